@@ -1,0 +1,8 @@
+#include <unistd.h>
+
+#include "platform/cstorage.h"
+
+void ycStorageClose(std::FILE* stream) {
+  std::fclose(stream);
+  sync();
+}

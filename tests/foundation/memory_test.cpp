@@ -1,0 +1,111 @@
+#include "foundation/ymod_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TEST(Memory, AllocAndReAllocEdges) {
+  EXPECT_EQ(nullptr, ClassYMemory::Alloc(0));
+  void* p = ClassYMemory::ReAlloc(nullptr, 8);  // null block allocates
+  ASSERT_NE(nullptr, p);
+  std::memcpy(p, "abcdefg", 8);
+  p = ClassYMemory::ReAlloc(p, 4096);
+  ASSERT_NE(nullptr, p);
+  EXPECT_STREQ("abcdefg", static_cast<char*>(p));
+  EXPECT_EQ(nullptr, ClassYMemory::ReAlloc(p, 0));  // frees
+  ClassYMemory::DeAlloc(nullptr);
+}
+
+TEST(Memory, CopyHandlesOverlapBothWays) {
+  char buf[16] = "0123456789";
+  ClassYMemory::Copy(buf, buf, 10, true);
+  ClassYMemory::Copy(buf + 1, buf, 0, true);
+  EXPECT_STREQ("0123456789", buf);
+  ClassYMemory::Copy(buf + 1, buf, 10, true);
+  EXPECT_EQ(0, std::memcmp(buf, "00123456789", 11));
+  char down[16] = "0123456789";
+  ClassYMemory::Copy(down, down + 2, 8, true);  // destination below the source
+  EXPECT_EQ(0, std::memcmp(down, "2345678989", 10));
+}
+
+TEST(Memory, Compare) {
+  EXPECT_EQ(-1, ClassYMemory::Compare("abc", "abd", 3));
+  EXPECT_EQ(0, ClassYMemory::Compare("abc", "abd", 2));
+  EXPECT_EQ(0, ClassYMemory::Compare("abc", "xyz", 0));
+  EXPECT_EQ(0, ClassYMemory::Compare("abc", "xyz", -5));
+  EXPECT_EQ(255, ClassYMemory::Compare("\xFF", "\x00", 1));
+  EXPECT_EQ(-255, ClassYMemory::Compare("\x00", "\xFF", 1));
+}
+
+// The pattern fill against a byte-by-byte reference, at every start offset
+// and for lengths around the word size.
+TEST(Memory, PatternFillMatchesReference) {
+  const uint32_t pattern = 0x44332211;
+  for (int offset = 0; offset < 8; ++offset) {
+    for (uint32_t n = 0; n < 40; ++n) {
+      std::vector<unsigned char> buf(64, 0xEE), ref(64, 0xEE);
+      YMemory_Set(buf.data() + offset, pattern, n);
+      for (uint32_t i = 0; i < n; ++i) ref[offset + i] = static_cast<unsigned char>(pattern >> (8 * (i % 4)));
+      ASSERT_EQ(ref, buf) << "offset " << offset << " count " << n;
+    }
+  }
+}
+
+TEST(Memory, SetFamilies) {
+  unsigned char buf[32];
+  std::memset(buf, 0, sizeof buf);
+  ClassYMemory::Set16(buf + 1, 0x7777, 3);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(0x77, buf[i]);
+  EXPECT_EQ(0, buf[7]);
+
+  std::memset(buf, 0, sizeof buf);
+  ClassYMemory::Set16(buf + 1, 0x1234, 3);
+  const unsigned char s16[] = {0, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0};
+  EXPECT_EQ(0, std::memcmp(buf, s16, 8));
+
+  std::memset(buf, 0, sizeof buf);
+  ClassYMemory::Set24(buf, 0x563412, 3);
+  const unsigned char s24[] = {0x12, 0x34, 0x56, 0x12, 0x34, 0x56, 0x12, 0x34, 0x56, 0};
+  EXPECT_EQ(0, std::memcmp(buf, s24, 10));
+
+  std::memset(buf, 0, sizeof buf);
+  ClassYMemory::Set32(buf + 1, 0xB3B2B1B0, 3);  // started at an odd address
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(0xB0 + i % 4, buf[1 + i]) << i;
+  EXPECT_EQ(0, buf[13]);
+
+  ClassYMemory::Set(buf, 9, 4);
+  EXPECT_EQ(9, buf[3]);
+}
+
+TEST(Memory, TrackedBlocksGrowAndReuseSlots) {
+  ClassYMemory mem;
+  EXPECT_EQ(0u, mem.InUse());
+  EXPECT_EQ(nullptr, mem.AllocList(0));
+  void* first = mem.AllocList(100);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(256u, mem.listCapacity);
+  EXPECT_EQ(256u * 8 + 104, mem.InUse());
+
+  std::vector<void*> blocks{first};
+  for (int i = 1; i < 257; ++i) blocks.push_back(mem.AllocList(8));
+  EXPECT_EQ(512u, mem.listCapacity);
+  for (void* b : blocks) {
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(b) % alignof(std::max_align_t)) << "tracked blocks stay aligned";
+  }
+  mem.DeAllocList(blocks[7]);
+  EXPECT_EQ(0u, mem.listSizes[7]);
+  void* again = mem.AllocList(16);
+  EXPECT_EQ(20u, mem.listSizes[7]) << "the freed slot is the next one used";
+  blocks[7] = again;
+  uint32_t expected = 512 * 8 + 104 + 255 * 12 + 20;
+  EXPECT_EQ(expected, mem.InUse());
+  for (void* b : blocks) mem.DeAllocList(b);
+  EXPECT_EQ(512u * 8, mem.InUse());
+  mem.DeAllocList(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "platform/cfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Narrow(const char16_t* s) {
+  std::string out;
+  while (*s) out.push_back(static_cast<char>(*s++));
+  return out;
+}
+
+TEST(PlatformFile, OpenModes) {
+  TempDir dir;
+  std::u16string name = dir.wfile("a.bin");
+  int32_t error = -1;
+  struct Case {
+    uint8_t flags;
+    bool opens;
+  } refused[] = {{2, false}, {5, false}, {7, false}};
+  for (const Case& c : refused) {
+    EXPECT_EQ(nullptr, ycFOpen(error, name.c_str(), c.flags));
+    EXPECT_EQ(3, error);
+  }
+  EXPECT_EQ(-1, access(dir.file("a.bin").c_str(), F_OK)) << "a refused open creates nothing";
+
+  EXPECT_EQ(nullptr, ycFOpen(error, name.c_str(), 0)) << "r+b does not create";
+  EXPECT_EQ(3, error);
+
+  YC_FILE* f = ycFOpen(error, name.c_str(), 4);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(0, error);
+  EXPECT_EQ(1u, ycFWrite(f, "hello", 5));
+  EXPECT_EQ(5, ycFSeek(f, 0, 2));
+  EXPECT_EQ(1, ycFSeek(f, 1, 0));
+  char buf[8] = {};
+  EXPECT_EQ(1u, ycFRead(f, buf, 4));
+  EXPECT_STREQ("ello", buf);
+  EXPECT_EQ(0u, ycFRead(f, buf, 1)) << "a short read is a failure";
+  ycFClose(f);
+
+  f = ycFOpen(error, name.c_str(), 3);  // 3 opens read-only like 1
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(0u, ycFWrite(f, "x", 1));
+  ycFClose(f);
+  EXPECT_EQ("hello", ReadFile(dir.file("a.bin")));
+}
+
+TEST(PlatformFile, BackslashesSeparate) {
+  TempDir dir;
+  WriteFile(dir.file("x.txt"), "x");
+  std::u16string name = Widen(dir.path() + "\\x.txt");
+  int32_t error;
+  YC_FILE* f = ycFOpen(error, name.c_str(), 1);
+  ASSERT_NE(nullptr, f);
+  ycFClose(f);
+}
+
+TEST(PlatformFile, StatAttributesAndDates) {
+  TempDir dir;
+  WriteFile(dir.file("f"), "12345");
+  YC_FILESTAT st{};
+  ASSERT_EQ(0u, ycFStat(dir.wfile("f").c_str(), &st, false));
+  EXPECT_EQ(7u, st.attributes);
+  EXPECT_EQ(5u, st.size);
+  struct stat raw;
+  ASSERT_EQ(0, stat(dir.file("f").c_str(), &raw));
+  struct tm t;
+  gmtime_r(&raw.st_mtime, &t);
+  EXPECT_EQ(static_cast<uint32_t>(t.tm_year + 1900), st.dateModified.year);
+  EXPECT_EQ(t.tm_mon + 1, st.dateModified.month);
+  EXPECT_EQ(t.tm_mday, st.dateModified.day);
+  EXPECT_EQ(t.tm_hour, st.dateModified.hour);
+  EXPECT_EQ(t.tm_min, st.dateModified.minute);
+  EXPECT_EQ(t.tm_sec, st.dateModified.second);
+
+  ASSERT_EQ(0u, ycFStat(Widen(dir.path()).c_str(), &st, true));
+  EXPECT_TRUE(st.attributes & YC_FATTR_FOLDER);
+  EXPECT_FALSE(st.attributes & YC_FATTR_REGULAR);
+
+  YC_FILESTAT kept{};
+  kept.size = 99;
+  EXPECT_EQ(2u, ycFStat(dir.wfile("missing").c_str(), &kept, true));
+  EXPECT_EQ(99u, kept.size) << "a failed stat leaves the record as it was";
+}
+
+TEST(PlatformFile, FStatUsesTheHandlesName) {
+  TempDir dir;
+  int32_t error;
+  YC_FILE* f = ycFOpen(error, dir.wfile("g").c_str(), 4);
+  ASSERT_NE(nullptr, f);
+  ycFWrite(f, "abc", 3);
+  ycFSeek(f, 0, 0);  // flushes the stream
+  YC_FILESTAT st{};
+  EXPECT_EQ(0u, ycFFStat(f, &st, true));
+  EXPECT_EQ(3u, st.size);
+  ycFClose(f);
+}
+
+TEST(PlatformFile, RenameGivesTheExistingFileTheNewName) {
+  TempDir dir;
+  WriteFile(dir.file("b"), "bee");
+  EXPECT_EQ(0u, ycFRename(dir.wfile("a").c_str(), dir.wfile("b").c_str()));
+  EXPECT_EQ("bee", ReadFile(dir.file("a")));
+  EXPECT_EQ(2u, ycFRename(dir.wfile("c").c_str(), dir.wfile("missing").c_str()));
+}
+
+TEST(PlatformFile, TruncateAndRemove) {
+  TempDir dir;
+  WriteFile(dir.file("t"), "abcdef");
+  EXPECT_EQ(0u, ycFTruncate(dir.wfile("t").c_str(), 2));
+  EXPECT_EQ("ab", ReadFile(dir.file("t")));
+  EXPECT_EQ(0u, ycFTruncate(dir.wfile("t").c_str(), 4));
+  EXPECT_EQ(std::string("ab\0\0", 4), ReadFile(dir.file("t")));
+  EXPECT_EQ(0u, ycFRemove(dir.wfile("t").c_str()));
+  EXPECT_EQ(2u, ycFRemove(dir.wfile("t").c_str()));
+  EXPECT_EQ(2u, ycFTruncate(dir.wfile("t").c_str(), 1));
+}
+
+TEST(PlatformFile, FoldersCreateListAndRemove) {
+  TempDir dir;
+  std::u16string sub = dir.wfile("sub");
+  ASSERT_EQ(0u, ycDirNew(sub.c_str()));
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.file("sub").c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 0700) << "the owner can enter a new folder";
+  EXPECT_EQ(2u, ycDirNew(sub.c_str()));
+  WriteFile(dir.file("sub/one.png"), "1");
+  WriteFile(dir.file("sub/two.txt"), "2");
+
+  for (const char* pattern : {"/sub/*.png", "/sub/"}) {
+    int32_t error;
+    YC_DIR* d = ycDirOpen(error, Widen(dir.path() + pattern).c_str());
+    ASSERT_NE(nullptr, d) << pattern;
+    std::set<std::string> names;
+    char16_t name[YC_MAXPATH];
+    while (ycDirRead(d, name)) names.insert(Narrow(name));
+    EXPECT_EQ(0, name[0]);
+    ycDirClose(d);
+    EXPECT_EQ((std::set<std::string>{".", "..", "one.png", "two.txt"}), names) << pattern;
+  }
+  int32_t error;
+  EXPECT_EQ(nullptr, ycDirOpen(error, u"noslash"));
+  EXPECT_EQ(2, error);
+  EXPECT_EQ(2u, ycDirRemove(sub.c_str())) << "not empty";
+  ycFRemove(Widen(dir.file("sub/one.png")).c_str());
+  ycFRemove(Widen(dir.file("sub/two.txt")).c_str());
+  EXPECT_EQ(0u, ycDirRemove(sub.c_str()));
+}
+
+TEST(PlatformFile, NonAsciiNamesRoundTrip) {
+  TempDir dir;
+  std::u16string name = Widen(dir.path() + "/") + u"\u00E9t\u00E9\u20AC.txt";
+  int32_t error;
+  YC_FILE* f = ycFOpen(error, name.c_str(), 6);
+  ASSERT_NE(nullptr, f);
+  ycFClose(f);
+  EXPECT_EQ(0, access((dir.path() + "/\xC3\xA9t\xC3\xA9\xE2\x82\xAC.txt").c_str(), F_OK));
+}
+
+TEST(PlatformFile, OverlongNamesAreRefused) {
+  std::u16string tooLong(600, u'a');
+  int32_t error;
+  EXPECT_EQ(nullptr, ycFOpen(error, tooLong.c_str(), 4));
+  EXPECT_EQ(3, error);
+  // 300 units that need 600 UTF-8 bytes: fits the wide buffer, not the UTF-8 one.
+  std::u16string wide(300, u'\u00E9');
+  EXPECT_EQ(nullptr, ycFOpen(error, wide.c_str(), 4));
+  YC_FILESTAT st;
+  EXPECT_EQ(2u, ycFStat(tooLong.c_str(), &st, true));
+  EXPECT_EQ(2u, ycDirNew(wide.c_str()));
+}
+
+TEST(PlatformFile, BinaryPathFollowsTheWorkingFolderAndDecodesUtf8) {
+  TempDir dir;
+  std::string folder = dir.path() + "/d\xC3\xA9j\xC3\xA0";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  char* old = get_current_dir_name();
+  ASSERT_EQ(0, chdir(folder.c_str()));
+  char16_t out[YC_MAXPATH];
+  ycFGetBinaryPath(out);
+  ASSERT_EQ(0, chdir(old));
+  free(old);
+  std::u16string expected = Widen(dir.path() + "/d") + u"\u00E9j\u00E0/";
+  EXPECT_EQ(expected, out);
+}
+
+}  // namespace

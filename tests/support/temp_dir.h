@@ -1,0 +1,22 @@
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the test ends.
+#pragma once
+#include <string>
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::u16string wfile(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+std::u16string Widen(const std::string& text);  // bytes to units, for ASCII names
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
