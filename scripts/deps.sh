@@ -11,4 +11,5 @@ need_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
-jobs() { nproc 2>/dev/null || echo 2; }
+# VOSTREL_JOBS caps the parallel build and test jobs.
+jobs() { echo "${VOSTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
