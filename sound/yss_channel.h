@@ -66,7 +66,8 @@ class yssSoundChannel : public yssChannel {
   yssSoundChannel();
   using yssChannel::volume;
   void volume(unsigned int v) override;
-  // In bytes of source data.
+  // Source position u << shift() in 24.8 frames (shift 8 for 8-bit, 9 for
+  // 16-bit sources, one more for stereo), and back.
   void position(unsigned int u) override;
   unsigned int position() const override;
   unsigned int length() const override;

@@ -68,6 +68,7 @@ class yssMusicChannel : public yssChannel {
   uint32_t samplesPerTick() const { return samplesPerTick_; }
   uint32_t sampleCounter() const { return sampleCounter_; }
   uint32_t tickRate() const { return tickRate_; }
+  uint32_t patternDelay() const { return patternDelay_; }
 
  private:
   friend class yssSpeaker;
