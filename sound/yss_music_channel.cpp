@@ -1,5 +1,6 @@
 #include "sound/yss_music_channel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sound/yss_speaker.h"
@@ -401,33 +402,54 @@ void yssMusicChannel::advance() {
   nextOrder_ = kNoJump;
 }
 
+// Between two engine events (a row time or a tick boundary) the engine only
+// counts frames: the voices are mixed over such spans, voice by voice. The
+// sums are the same as frame by frame, since every voice adds on its own.
 template <bool Stereo>
 void yssMusicChannel::render(int32_t* left, int32_t* right, uint32_t frames) {
-  for (uint32_t i = 0; i < frames; ++i) {
+  uint32_t i = 0;
+  while (i < frames) {
     if (stoppedFlag_ || pausedFlag_) return;
     engineFrame();
     if (stoppedFlag_) return;
-    int32_t l = 0, r = 0;
-    for (uint32_t n = 0; n < voiceCount_; ++n) {
-      yssModuleVoice& v = voices_[n];
-      const yssModuleSample& s = samples_[v.sample];
-      if (s.sampleData == nullptr) continue;
-      if (s.loopLength != 0 && v.samplePosition >= s.loopStart + s.loopLength) v.samplePosition -= s.loopLength;
-      if (v.samplePosition >= s.sampleLength) continue;
-      const int32_t sample = s.sampleData[v.samplePosition >> 12];
-      const int32_t e = int32_t(v.voiceVolume);
-      if (Stereo) {
-        const int32_t toRight = (e * int32_t(v.voicePan)) >> 8;
-        r += 2 * sample * toRight;
-        l += 2 * sample * (e - toRight);
-      } else {
-        l += sample * e;
-      }
-      v.samplePosition += v.step;
+    uint32_t span = 1;
+    if (tick_ != ticksPerRow_ && sampleCounter_ < samplesPerTick_) {
+      const uint32_t counting = std::min(samplesPerTick_ - sampleCounter_, frames - i - 1);
+      sampleCounter_ += counting;
+      span += counting;
     }
-    left[i] += l;
-    if (Stereo) right[i] += r;
+    for (uint32_t n = 0; n < voiceCount_; ++n) mixVoice<Stereo>(voices_[n], left + i, right + i, span);
+    i += span;
   }
+}
+
+template <bool Stereo>
+void yssMusicChannel::mixVoice(yssModuleVoice& v, int32_t* left, int32_t* right, uint32_t frames) {
+  const yssModuleSample& s = samples_[v.sample];
+  if (s.sampleData == nullptr) return;
+  const int32_t e = int32_t(v.voiceVolume);
+  const int32_t toRight = (e * int32_t(v.voicePan)) >> 8;
+  const int32_t r2 = 2 * toRight, l2 = 2 * (e - toRight);
+  const uint32_t loopEnd = s.loopLength != 0 ? s.loopStart + s.loopLength : 0xFFFFFFFFu;
+  const uint32_t limit = std::min(loopEnd, s.sampleLength);
+  uint32_t position = v.samplePosition;
+  for (uint32_t i = 0; i < frames;) {
+    if (position >= loopEnd) position -= s.loopLength;
+    if (position >= s.sampleLength) break;  // silent from here, position kept
+    // Frames before the position reaches the loop's end or the sample's.
+    uint32_t run = frames - i;
+    if (v.step != 0) run = std::min(run, (limit - position + v.step - 1) / v.step);
+    for (const uint32_t stop = i + run; i < stop; ++i, position += v.step) {
+      const int32_t sample = s.sampleData[position >> 12];
+      if (Stereo) {
+        left[i] += sample * l2;
+        right[i] += sample * r2;
+      } else {
+        left[i] += sample * e;
+      }
+    }
+  }
+  v.samplePosition = position;
 }
 
 template void yssMusicChannel::render<false>(int32_t*, int32_t*, uint32_t);
