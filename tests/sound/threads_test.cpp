@@ -288,4 +288,24 @@ TEST(SpeakerThreads, GameThreadChangesWhileTheWriterMixes) {
   speaker.close();
 }
 
+// The host build's choice, made by VOSTREL_SOUND (each test runs in its own
+// process, so the variable stays with this one).
+TEST(DefaultDriver, HostChoiceFollowsTheEnvironment) {
+  TempDir dir;
+  const std::string wav = "wav:" + dir.file("game.wav");
+  struct Case {
+    const char* choice;
+    int open;
+  } cases[] = {{"fail", YSS_DRIVER_BAD_FORMAT}, {"null", 0}, {wav.c_str(), 0}, {"oss:/nonexistent/dsp", -1}};
+  for (const Case& c : cases) {
+    setenv("VOSTREL_SOUND", c.choice, 1);
+    yssSpeaker speaker;
+    EXPECT_EQ(c.open, speaker.open(44100, 16, true, 2, 8)) << c.choice;
+    EXPECT_EQ(c.open == 0, speaker.opened()) << c.choice;
+    speaker.close();
+  }
+  EXPECT_GE(ReadFile(dir.file("game.wav")).size(), 44u) << "the WAV driver wrote its file";
+  unsetenv("VOSTREL_SOUND");
+}
+
 }  // namespace
