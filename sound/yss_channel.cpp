@@ -1,6 +1,7 @@
 #include "sound/yss_channel.h"
 
 #include "sound/yss_speaker.h"
+#include "sound/yss_utility.h"
 
 yssChannel::yssChannel()
     : owner_(nullptr),
@@ -59,19 +60,10 @@ void yssChannel::pan(unsigned int p) {
   pan_ = p > 255 ? 255 : p;
 }
 
-uint32_t yssChannel::SpeedFor(uint32_t frequency, uint32_t base) {
-  if (base == 0) return 128;
-  return uint32_t(((uint64_t(frequency) << 16) / base) >> 9);
-}
-
-uint32_t yssChannel::FrequencyFor(uint32_t speed, uint32_t base) {
-  return uint32_t((uint64_t(base) * (uint64_t(speed) << 9)) >> 16);
-}
-
 unsigned int yssChannel::frequency(unsigned int f) {
   yssSoundLock lock(owner_);
   frequency_ = f;
-  speed_ = SpeedFor(f, baseFrequency_);
+  speed_ = yss_detail::SpeedFor(f, baseFrequency_);
   frequencyChanged_ = 1;
   return speed_;
 }
@@ -79,7 +71,7 @@ unsigned int yssChannel::frequency(unsigned int f) {
 void yssChannel::speed(unsigned int s) {
   yssSoundLock lock(owner_);
   speed_ = s;
-  frequency_ = FrequencyFor(s, baseFrequency_);
+  frequency_ = yss_detail::FrequencyFor(s, baseFrequency_);
   frequencyChanged_ = 1;
 }
 

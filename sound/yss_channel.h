@@ -43,9 +43,6 @@ class yssChannel {
   friend class yssSpeaker;
   bool isFree() const { return stoppedFlag_ && !pausedFlag_; }
   bool isPlaying() const { return !stoppedFlag_ && !pausedFlag_; }
-  // Both formulas guard a source without a frequency (nothing loaded).
-  static uint32_t SpeedFor(uint32_t frequency, uint32_t base);
-  static uint32_t FrequencyFor(uint32_t speed, uint32_t base);
 
   yssSpeaker* owner_;
   uint32_t volume_;           // as last set

@@ -32,13 +32,13 @@ void yssMusic::destroy() {
 
 unsigned int yssMusic::frequency(unsigned int f) {
   frequency_ = f;
-  speed_ = uint32_t(((uint64_t(f) << 16) / baseFrequency_) >> 9);
+  speed_ = yss_detail::SpeedFor(f, baseFrequency_);
   return speed_;
 }
 
 void yssMusic::speed(unsigned int s) {
   speed_ = s;
-  frequency_ = uint32_t((uint64_t(baseFrequency_) * (uint64_t(s) << 9)) >> 16);
+  frequency_ = yss_detail::FrequencyFor(s, baseFrequency_);
 }
 
 int yssMusic::translatePTSign(const signed char* s) {

@@ -25,11 +25,6 @@ const int32_t kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
 // feeds the decoder; valid streams stay far below it.
 constexpr int32_t kMaxDelta = 0x7FFFFFFF / 768;
 
-uint32_t SpeedFor(uint32_t frequency, uint32_t base) {
-  if (base == 0) return 128;
-  return uint32_t(((uint64_t(frequency) << 16) / base) >> 9);
-}
-
 }  // namespace
 
 yssSound::yssSound()
@@ -64,13 +59,13 @@ void yssSound::destroy() {
 
 unsigned int yssSound::frequency(unsigned int f) {
   frequency_ = f;
-  speed_ = SpeedFor(f, baseFrequency_);
+  speed_ = yss_detail::SpeedFor(f, baseFrequency_);
   return speed_;
 }
 
 void yssSound::speed(unsigned int s) {
   speed_ = s;
-  frequency_ = uint32_t((uint64_t(baseFrequency_) * (uint64_t(s) << 9)) >> 16);
+  frequency_ = yss_detail::FrequencyFor(s, baseFrequency_);
 }
 
 int yssSound::load(const void* image, unsigned int size, bool copy) {

@@ -30,4 +30,14 @@ inline uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 inline int32_t LeS16(const uint8_t* p) { return int16_t(uint16_t(Le16(p))); }
 inline uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
+// Playback speed (128 = natural) and frequency of a source whose natural
+// frequency is base, in 64 bits. A source without a frequency (nothing
+// loaded) plays at its natural speed.
+inline uint32_t SpeedFor(uint32_t frequency, uint32_t base) {
+  return base ? uint32_t(((uint64_t(frequency) << 16) / base) >> 9) : 128;
+}
+inline uint32_t FrequencyFor(uint32_t speed, uint32_t base) {
+  return uint32_t((uint64_t(base) * (uint64_t(speed) << 9)) >> 16);
+}
+
 }  // namespace yss_detail

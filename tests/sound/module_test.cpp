@@ -22,6 +22,15 @@ struct Loaded {
   yssMusic music;
 };
 
+// A module loaded and started on a fresh speaker.
+struct Playing {
+  Playing(const Bytes& image, unsigned rate) : loaded(image), speaker(rate) {
+    EXPECT_EQ(0, speaker->playMusic(&loaded.music, YSS_FIRST_FREE));
+  }
+  Loaded loaded;
+  PullSpeaker speaker;
+};
+
 struct Visit {
   uint32_t order, row;
   bool operator==(const Visit& o) const { return order == o.order && row == o.row; }
@@ -206,9 +215,8 @@ Bytes OrderWalk(int lastPattern, int effect, int param, std::vector<uint8_t> ord
 
 TEST(ModuleEffects, PositionJumpBackEndsOrLoops) {
   const Bytes image = OrderWalk(3, 11, 0x00, {0, 1, 2, 3, 1});
-  Loaded once(image);
-  PullSpeaker s(2000);
-  s->playMusic(&once.music, YSS_FIRST_FREE);
+  Playing once(image, 2000);
+  PullSpeaker& s = once.speaker;
   EXPECT_EQ(std::vector<Visit>({{0, 0}, {1, 0}, {2, 0}, {3, 0}}), PlayRows(s, 10));
   EXPECT_FALSE(s.music().playing()) << "B00 on order 3 ends a module that does not loop";
 
@@ -218,9 +226,8 @@ TEST(ModuleEffects, PositionJumpBackEndsOrLoops) {
   EXPECT_EQ(std::vector<Visit>({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 0}, {1, 0}}), PlayRows(t, 6));
 
   const Bytes forward = OrderWalk(1, 11, 0x03, {0, 1, 0, 0});
-  Loaded f(forward);
-  PullSpeaker u(2000);
-  u->playMusic(&f.music, YSS_FIRST_FREE);
+  Playing f(forward, 2000);
+  PullSpeaker& u = f.speaker;
   EXPECT_EQ(std::vector<Visit>({{0, 0}, {1, 0}, {3, 0}}), PlayRows(u, 3));
 }
 
@@ -230,34 +237,30 @@ TEST(ModuleEffects, PatternBreakRowsAndDamagedRows) {
   b.cell(0, 0, 5, 0, 0, 13, 0x12);
   b.cell(1, 12, 0, 0, 0, 13, 0x99);  // row 99: no such row, the next order starts at its top
   b.cell(0, 0, 4, 0, 0, 0, 0);
-  Loaded l(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 2000);
+  PullSpeaker& s = l.speaker;
   EXPECT_EQ(std::vector<Visit>({{0, 0}, {1, 12}, {2, 0}, {3, 12}}), PlayRows(s, 4));
   EXPECT_EQ(3u * 64 + 12, s.music().position()) << "order 3 stands at row 12, about to be read";
 
   ModBuilder last(4);
   last.sample(1, Constant(1)).orders({0}).cell(0, 0, 0, 0, 0, 13, 0xFF);
-  Loaded end(last.build());
-  PullSpeaker t(2000);
-  t->playMusic(&end.music, YSS_FIRST_FREE);
+  Playing end(last.build(), 2000);
+  PullSpeaker& t = end.speaker;
   EXPECT_EQ(1u, PlayRows(t, 5).size());
   EXPECT_FALSE(t.music().playing()) << "a break on the last order ends the song";
 }
 
 TEST(ModuleEffects, PatternLoopPlaysRowsFourToEightThreeTimes) {
-  Loaded l(ModBuilder(4).sample(1, Constant(1)).cell(0, 4, 2, 0, 0, 14, 0x60).cell(0, 8, 2, 0, 0, 14, 0x62).build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(ModBuilder(4).sample(1, Constant(1)).cell(0, 4, 2, 0, 0, 14, 0x60).cell(0, 8, 2, 0, 0, 14, 0x62).build(), 2000);
+  PullSpeaker& s = l.speaker;
   std::vector<uint32_t> rows;
   for (const Visit& v : PlayRows(s, 21)) rows.push_back(v.row);
   EXPECT_EQ(std::vector<uint32_t>({0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 9, 10}), rows);
 }
 
 TEST(ModuleEffects, PatternDelayRepeatsTheRowTime) {
-  Loaded l(ModBuilder(4).sample(1, Constant(1)).cell(0, 0, 0, 0, 0, 14, 0xE2).build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(ModBuilder(4).sample(1, Constant(1)).cell(0, 0, 0, 0, 0, 14, 0xE2).build(), 2000);
+  PullSpeaker& s = l.speaker;
   s.mix(1);
   const uint32_t row = 6 * (s.music().samplesPerTick() + 1);
   s.mix(row);
@@ -274,9 +277,8 @@ TEST(ModuleEffects, VolumesAboveAndWithinRange) {
   b.sample(1, Constant(1)).cell(0, 0, 0, 1, 428, 12, 0x40).cell(0, 0, 1, 1, 428, 12, 0x7F);
   b.cell(0, 0, 2, 1, 428, 14, 0xA9).cell(0, 0, 3, 1, 428, 14, 0xB5);
   b.cell(0, 1, 1, 0, 0, 14, 0xAF);  // fine volume up stops at 64, even from 127
-  Loaded l(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 2000);
+  PullSpeaker& s = l.speaker;
   s.mix(1);
   EXPECT_EQ(64u, s.music().voice(0).noteVolume);
   EXPECT_EQ(127u, s.music().voice(1).noteVolume);
@@ -291,9 +293,8 @@ TEST(ModuleEffects, VolumesAboveAndWithinRange) {
 TEST(ModuleEffects, VolumeSlideKeepsTheRange) {
   ModBuilder b(4);
   b.sample(1, Constant(1)).cell(0, 0, 0, 1, 428, 10, 0xF0).cell(0, 0, 1, 1, 428, 10, 0x0F);
-  Loaded l(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 2000);
+  PullSpeaker& s = l.speaker;
   s.mix(1);
   RunToTick(s, 1);
   EXPECT_EQ(64u, s.music().voice(0).noteVolume);
@@ -306,9 +307,8 @@ TEST(ModuleEffects, ShortLoopWordIsNoLoop) {
   ModSample one = Constant(1, 100), two = Constant(1, 100);
   one.loopStartWords = 10, one.loopLengthWords = 1;
   two.loopStartWords = 10, two.loopLengthWords = 2;
-  Loaded l(ModBuilder(4).sample(1, one).sample(2, two).build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(ModBuilder(4).sample(1, one).sample(2, two).build(), 2000);
+  PullSpeaker& s = l.speaker;
   EXPECT_EQ(0u, s.music().sampleInfo(1).loopLength);
   EXPECT_EQ(2u << 13, s.music().sampleInfo(2).loopLength);
   EXPECT_EQ(10u << 13, s.music().sampleInfo(2).loopStart);
@@ -321,9 +321,8 @@ TEST(ModuleEffects, ShortLoopWordIsNoLoop) {
 std::vector<uint32_t> DelayedPeriods(int param) {
   ModBuilder b(4);
   b.sample(1, Constant(1)).cell(0, 0, 0, 1, 428).cell(0, 1, 0, 0, 214, 14, param);
-  Loaded l(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 2000);
+  PullSpeaker& s = l.speaker;
   PlayRows(s, 2);
   s.mix(1);  // row 1 read
   std::vector<uint32_t> periods;
@@ -343,9 +342,8 @@ TEST(ModuleEffects, NoteDelay) {
 TEST(ModuleEffects, NoteCut) {
   ModBuilder b(4);
   b.sample(1, Constant(1)).cell(0, 0, 0, 1, 428, 14, 0xC2).cell(0, 0, 1, 1, 428, 14, 0xC0);
-  Loaded l(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 2000);
+  PullSpeaker& s = l.speaker;
   s.mix(1);
   RunToTick(s, 1);
   EXPECT_EQ(64u, s.music().voice(0).voiceVolume);
@@ -355,9 +353,8 @@ TEST(ModuleEffects, NoteCut) {
 }
 
 TEST(ModuleEffects, VibratoDefaultsApplyWithoutAnEarlierVibrato) {
-  Loaded l(ModBuilder(4).sample(1, Constant(1)).cell(0, 0, 0, 1, 428, 6, 0).build());
-  PullSpeaker s(44100);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(ModBuilder(4).sample(1, Constant(1)).cell(0, 0, 0, 1, 428, 6, 0).build(), 44100);
+  PullSpeaker& s = l.speaker;
   s.mix(1);
   RunToTick(s, 1);
   EXPECT_EQ(s->stepTable()[428], s.music().voice(0).step);
@@ -373,9 +370,8 @@ TEST(ModuleEffects, SlidesPortamentoAndArpeggio) {
   b.cell(0, 0, 0, 1, 428, 1, 0x10).cell(0, 0, 1, 1, 428, 2, 0x10);
   b.cell(0, 0, 2, 1, 428).cell(0, 1, 2, 0, 214, 3, 0x40);
   b.cell(0, 0, 3, 1, 428, 0, 0x47);
-  Loaded l(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 2000);
+  PullSpeaker& s = l.speaker;
   s.mix(1);
   const yssMusicChannel& ch = s.music();
   RunToTick(s, 1);
@@ -398,9 +394,8 @@ TEST(ModuleEffects, SlidesPortamentoAndArpeggio) {
 TEST(ModuleEffects, SampleOffset) {
   ModBuilder b(4);
   b.sample(1, Constant(1, 4000)).cell(0, 0, 0, 1, 428, 9, 0x02).cell(0, 1, 0, 1, 428, 9, 0);
-  Loaded l(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 2000);
+  PullSpeaker& s = l.speaker;
   s.mix(1);
   EXPECT_EQ((512u << 12) + s->stepTable()[428], s.music().voice(0).samplePosition);
   PlayRows(s, 1);
@@ -452,9 +447,8 @@ TEST(ModuleSong, EndsOrWrapsToTheRestartPosition) {
   ModBuilder b(4);
   b.sample(1, Constant(1)).orders({0, 1, 2}).restart(1);
   for (int p = 0; p < 3; ++p) b.cell(p, 0, 0, 1, 428, 13, 0x62);  // straight to row 62
-  Loaded once(b.build());
-  PullSpeaker s(2000);
-  s->playMusic(&once.music, YSS_FIRST_FREE);
+  Playing once(b.build(), 2000);
+  PullSpeaker& s = once.speaker;
   EXPECT_EQ(std::vector<Visit>({{0, 0}, {1, 62}, {1, 63}, {2, 0}}), PlayRows(s, 100));
   EXPECT_FALSE(s.music().playing());
   EXPECT_EQ(0u, s->playingChannelMusics());
@@ -496,9 +490,8 @@ TEST(ModuleDamage, OutOfRangeCellsAreClamped) {
   b.cell(0, 0, 5, 1, 0xFFF, 14, 0xD1);                       // delayed raw period 4095
   b.cell(0, 0, 6, 1, 0xFFF, 3, 0xFF);                        // portamento to 4095
   b.cell(0, 0, 7, 1, 20, 1, 0xFF).cell(0, 0, 8, 1, 1700, 2, 0xFF);  // slides to the ends
-  Loaded l(b.build());
-  PullSpeaker s(44100);
-  s->playMusic(&l.music, YSS_FIRST_FREE);
+  Playing l(b.build(), 44100);
+  PullSpeaker& s = l.speaker;
   s.mix(6000);
   const yssMusicChannel& ch = s.music();
   EXPECT_EQ(1u, ch.voice(0).sample) << "sample 255 leaves the voice's sample";
