@@ -147,11 +147,14 @@ TEST(OssDriver, WritesEveryFragmentInOrderToTheDevice) {
     for (uint32_t i = 0; i < frag; ++i) ASSERT_EQ(uint8_t(n * 7 + i), got[n * frag + i]) << n << " " << i;
 }
 
-Bytes PullRender(const std::function<void(yssSpeaker&)>& start, size_t fragments) {
+// The fragments the pull driver gets for the same start: the given count, or
+// with untilSilent up to the one in which the last channel stopped.
+Bytes PullRender(const std::function<void(yssSpeaker&)>& start, size_t fragments, bool untilSilent = false) {
   PullSpeaker s(44100, 16, true);
   start(*s);
   Bytes out;
   for (size_t i = 0; i < fragments; ++i) {
+    if (untilSilent && s->playingChannelMusics() + s->playingChannelSounds() == 0) break;
     const uint8_t* f = s.driver->pull();
     out.insert(out.end(), f, f + s.driver->fragmentBytes());
   }
@@ -254,8 +257,8 @@ TEST(WavDriver, PlaysAModuleAndTwoEffectsIntoAFile) {
 
   // Everything after the leading silence is the song and the two effects,
   // exactly as the pull driver renders them, then silence.
-  const size_t song = 17 * 2 * 883 + 1;  // rows of one tick, two orders
-  const Bytes want = PullRender(start, (song * 4 + 3527) / 3528 + 1);
+  const Bytes want = PullRender(start, 1000, true);
+  ASSERT_GT(want.size(), 10u * 3528) << "the song lasts 34 rows of about 20 ms";
   const size_t lead = SilentFragments(pcm, 3528) * 3528;
   ASSERT_GE(pcm.size(), lead + want.size());
   EXPECT_TRUE(std::equal(want.begin(), want.end(), pcm.begin() + lead));
