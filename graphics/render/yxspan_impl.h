@@ -329,7 +329,7 @@ class WrappedAxis {
   WrappedAxis(int64_t at, int64_t step, uint64_t skip, uint32_t side) : period_(side << 10) {
     const uint64_t s = FloorMod(step);
     // skip < 2^33 and s < 2^31: the product stays below 2^64.
-    pos_ = uint32_t((FloorMod(at) + skip % period_ * s) % period_);
+    pos_ = uint32_t((FloorMod(at) + skip * s) % period_);
     step_ = uint32_t(s);
   }
   uint32_t Texel() const { return pos_ >> 10; }
