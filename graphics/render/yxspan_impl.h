@@ -274,7 +274,8 @@ struct Source {
   uint32_t width;
   uint32_t height;
   uint32_t pitch;
-  bool masked;  // square power-of-two side equal to the pitch
+  bool masked;     // square power-of-two side equal to the pitch
+  unsigned shift;  // masked: log2 of the side
 };
 
 inline bool Usable(const Source& s) {
@@ -289,14 +290,14 @@ inline bool FastSquare(uint32_t width, uint32_t height) {
 }
 
 inline Source GeneralSource(uint32_t width, uint32_t height, uint32_t pitch) {
-  return {width, height, pitch, false};
+  return {width, height, pitch, false, 0};
 }
 
 // Masks need the pitch to be the side and a power of two; any other pitch
 // would read rows past the source's end, so it takes the remainder walk.
 inline Source SquareSource(uint32_t width, uint32_t height, uint32_t pitch) {
   const bool masked = width == height && height == pitch && (pitch & (pitch - 1)) == 0;
-  return {width, height, pitch, masked};
+  return {width, height, pitch, masked, masked ? unsigned(__builtin_ctz(pitch)) : 0};
 }
 
 // Fast form: positions kept modulo 2^32, which 1024 * side divides, so the
@@ -309,7 +310,7 @@ class MaskedWalk {
         v_(uint32_t(s.v) + uint32_t(s.skip) * uint32_t(s.dv)),
         dv_(uint32_t(s.dv)),
         mask_(src.width - 1),
-        shift_(unsigned(__builtin_ctz(src.width))) {}
+        shift_(src.shift) {}
   size_t Index() const { return size_t((v_ >> 10) & mask_) << shift_ | ((u_ >> 10) & mask_); }
   void Next() {
     u_ += du_;
