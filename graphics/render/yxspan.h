@@ -22,10 +22,15 @@
 //                     columns cut off left of it
 //   bitsPerPixel      8, 16, 24 or 32
 //
+// Texture positions wrap around the source as a floor modulo: column -1 is
+// the last column, whatever the width. The steps are computed in 64 bits, and
+// a span whose right side lies left of its left side steps as one pixel wide.
+//
 // Rows outside 0..height-1 and columns outside 0..dstPitch-1 are never
 // touched; the source is read only at rows below srcHeight and columns below
 // the source width (or its side). Unsupported depths, empty sources, a source
-// wider than its pitch and misaligned pixel pointers draw nothing.
+// wider than its pitch, sides above 2^21 pixels and misaligned pixel pointers
+// draw nothing.
 #pragma once
 #include <cstdint>
 

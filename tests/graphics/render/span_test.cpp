@@ -563,6 +563,7 @@ TEST(SpanKernels, UnusableCallsDrawNothing) {
       {"no source rows", kRgb32, 8, 0, 8, 0},
       {"source wider than its pitch", kRgb32, 12, 8, 8, 0},
       {"12 bits per pixel", bits12, 8, 8, 8, 0},
+      {"side above 2^21", kIndex8, (1u << 21) + 1, 1, (1u << 21) + 1, 0},
       {"misaligned 32-bit destination", kRgb32, 8, 8, 8, 2},
       {"misaligned 16-bit destination", kRgb565, 8, 8, 8, 1},
   };
