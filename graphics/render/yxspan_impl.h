@@ -293,8 +293,9 @@ inline Source GeneralSource(uint32_t width, uint32_t height, uint32_t pitch) {
   return {width, height, pitch, false, 0};
 }
 
-// Masks need the pitch to be the side and a power of two; any other pitch
-// would read rows past the source's end, so it takes the remainder walk.
+// Masks need the pitch to be the side and a power of two: any other pitch
+// would read the wrong texels or rows past the source's end, so it takes the
+// remainder walk.
 inline Source SquareSource(uint32_t width, uint32_t height, uint32_t pitch) {
   const bool masked = width == height && height == pitch && (pitch & (pitch - 1)) == 0;
   return {width, height, pitch, masked, masked ? unsigned(__builtin_ctz(pitch)) : 0};
