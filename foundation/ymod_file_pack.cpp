@@ -281,8 +281,8 @@ uint32_t ClassYFile::PackSearchFile(const char16_t* name, uint32_t& index) {
 }
 
 uint32_t ClassYFile::PackGetFileData(uint8_t*& data, uint32_t& size, uint32_t index) {
+  data = nullptr;  // no buffer on any failure
   if (!PackValid()) return YPK_NOPACK;
-  data = nullptr;
   YPK_FILEINFO info;
   if (!ReadEntry(&info, index)) return YPK_NOTFOUND;
   if (info.originalSize == 0) {
@@ -337,6 +337,7 @@ uint32_t ClassYFile::PackGetFileData(uint8_t*& data, uint32_t& size, uint32_t in
 }
 
 uint32_t ClassYFile::PackGetFileData(uint8_t*& data, uint32_t& size, const char* name) {
+  data = nullptr;
   if (!PackValid()) return YPK_NOPACK;
   uint32_t index;
   if (!PackSearchFile(name, index)) return YPK_NOTFOUND;

@@ -134,7 +134,7 @@ std::string Ypk2(const std::vector<Entry>& entries, const std::string& vendor, u
     record += std::string(3, '\0');
     Append32(record, e.fileTime);
     Append32(record, e.addedTime);
-    record.resize(e.recordSize, '\0');
+    if (e.recordSize >= 4) record.resize(e.recordSize, '\0');  // size 0 keeps a whole record
     out += record + e.stored;
   }
   for (uint32_t p : positions) Append32(out, p);

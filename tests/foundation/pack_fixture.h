@@ -16,7 +16,7 @@ struct Entry {
   uint8_t method = 0;
   uint32_t fileTime = 0;
   uint32_t addedTime = 0;
-  uint32_t recordSize = 92;  // other values write a record of that length
+  uint32_t recordSize = 92;  // 4 and up write a record of that length; 0 a whole one
 };
 
 // A stored entry of these bytes.
