@@ -288,3 +288,36 @@ TEST_F(PackRead, DamagedStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz seeds come from a Python generator (hashlib's MD5, zlib, an LZW
+// encoder of its own): the engine must read them as written.
+TEST(PackSeeds, GeneratedPacksRead) {
+  std::string folder = std::string(VOSTREL_SOURCE_DIR) + "/fuzz/corpus/fuzz_pack_reader/";
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "the hero jumps over a crate and finds coins near island five\n";
+  std::string runs = std::string(300, 'A') + std::string(200, 'B');
+  for (int i = 0; i < 100; ++i) runs += "AB";
+  struct Case {
+    const char* file;
+    const char* entry;
+    std::string bytes;
+  } cases[] = {{"ypk2_mixed", "stored.txt", "plain bytes"},
+               {"ypk2_mixed", "level.dat", text},
+               {"ypk2_mixed", "title.png", runs},
+               {"ypck", "font.bmp", runs},
+               {"ypck", "jump.wav", "RIFF...."}};
+  for (const Case& c : cases) {
+    ClassYFile pack;
+    ASSERT_EQ(1u, pack.Open((folder + c.file).c_str(), 1)) << c.file;
+    ASSERT_TRUE(pack.PackValid()) << c.file;
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(YPK_OK, pack.PackGetFileData(data, size, c.entry)) << c.entry;
+    EXPECT_EQ(c.bytes, std::string(reinterpret_cast<char*>(data), size)) << c.entry;
+    ClassYMemory::DeAlloc(data);
+  }
+}
+
+}  // namespace
