@@ -3,8 +3,11 @@
 
 #include <cstring>
 
+#include "foundation/ymod_file_detail.h"
 #include "foundation/ymod_memory.h"
 #include "foundation/ymod_std.h"
+
+using yfile_detail::WideName;
 
 namespace {
 
@@ -91,13 +94,7 @@ uint32_t ClassYIni::Open(const char16_t* name, uint8_t mode) {
   return SetUpFile();
 }
 
-uint32_t ClassYIni::Open(const char* name, uint8_t mode) {
-  Close();
-  if (!ClassYFile::Open(name, mode)) return 0;
-  Y_FILEINFO info;
-  size = GetInformation(&info, static_cast<const char16_t*>(nullptr), false) ? info.size : 0;
-  return SetUpFile();
-}
+uint32_t ClassYIni::Open(const char* name, uint8_t mode) { return Open(WideName(name).get(), mode); }
 
 uint32_t ClassYIni::New(const char16_t* name) {
   Close();
@@ -106,12 +103,7 @@ uint32_t ClassYIni::New(const char16_t* name) {
   return SetUpFile();
 }
 
-uint32_t ClassYIni::New(const char* name) {
-  Close();
-  if (!ClassYFile::New(name)) return 0;
-  size = 0;
-  return SetUpFile();
-}
+uint32_t ClassYIni::New(const char* name) { return New(WideName(name).get()); }
 
 uint32_t ClassYIni::OpenData(const void* block, uint32_t blockSize) {
   Close();
@@ -225,28 +217,26 @@ bool ClassYIni::ReadLine(char* key, char* value) {
   return key[0] != 0;
 }
 
-uint32_t ClassYIni::FindKey(const char* key, char* value, bool caseSensitive) {
-  if (key == nullptr || value == nullptr) return 0;
+// Reads pairs until one whose key (or value) equals wanted; copies the other half out.
+uint32_t ClassYIni::FindPair(const char* wanted, char* out, bool matchValue, bool caseSensitive) {
+  if (wanted == nullptr || out == nullptr) return 0;
   char k[YINI_MAXTEXT], v[YINI_MAXTEXT];
   while (ReadLine(k, v)) {
-    if (ClassYStd::StrEqual(k, key, caseSensitive)) {
-      std::memcpy(value, v, std::strlen(v) + 1);
+    if (ClassYStd::StrEqual(matchValue ? v : k, wanted, caseSensitive)) {
+      const char* other = matchValue ? k : v;
+      std::memcpy(out, other, std::strlen(other) + 1);
       return 1;
     }
   }
   return 0;
 }
 
+uint32_t ClassYIni::FindKey(const char* key, char* value, bool caseSensitive) {
+  return FindPair(key, value, false, caseSensitive);
+}
+
 uint32_t ClassYIni::FindValue(char* key, const char* value, bool caseSensitive) {
-  if (key == nullptr || value == nullptr) return 0;
-  char k[YINI_MAXTEXT], v[YINI_MAXTEXT];
-  while (ReadLine(k, v)) {
-    if (ClassYStd::StrEqual(v, value, caseSensitive)) {
-      std::memcpy(key, k, std::strlen(k) + 1);
-      return 1;
-    }
-  }
-  return 0;
+  return FindPair(value, key, true, caseSensitive);
 }
 
 uint32_t ClassYIni::WriteLine(const char* key, const char* value) {

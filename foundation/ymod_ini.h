@@ -52,6 +52,7 @@ class ClassYIni : public ClassYFile {
 
  private:
   int32_t NextChar();  // -1 at the end of the data
+  uint32_t FindPair(const char* wanted, char* out, bool matchValue, bool caseSensitive);
   uint32_t SetUpFile();
 };
 
