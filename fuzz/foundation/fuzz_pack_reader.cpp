@@ -12,14 +12,24 @@
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/fuzz_pack_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    return std::string(made);
+char gFolder[] = "/tmp/fuzz_pack_XXXXXX";
+char gPack[sizeof gFolder + 16];
+
+void RemoveFolder() {
+  unlink(gPack);
+  rmdir(gFolder);
+}
+
+// A folder of this process's own, made once and removed at exit.
+std::string Folder() {
+  static const bool made = [] {
+    if (mkdtemp(gFolder) == nullptr) std::abort();
+    std::snprintf(gPack, sizeof gPack, "%s/pack.ypk", gFolder);
+    std::atexit(RemoveFolder);
+    return true;
   }();
-  return folder;
+  (void)made;
+  return gFolder;
 }
 
 }  // namespace
