@@ -17,6 +17,23 @@ void Swap(int32_t& a, int32_t& b) {
   b = t;
 }
 
+void SwapAxes(tagRECT* r) {
+  Swap(r->left, r->top);
+  Swap(r->right, r->bottom);
+}
+
+void MirrorX(tagRECT* r, uint32_t w) {
+  const int32_t left = r->left;
+  r->left = Wrap(static_cast<int64_t>(w) - r->right);
+  r->right = Wrap(static_cast<int64_t>(w) - left);
+}
+
+void MirrorY(tagRECT* r, uint32_t h) {
+  const int32_t top = r->top;
+  r->top = Wrap(static_cast<int64_t>(h) - r->bottom);
+  r->bottom = Wrap(static_cast<int64_t>(h) - top);
+}
+
 }  // namespace
 
 ClassYDisplay::ClassYDisplay()
@@ -110,26 +127,24 @@ uint32_t ClassYDisplay::HandleSurfList(Y2DSurfaceBase* surface, bool add) {
   return 1;
 }
 
+ClassYLoaderBase** ClassYDisplay::FindLoaderSlot(const ClassYLoaderBase* loader) {
+  for (ClassYLoaderBase*& slot : loaders)
+    if (slot == loader) return &slot;
+  return nullptr;
+}
+
 uint32_t ClassYDisplay::RegisterLoader(ClassYLoaderBase* loader) {
-  if (loader == nullptr) return 0;
-  for (ClassYLoaderBase*& slot : loaders) {
-    if (slot == nullptr) {
-      slot = loader;
-      return 1;
-    }
-  }
-  return 0;
+  ClassYLoaderBase** slot = loader != nullptr ? FindLoaderSlot(nullptr) : nullptr;
+  if (slot == nullptr) return 0;
+  *slot = loader;
+  return 1;
 }
 
 uint32_t ClassYDisplay::UnRegisterLoader(ClassYLoaderBase* loader) {
-  if (loader == nullptr) return 0;
-  for (ClassYLoaderBase*& slot : loaders) {
-    if (slot == loader) {
-      slot = nullptr;
-      return 1;
-    }
-  }
-  return 0;
+  ClassYLoaderBase** slot = loader != nullptr ? FindLoaderSlot(loader) : nullptr;
+  if (slot == nullptr) return 0;
+  *slot = nullptr;
+  return 1;
 }
 
 void ClassYDisplay::VirtualPos(int32_t& x, int32_t& y, uint32_t w, uint32_t h) const {
@@ -140,38 +155,16 @@ void ClassYDisplay::VirtualPos(int32_t& x, int32_t& y, uint32_t w, uint32_t h) c
 
 void ClassYDisplay::VirtualRect(tagRECT* rect, uint32_t w, uint32_t h) const {
   if (rect == nullptr) return;
-  if (axesSwapped) {
-    Swap(rect->left, rect->top);
-    Swap(rect->right, rect->bottom);
-  }
-  if (xSign == -1) {
-    int32_t left = rect->left;
-    rect->left = Wrap(static_cast<int64_t>(w) - rect->right);
-    rect->right = Wrap(static_cast<int64_t>(w) - left);
-  }
-  if (ySign == -1) {
-    int32_t top = rect->top;
-    rect->top = Wrap(static_cast<int64_t>(h) - rect->bottom);
-    rect->bottom = Wrap(static_cast<int64_t>(h) - top);
-  }
+  if (axesSwapped) SwapAxes(rect);
+  if (xSign == -1) MirrorX(rect, w);
+  if (ySign == -1) MirrorY(rect, h);
 }
 
 void ClassYDisplay::ReVirtualRect(tagRECT* rect, uint32_t w, uint32_t h) const {
   if (rect == nullptr) return;
-  if (ySign == -1) {
-    int32_t top = rect->top;
-    rect->top = Wrap(static_cast<int64_t>(h) - rect->bottom);
-    rect->bottom = Wrap(static_cast<int64_t>(h) - top);
-  }
-  if (xSign == -1) {
-    int32_t left = rect->left;
-    rect->left = Wrap(static_cast<int64_t>(w) - rect->right);
-    rect->right = Wrap(static_cast<int64_t>(w) - left);
-  }
-  if (axesSwapped) {
-    Swap(rect->left, rect->top);
-    Swap(rect->right, rect->bottom);
-  }
+  if (ySign == -1) MirrorY(rect, h);
+  if (xSign == -1) MirrorX(rect, w);
+  if (axesSwapped) SwapAxes(rect);
 }
 
 void ClassYDisplay::VirtualRectPos(int32_t& x, int32_t& y, tagRECT* rect, uint32_t w, uint32_t h,

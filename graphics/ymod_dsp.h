@@ -108,6 +108,10 @@ class ClassYDisplay {
   uint8_t surfacesRotated;
   Y2DSurface buffer;  // the drawing buffer
   Y2DSurface font;    // the internal font
+
+ private:
+  // The first loader slot holding loader (null: the first empty one), or null.
+  ClassYLoaderBase** FindLoaderSlot(const ClassYLoaderBase* loader);
 };
 
 // The palette-lookup builder: without sourcePalette fills the 32768-entry

@@ -102,6 +102,17 @@ void Opac24(const tagRECT* r, uint8_t* pixels, uint32_t pitch, uint8_t bytes, ui
   });
 }
 
+// Add and subtract: each channel on its own; 8-bit pixels take the colour.
+template <class Op>
+void ChannelKernel(const tagRECT* r, uint8_t* pixels, uint32_t pitch, uint8_t bitsPerPixel, uint8_t videoType,
+                   uint32_t colour, Op op) {
+  if (r == nullptr || pixels == nullptr) return;
+  if (bitsPerPixel == 8) return SetAll(r, pixels, pitch, colour);
+  if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return;
+  const uint8_t type = bitsPerPixel == 16 ? Type16(videoType) : YVT_XRGB8888;
+  WalkPixels(r, pixels, pitch, bitsPerPixel / 8, [=](uint32_t p) { return op(type, p, colour); });
+}
+
 unsigned OpacPlusShift(uint32_t o) {
   switch (256 - o) {
     case 128: return 1;
@@ -164,20 +175,12 @@ void YxRctOpacPlus(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t
 
 void YxRctAlpha(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t bitsPerPixel, uint8_t videoType,
                 uint32_t colour) {
-  if (rect == nullptr || pixels == nullptr) return;
-  if (bitsPerPixel == 8) return SetAll(rect, pixels, pitch, colour);
-  const uint8_t type = bitsPerPixel == 16 ? Type16(videoType) : YVT_XRGB8888;
-  if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return;
-  WalkPixels(rect, pixels, pitch, bitsPerPixel / 8, [=](uint32_t p) { return YPix_AddSaturate(type, p, colour); });
+  ChannelKernel(rect, pixels, pitch, bitsPerPixel, videoType, colour, YPix_AddSaturate);
 }
 
 void YxRctSub(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t bitsPerPixel, uint8_t videoType,
               uint32_t colour) {
-  if (rect == nullptr || pixels == nullptr) return;
-  if (bitsPerPixel == 8) return SetAll(rect, pixels, pitch, colour);
-  const uint8_t type = bitsPerPixel == 16 ? Type16(videoType) : YVT_XRGB8888;
-  if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return;
-  WalkPixels(rect, pixels, pitch, bitsPerPixel / 8, [=](uint32_t p) { return YPix_SubtractClamp(type, p, colour); });
+  ChannelKernel(rect, pixels, pitch, bitsPerPixel, videoType, colour, YPix_SubtractClamp);
 }
 
 void Y2DSurface::FillRectV(const tagRECT* rect, uint32_t colour, int32_t flags, uint32_t property, bool isVirtual) {
