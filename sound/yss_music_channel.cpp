@@ -434,7 +434,9 @@ void yssMusicChannel::mixVoice(yssModuleVoice& v, int32_t* left, int32_t* right,
   const uint32_t limit = std::min(loopEnd, s.sampleLength);
   uint32_t position = v.samplePosition;
   for (uint32_t i = 0; i < frames;) {
-    if (position >= loopEnd) position -= s.loopLength;
+    // A sample offset can put the position several loop lengths past the
+    // loop's end: fold it back into the loop, never past it.
+    if (position >= loopEnd) position = s.loopStart + (position - s.loopStart) % s.loopLength;
     if (position >= s.sampleLength) break;  // silent from here, position kept
     // Frames before the position reaches the loop's end or the sample's.
     uint32_t run = frames - i;

@@ -443,6 +443,25 @@ TEST(ModuleMixing, LoopingSampleWrapsAndShortSampleFallsSilent) {
   EXPECT_EQ(std::vector<int16_t>({320, 320, 320, 320, 0, 0}), t.mix16(6));
 }
 
+// A sample offset past a short loop's end folds back into the loop instead of
+// running on through the sample data (or past it).
+TEST(ModuleMixing, SampleOffsetPastTheLoopFoldsIntoTheLoop) {
+  ModSample looped;
+  for (int i = 0; i < 1024; ++i) looped.data.push_back(int8_t(i < 8 ? 10 * (i + 1) : 100));
+  looped.loopStartWords = 2, looped.loopLengthWords = 2;  // bytes 4..7
+  Loaded l(ModBuilder(4).sample(1, looped).cell(0, 0, 0, 1, 428, 9, 0x02).build());  // offset 512
+  PullSpeaker s(8363 * 4, 16, false);
+  s->playMusic(&l.music, YSS_FIRST_FREE);
+  const uint32_t step = s->stepTable()[428];
+  const auto out = s.mix16(64);
+  uint32_t pos = 4u << 12;
+  for (int i = 0; i < 64; ++i) {
+    if (pos >= (8u << 12)) pos = (4u << 12) + (pos - (4u << 12)) % (4u << 12);
+    EXPECT_EQ(10 * int((pos >> 12) + 1) * 64, out[i]) << i;
+    pos += step;
+  }
+}
+
 TEST(ModuleSong, EndsOrWrapsToTheRestartPosition) {
   ModBuilder b(4);
   b.sample(1, Constant(1)).orders({0, 1, 2}).restart(1);
