@@ -1,0 +1,369 @@
+// The blit loops, written once over a format (yrender_pixel.h) and an effect
+// (private to graphics/render/). Each named kernel file instantiates
+// Kernel<Format, Effect, keyed> or FlipKernel<Format, keyed>; each dispatcher
+// file instantiates DispatchFast<Format> or DispatchFlip<Format>.
+//
+// An effect is a class template over (format, lane) with ReadsDst() and
+// operator()(source, destination) -> new destination. The table kernels use
+// the fixed effects, whose ReadsDst() and key test are compile-time
+// constants, so their loops carry no flag tests. The dispatchers' own loops
+// use Pipeline, which tests the flags at every pixel.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/render/yrender.h"
+#include "graphics/render/yrender_pixel.h"
+
+namespace yrender_detail {
+
+// What a blit call brings besides the rectangle.
+struct Args {
+  uint32_t key;
+  uint32_t colour;
+  uint32_t opacity;
+  uint32_t flags;  // only Pipeline reads them
+};
+
+// ---- Effects ---------------------------------------------------------------
+
+template <class F, class L>
+struct Copy {
+  explicit Copy(const Args&) {}
+  static constexpr bool ReadsDst() { return false; }
+  uint32_t operator()(uint32_t s, uint32_t) const { return s; }
+};
+
+template <class F, class L>
+struct Fill {
+  uint32_t c;
+  explicit Fill(const Args& a) : c(L::Dup(a.colour)) {}
+  static constexpr bool ReadsDst() { return false; }
+  uint32_t operator()(uint32_t, uint32_t) const { return c; }
+};
+
+template <class F, class L>
+struct Tint {
+  uint32_t c;
+  explicit Tint(const Args& a) : c(L::Dup(a.colour)) {}
+  static constexpr bool ReadsDst() { return false; }
+  uint32_t operator()(uint32_t s, uint32_t) const { return L::Tint(c, s); }
+};
+
+template <class F, class L>
+struct Opacity {
+  uint32_t w;
+  explicit Opacity(const Args& a) : w(F::Weight(a.opacity)) {}
+  static constexpr bool ReadsDst() { return true; }
+  uint32_t operator()(uint32_t s, uint32_t d) const { return L::Blend(d, s, w); }
+};
+
+template <class F, class L>
+struct Add {
+  explicit Add(const Args&) {}
+  static constexpr bool ReadsDst() { return true; }
+  uint32_t operator()(uint32_t s, uint32_t d) const { return L::Add(d, s); }
+};
+
+template <class F, class L>
+struct Sub {
+  explicit Sub(const Args&) {}
+  static constexpr bool ReadsDst() { return true; }
+  uint32_t operator()(uint32_t s, uint32_t d) const { return L::Sub(d, s); }
+};
+
+// k and the mask are picked once per call from the opacity.
+template <class F, class L>
+struct FixedHigh {
+  int k;
+  uint32_t m;
+  explicit FixedHigh(const Args& a) : k(FixedShift(a.opacity, true)), m(L::Dup(F::FixedMask(k))) {}
+  static constexpr bool ReadsDst() { return true; }
+  uint32_t operator()(uint32_t s, uint32_t d) const { return L::FixedHigh(s, d, k, m); }
+};
+
+template <class F, class L>
+struct FixedLow {
+  int k;
+  uint32_t m;
+  explicit FixedLow(const Args& a) : k(FixedShift(a.opacity, false)), m(L::Dup(F::FixedMask(k))) {}
+  static constexpr bool ReadsDst() { return true; }
+  uint32_t operator()(uint32_t s, uint32_t d) const { return L::FixedLow(s, d, k, m); }
+};
+
+// The dispatchers' general effect pipeline: any combination of the flags
+// 2, 4, 8, 16 and 32 (the key is the walk's business; 64 and 128 have been
+// turned into 8 by the dispatcher). Add wins over subtract; opacity weakens
+// the value before an add or subtract and blends it otherwise.
+template <class F, class L>
+struct Pipeline {
+  uint32_t f, c, w;
+  explicit Pipeline(const Args& a) : f(a.flags), c(L::Dup(a.colour)), w(F::Weight(a.opacity)) {}
+  bool ReadsDst() const { return (f & (8 | 16 | 32)) != 0; }
+  uint32_t operator()(uint32_t s, uint32_t d) const {
+    uint32_t v;
+    if ((f & 6) == 6)
+      v = L::Colorize(c, s);
+    else if (f & 2)
+      v = c;
+    else if (f & 4)
+      v = L::Tint(c, s);
+    else
+      v = s;
+    if (f & (16 | 32)) {
+      if (f & 8) v = L::Weaken(v, w);
+      return (f & 16) ? L::Add(d, v) : L::Sub(d, v);
+    }
+    if (f & 8) return L::Blend(d, v, w);
+    return v;
+  }
+};
+
+// ---- Operations: an effect on both lanes plus the key ----------------------
+
+// Keyed is a compile-time true or false for the kernels, the runtime flag 1
+// for the own loops. A key wider than the pixel never matches, so such a call
+// runs unkeyed; this also keeps the duplicated pair key from matching a pair
+// whose halves do not.
+template <class F, template <class, class> class Fx, class Keyed>
+struct Op {
+  Fx<F, typename F::One> one;
+  Fx<F, typename F::Two> two;
+  Keyed keyed;
+  uint32_t key1, key2;
+  Op(const Args& a, Keyed k)
+      : one(a), two(a), keyed(k), key1(a.key), key2(F::Two::Dup(a.key)) {}
+  bool ReadsDst() const { return one.ReadsDst(); }
+};
+
+template <bool kOn>
+struct StaticKey {
+  constexpr operator bool() const { return kOn; }
+};
+struct FlagKey {
+  bool on;
+  operator bool() const { return on; }
+};
+
+// ---- Walks -----------------------------------------------------------------
+
+// One pixel per access, rows top to bottom, left to right: 8 and 32 bits.
+// Row offsets are kept as integers so that no pointer is formed past the rows
+// the blit touches.
+template <class F, class O>
+void WalkRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, size_t dstPitch,
+              size_t srcPitch, const O& op) {
+  size_t so = 0, dof = 0;
+  for (int32_t y = 0; y < h; ++y, so += srcPitch, dof += dstPitch) {
+    const uint8_t* s = src + so;
+    uint8_t* d = dst + dof;
+    for (int32_t i = 0; i < w; ++i, s += F::kBytes, d += F::kBytes) {
+      uint32_t sv = F::Load(s);
+      if (op.keyed && sv == op.key1) continue;
+      uint32_t dv = op.ReadsDst() ? F::Load(d) : 0;
+      F::Store(d, op.one(sv, dv));
+    }
+  }
+}
+
+// One column of 16-bit pixels, top to bottom: the odd first or last column
+// of a pair walk.
+template <class F, class O>
+void WalkColumn(int32_t h, uint8_t* dst, const uint8_t* src, size_t dstPitch, size_t srcPitch,
+                const O& op) {
+  size_t so = 0, dof = 0;
+  for (int32_t y = 0; y < h; ++y, so += srcPitch, dof += dstPitch) {
+    uint32_t sv = Load16(src + so);
+    if (op.keyed && sv == op.key1) continue;
+    uint32_t dv = op.ReadsDst() ? Load16(dst + dof) : 0;
+    Store16(dst + dof, op.one(sv, dv));
+  }
+}
+
+// n pairs per row from an aligned source word; the destination pair is one
+// 32-bit access when aligned, else two 16-bit halves, lower address first.
+// With the key, a pair whose halves are both the key is not touched, and of
+// a pair with one keyed half only the other half is written.
+template <bool kDstAligned, class F, class O>
+void WalkPairRows(int32_t n, int32_t h, uint8_t* dst, const uint8_t* src, size_t dstPitch,
+                  size_t srcPitch, const O& op) {
+  size_t so = 0, dof = 0;
+  for (int32_t y = 0; y < h; ++y, so += srcPitch, dof += dstPitch) {
+    const uint8_t* s = src + so;
+    uint8_t* d = dst + dof;
+    for (int32_t i = 0; i < n; ++i, s += 4, d += 4) {
+      uint32_t sv = Load32(s);
+      if (op.keyed && sv == op.key2) continue;
+      uint32_t dv = 0;
+      if (op.ReadsDst()) dv = kDstAligned ? Load32(d) : Load16(d) | (Load16(d + 2) << 16);
+      uint32_t r = op.two(sv, dv);
+      if (op.keyed) {
+        if ((sv & 0xFFFF) == op.key1) {
+          Store16(d + 2, r >> 16);
+          continue;
+        }
+        if ((sv >> 16) == op.key1) {
+          Store16(d, r);
+          continue;
+        }
+      }
+      if (kDstAligned) {
+        Store32(d, r);
+      } else {
+        Store16(d, r);
+        Store16(d + 2, r >> 16);
+      }
+    }
+  }
+}
+
+inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// 12 and 16 bits, two pixels per 32-bit word: an odd first column (source 2
+// past a multiple of 4) alone, then an odd last column alone, then the pairs
+// row by row, so that the source is always read in aligned words.
+template <class F, class O>
+void WalkPairRect(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, size_t dstPitch,
+                  size_t srcPitch, const O& op) {
+  if (Address(src) & 3) {
+    WalkColumn<F>(h, dst, src, dstPitch, srcPitch, op);
+    dst += 2;
+    src += 2;
+    --w;
+  }
+  if (w > 0 && ((Address(src) + 2u * static_cast<uint32_t>(w)) & 3)) {
+    --w;
+    WalkColumn<F>(h, dst + 2 * w, src + 2 * w, dstPitch, srcPitch, op);
+  }
+  if (w <= 0) return;
+  if (Address(dst) & 3)
+    WalkPairRows<false, F>(w / 2, h, dst, src, dstPitch, srcPitch, op);
+  else
+    WalkPairRows<true, F>(w / 2, h, dst, src, dstPitch, srcPitch, op);
+}
+
+template <class F, class O>
+void WalkPairs(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+               uint32_t srcPitch, const O& op) {
+  size_t dp = dstPitch & ~1u, sp = srcPitch & ~1u;  // whole pixels
+  if ((dp | sp) & 2) {
+    // A pitch 2 past a multiple of 4 would change the pairing from row to
+    // row and misalign the source words: pair each row on its own.
+    for (int32_t y = 0; y < h; ++y)
+      WalkPairRect<F>(w, 1, dst + y * dp, src + y * sp, dp, sp, op);
+    return;
+  }
+  WalkPairRect<F>(w, h, dst, src, dp, sp, op);
+}
+
+// The unrotated walk of a format.
+template <class F, class O>
+void WalkFast(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+              uint32_t srcPitch, const O& op) {
+  if (w <= 0 || h <= 0) return;
+  if constexpr (F::kPairs) {
+    WalkPairs<F>(w, h, dst, src, dstPitch, srcPitch, op);
+  } else {
+    constexpr uint32_t kWhole = ~static_cast<uint32_t>(F::kBytes - 1);
+    WalkRows<F>(w, h, dst, src, dstPitch & kWhole, srcPitch & kWhole, op);
+  }
+}
+
+// The mirror/rotation walk: one pixel at a time, the source offset (in
+// pixels, from src) moving by pixelStep along a row and by rowStep from one
+// row's first source pixel to the next.
+template <class F, class O>
+void WalkFlip(int32_t pixelStep, int32_t rowStep, int32_t w, int32_t h, uint8_t* dst,
+              const uint8_t* src, uint32_t dstPitch, const O& op) {
+  if (w <= 0 || h <= 0) return;
+  const size_t dp = dstPitch & ~static_cast<uint32_t>(F::kBytes - 1);
+  const ptrdiff_t ps = pixelStep, rs = rowStep;
+  ptrdiff_t row = 0;
+  size_t dof = 0;
+  for (int32_t y = 0; y < h; ++y, row += rs, dof += dp) {
+    ptrdiff_t at = row;
+    uint8_t* d = dst + dof;
+    for (int32_t i = 0; i < w; ++i, at += ps, d += F::kBytes) {
+      uint32_t sv = F::Load(src + at * F::kBytes);
+      if (op.keyed && sv == op.key1) continue;
+      uint32_t dv = op.ReadsDst() ? F::Load(d) : 0;
+      F::Store(d, op.one(sv, dv));
+    }
+  }
+}
+
+// ---- Kernels and dispatchers -----------------------------------------------
+
+template <class F, template <class, class> class Fx, bool kKey>
+int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+               uint32_t srcPitch, uint32_t key, uint32_t colour, uint32_t opacity) {
+  const Args a{key, colour, opacity, 0};
+  if (kKey && key <= F::kKeyMax)
+    WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<true>>(a, {}));
+  else
+    WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<false>>(a, {}));
+  return 1;
+}
+
+template <class F, bool kKey>
+int32_t FlipKernel(int32_t pixelStep, int32_t rowStep, int32_t w, int32_t h, uint8_t* dst,
+                   const uint8_t* src, uint32_t dstPitch, uint32_t key) {
+  const Args a{key, 0, 0, 0};
+  if (kKey && key <= F::kKeyMax)
+    WalkFlip<F>(pixelStep, rowStep, w, h, dst, src, dstPitch, Op<F, Copy, StaticKey<true>>(a, {}));
+  else
+    WalkFlip<F>(pixelStep, rowStep, w, h, dst, src, dstPitch, Op<F, Copy, StaticKey<false>>(a, {}));
+  return 1;
+}
+
+// Dispatch, the same for all eight dispatchers: the table's kernel for the
+// flags if there is one; else, for a fixed opacity, the kernel (or the own
+// loop) of the general opacity with the same value; else the own loop.
+// call(kernel) runs a kernel with the blit's arguments; own(flags) the loop.
+template <class Fn, class Call, class Own>
+int32_t Dispatch(const Fn* table, uint32_t flags, int32_t height, Call call, Own own) {
+  uint32_t f = flags & 255;
+  if (table != nullptr && table[f] != nullptr && call(table[f]) != 0) return 1;
+  if (f & (64 | 128)) {
+    f = (f & 63) | 8;
+    if (table != nullptr && table[f] != nullptr && call(table[f]) != 0) return 1;
+  }
+  if (height == 0) return 1;
+  own(f);
+  return 1;
+}
+
+template <class F>
+Op<F, Pipeline, FlagKey> OwnLoopOp(uint32_t f, uint32_t key, uint32_t colour, uint32_t opacity) {
+  return Op<F, Pipeline, FlagKey>(Args{key, colour, opacity, f}, FlagKey{(f & 1) && key <= F::kKeyMax});
+}
+
+template <class F>
+int32_t DispatchFast(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+                     uint32_t srcPitch, uint32_t key, uint32_t colour, uint32_t opacity,
+                     const YRdrBltFastFn* table, uint32_t flags) {
+  return Dispatch(
+      table, flags, h,
+      [&](YRdrBltFastFn k) { return k(w, h, dst, src, dstPitch, srcPitch, key, colour, opacity); },
+      [&](uint32_t f) {
+        WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, OwnLoopOp<F>(f, key, colour, opacity));
+      });
+}
+
+template <class F>
+int32_t DispatchFlip(int32_t pixelStep, int32_t rowStep, int32_t w, int32_t h, uint8_t* dst,
+                     const uint8_t* src, uint32_t dstPitch, uint32_t srcPitch, uint32_t key,
+                     uint32_t colour, uint32_t opacity, const YRdrBltFlipFn* table,
+                     uint32_t flags) {
+  return Dispatch(
+      table, flags, h,
+      [&](YRdrBltFlipFn k) {
+        return k(pixelStep, rowStep, w, h, dst, src, dstPitch, srcPitch, key, colour, opacity);
+      },
+      [&](uint32_t f) {
+        WalkFlip<F>(pixelStep, rowStep, w, h, dst, src, dstPitch,
+                    OwnLoopOp<F>(f, key, colour, opacity));
+      });
+}
+
+}  // namespace yrender_detail
