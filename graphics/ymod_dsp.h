@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/yrect.h"
+#include "graphics/render/yrender.h"
 #include "graphics/ysurf_2d.h"
 #include "platform/cdisplay.h"
 
@@ -83,7 +84,7 @@ class ClassYDisplay {
   YCD* coreData;
   YLIGHTSOURCE* lights;  // eight
   void* gl;              // always null: the 3D driver is the null driver
-  void* blitTable;
+  YRDR_BLITTABLE* blitTable;  // kernels of the drawing buffer's depth
   uint32_t palette[256];  // 0x00BBGGRR
   // The palette in one destination layout for conversions from 8 bits;
   // entry 256 is the video type it was made for, 0 when stale.

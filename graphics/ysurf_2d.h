@@ -75,6 +75,14 @@ class Y2DSurface : public Y2DSurfaceBase {
   // Fills the clip rectangle and drops the font and the collision mask.
   void Clear(uint32_t colour);
 
+  // Blits rect of source (virtual; null: all of it) to the virtual position
+  // (x, y) with the effect flags of graphics/yeffect.h. property holds the
+  // colour (low 24 bits) and the opacity (top byte) when the flags fill,
+  // tint or colorize, else the opacity in its low byte. 0 done; 1 a surface
+  // not created; 4 nothing left after clipping; 10 opacity 0 on this
+  // surface's type; 12 no pixels when locked.
+  int32_t BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, int32_t flags, uint32_t property);
+
   // Fields, in order after the base's.
   void* native;  // the platform's native surface; always null on this console
   uint16_t firstChar;
