@@ -66,6 +66,14 @@ class ClassYDisplay {
   // Texture handles exist only with a 3D driver; without one this does nothing.
   void ReleaseTextureHandle(int32_t handle);
 
+  // --- Opening, initialising and closing (ymod_dsp_open.cpp)
+
+  // --- Flip, orientation and the other mappings (ymod_dsp_flip.cpp)
+
+  // --- Services: surfaces, loaders, lights, world transform (ymod_dsp_services.cpp)
+
+  // --- Screen wipes (ymod_dsp_wipe.cpp)
+
   // Fields, in order.
   int32_t xStep;         // bytes in display memory from logical (x, y) to (x+1, y)
   int32_t yStep;         // ... to (x, y+1)

@@ -83,6 +83,26 @@ class Y2DSurface : public Y2DSurfaceBase {
   // surface's type; 12 no pixels when locked.
   int32_t BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, int32_t flags, uint32_t property);
 
+  // One pixel with effects at virtual (x, y), dropped outside the clip
+  // rectangle (ysurf_2d_pixel.cpp).
+  void PutPixel(int32_t x, int32_t y, uint32_t colour, int32_t flags, uint32_t property);
+
+  // --- Bitmap fonts and word-wrapped text (ysurf_2d_font.cpp, ysurf_2d_wrap.cpp)
+
+  // --- Collision masks (ysurf_2d_mask.cpp)
+
+  // --- Loading from images (ysurf_2d_load.cpp)
+
+  // --- Lines, outlines, ovals, gradients, colour replacement (ysurf_2d_draw.cpp)
+
+  // --- Polygons and 3D models (ysurf_2d_poly.cpp, ysurf_2d_render.cpp)
+
+  // --- Pixel-shader blits (ysurf_2d_shader.cpp)
+
+  // --- Rotated, scaled and mirrored blits; ground plane (ysurf_2d_bltfx.cpp, ysurf_2d_ground.cpp)
+
+  // --- Orientation change and resizing (ysurf_2d_turn.cpp, ysurf_2d_resize.cpp)
+
   // Fields, in order after the base's.
   void* native;  // the platform's native surface; always null on this console
   uint16_t firstChar;

@@ -293,3 +293,26 @@ TEST_F(BltTest, SurfacesThatCannotBlit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BltTest, PutPixelMapsClipsAndAppliesEffects) {
+  for (int turn = 0; turn < 4; ++turn) {
+    rig.Turn(turn);
+    Y2DSurface s;
+    Make(s, 9, 5, YVT_XRGB8888);
+    s.Clear(0);
+    tagRECT clip{1, 1, 8, 4};
+    s.SetClipper(&clip);
+    s.PutPixel(3, 2, 0x102030, 0, 0);
+    s.PutPixel(3, 2, 0x010101, 16, 0);  // add
+    s.PutPixel(0, 0, 0xFFFFFF, 0, 0);   // outside the clip rectangle
+    s.PutPixel(-1, 2, 0xFFFFFF, 0, 0);
+    s.PutPixel(8, 4, 0xFFFFFF, 0, 0);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 9; ++x)
+        EXPECT_EQ(x == 3 && y == 2 ? 0x112131u : 0u, s.GetPixel(x, y)) << "turn " << turn << " " << x << "," << y;
+  }
+}
+
+}  // namespace
