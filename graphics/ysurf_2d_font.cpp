@@ -58,6 +58,24 @@ uint32_t CountLines(const Text& t, uint32_t length) {
   return lines;
 }
 
+// Copies a set of either width as UTF-16 (8-bit characters widened) into a
+// tracked block; the old set goes at once, null leaves none.
+template <typename Unit>
+void ReplaceCharacterSet(Y2DSurface& font, const Unit* set) {
+  ClassYMemory* memory = font.coreData != nullptr ? font.coreData->memory : nullptr;
+  if (memory == nullptr) return;
+  memory->DeAllocList(font.charset);
+  font.charset = nullptr;
+  if (set == nullptr) return;
+  const Text t{set, sizeof(Unit) == 2};
+  const uint32_t n = t.Length();
+  auto* copy = static_cast<char16_t*>(memory->AllocList((n + 1) * sizeof(char16_t)));
+  if (copy == nullptr) return;
+  for (uint32_t i = 0; i < n; ++i) copy[i] = t[i];
+  copy[n] = 0;
+  font.charset = copy;
+}
+
 int32_t FontHeight(const Y2DSurface& font, const Text& t) {
   if (font.glyphs == nullptr) return 0;
   const Font f(font.charset, font.glyphs);
@@ -132,32 +150,8 @@ void Y2DSurface::SetFontCharacters(uint16_t first, uint16_t last) {
   lastChar = last;
 }
 
-void Y2DSurface::SetFontCharacterSet(const char* set) {
-  ClassYMemory* memory = coreData != nullptr ? coreData->memory : nullptr;
-  if (memory == nullptr) return;
-  // The old set goes at once; a new one replaces it.
-  memory->DeAllocList(charset);
-  charset = nullptr;
-  if (set == nullptr) return;
-  const uint32_t n = ClassYStd::StrLen(set, kMaxText);
-  charset = static_cast<char16_t*>(memory->AllocList((n + 1) * sizeof(char16_t)));
-  if (charset == nullptr) return;
-  for (uint32_t i = 0; i < n; ++i) charset[i] = static_cast<unsigned char>(set[i]);
-  charset[n] = 0;
-}
-
-void Y2DSurface::SetFontCharacterSet(const char16_t* set) {
-  ClassYMemory* memory = coreData != nullptr ? coreData->memory : nullptr;
-  if (memory == nullptr) return;
-  memory->DeAllocList(charset);
-  charset = nullptr;
-  if (set == nullptr) return;
-  const uint32_t n = ClassYStd::StrLen(set, kMaxText);
-  charset = static_cast<char16_t*>(memory->AllocList((n + 1) * sizeof(char16_t)));
-  if (charset == nullptr) return;
-  for (uint32_t i = 0; i < n; ++i) charset[i] = set[i];
-  charset[n] = 0;
-}
+void Y2DSurface::SetFontCharacterSet(const char* set) { ReplaceCharacterSet(*this, set); }
+void Y2DSurface::SetFontCharacterSet(const char16_t* set) { ReplaceCharacterSet(*this, set); }
 
 void Y2DSurface::SetFontSheetLayout(uint8_t rows, int16_t perRow) {
   sheetRows = rows;

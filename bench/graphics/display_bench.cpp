@@ -13,40 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ymod_math.h"
-#include "foundation/ymod_memory.h"
-#include "framework/cevent.h"
-#include "framework/yarvframe.h"
-#include "graphics/ymod_dsp.h"
-#include "platform/host.h"
+#include "tests/graphics/display_rig.h"
 
 namespace {
 
 constexpr uint32_t kWidth = 320, kHeight = 240, kBytes = kWidth * kHeight * 2;
 const char kLine[] = "The quick brown fox jumps over 40 dogs!!";  // 40 glyphs
 
-struct Screen {
-  ClassYMemory memory;
-  ClassYMath math;
-  YFRAMEWORKCONFIG framework{};
-  YDISPLAYCONFIG config{};
-  YC_INSTANCEOBJ instance{};
-  ClassYDisplay display;
-  YCD ycd{};
+// The display opened on the host panel with a picture in its buffer.
+struct Screen : HostDisplay {
   explicit Screen(uint8_t orientation = 0, bool rotate = true) {
-    ycHostDspReset();
-    config.displayType = 32;
-    config.bufferType = 32;
-    config.surfaceMemory = 1;
     config.rotateSurfaces = rotate;
     config.orientation = orientation;
-    instance.window = 3;
-    ycd.display = &display;
-    ycd.memory = &memory;
-    ycd.math = &math;
-    ycd.frameworkConfig = &framework;
-    ycd.displayConfig = &config;
-    if (display.Open(&instance, nullptr, &ycd) != 0) std::fprintf(stderr, "display did not open\n");
+    if (Open() != 0) std::fprintf(stderr, "display did not open\n");
     for (uint32_t y = 0; y < display.height; y += 2)
       for (uint32_t x = 0; x < display.width; x += 3) display.buffer.PutPixel(x, y, x * 0x010203 + y, 0, 0);
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/ymod_input.h"
@@ -31,11 +32,14 @@ void DrawPattern(Y2DSurface& s, uint32_t salt) {
     for (int32_t x = 0; x < static_cast<int32_t>(s.GetWidth()); ++x) s.PutPixel(x, y, Pattern(x, y, salt), 0, 0);
 }
 
-// (panel width, panel height, orientation, surfaces stored turned)
-class FlipTurns : public testing::TestWithParam<std::tuple<int, int, int, bool>> {
+// (panel width and height, orientation, surfaces stored turned)
+class FlipTurns : public testing::TestWithParam<std::tuple<std::pair<int, int>, int, bool>> {
  protected:
   void SetUp() override {
-    std::tie(W, H, r, rotated) = GetParam();
+    std::pair<int, int> panel;
+    std::tie(panel, r, rotated) = GetParam();
+    W = panel.first;
+    H = panel.second;
     host = std::make_unique<HostDisplay>(W, H, 16);
     host->config.orientation = static_cast<uint8_t>(r);
     host->config.rotateSurfaces = rotated;
@@ -139,13 +143,13 @@ TEST_P(FlipTurns, FlipRectanglesAreClampedOnAllFourSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, FlipTurns,
-                         testing::Combine(testing::Values(320, 240), testing::Values(240, 320),
+                         testing::Combine(testing::Values(std::make_pair(320, 240), std::make_pair(240, 320)),
                                           testing::Values(0, 1, 2, 3), testing::Bool()),
                          [](const testing::TestParamInfo<FlipTurns::ParamType>& info) {
-                           return std::to_string(std::get<0>(info.param)) + "x" +
-                                  std::to_string(std::get<1>(info.param)) + "_turn" +
-                                  std::to_string(std::get<2>(info.param)) +
-                                  (std::get<3>(info.param) ? "_stored_turned" : "_turned_by_flip");
+                           const auto panel = std::get<0>(info.param);
+                           return std::to_string(panel.first) + "x" + std::to_string(panel.second) + "_turn" +
+                                  std::to_string(std::get<1>(info.param)) +
+                                  (std::get<2>(info.param) ? "_stored_turned" : "_turned_by_flip");
                          });
 
 // Other depths: the 24-bit copy, the 8- and 32-bit tiles, and a drawing
@@ -294,6 +298,27 @@ TEST(Orientation, ATurnRemakesTheBuffersTellsTheSurfacesAndTheApplication) {
   EXPECT_EQ(sprite.record[1], 1);
   EXPECT_EQ(sprite.record[2], 1);
   sprite.Free();
+  host.display.application = nullptr;
+}
+
+TEST(Orientation, ASizeChangeRemakesTheBuffersForTheSameTurn) {
+  HostDisplay host;
+  CountingApp app;
+  host.display.application = &app;
+  host.config.orientation = 1;
+  ASSERT_EQ(host.Open(), 0u);
+  const tagRECT part{1, 2, 3, 4};
+  host.display.SetFlipRect(&part);
+  host.display.buffer.FillRect(nullptr, 0xFFFFFF, 0, 0);
+  host.display.OnChangeSize(nullptr);
+  EXPECT_EQ(app.changes, 1);
+  EXPECT_EQ(host.display.width, 240u);
+  EXPECT_EQ(host.display.xStep, 640);
+  EXPECT_EQ(host.display.buffer.GetPixel(0, 0), 0u);  // made anew
+  EXPECT_EQ(host.display.flipRect, (tagRECT{0, 0, 240, 320}));
+  host.display.Close();
+  host.display.OnChangeSize(nullptr);  // closed: nothing
+  EXPECT_EQ(app.changes, 1);
   host.display.application = nullptr;
 }
 

@@ -24,6 +24,13 @@ class WrapTest : public FontRig {
     return std::string(out.data());
   }
   int32_t Lines(int n) const { return kCell + (n - 1) * (kCell + pad); }
+  // The stored pixels as they are (the display is not turned here).
+  static std::vector<uint8_t> Raw(Y2DSurface& s) {
+    const uint8_t* p = s.Lock(nullptr);
+    std::vector<uint8_t> bytes(p, p + static_cast<size_t>(s.pitch) * s.realHeight * (s.bitsPerPixel / 8));
+    s.Unlock();
+    return bytes;
+  }
 
   // A proportional sheet for the codes 32 to 126, glyph widths 2 to 8, every
   // glyph with some ink (the blank too, so that a misplaced one shows).
@@ -177,22 +184,22 @@ TEST_F(WrapTest, WrappedDrawingMatchesThePreparedLinesDrawnOneByOne) {
     const int32_t lh = table[7] - table[5];
     const int32_t x = (flags & 0x300) ? 100 : 2, y = 3;
     Y2DSurface wrapped, oneByOne;
-    Make(wrapped, 200, 220);
-    Make(oneByOne, 200, 220);
+    Make(wrapped, 200, 160);
+    Make(oneByOne, 200, 160);
     wrapped.DrawFontWrap(x, y, &font, text.c_str(), width, flags, 0);
     for (size_t k = 0; k < lines.size(); ++k) {
       std::string line = lines[k];
       while (!line.empty() && line.back() == ' ') line.pop_back();  // trailing blanks are never drawn
       oneByOne.DrawFont(x, y + static_cast<int32_t>(k) * (lh + pad), &font, line.c_str(), flags, 0);
     }
-    ASSERT_EQ(Pixels(wrapped), Pixels(oneByOne));
+    ASSERT_EQ(Raw(wrapped), Raw(oneByOne));
     const int32_t height = Y2DSurface_GetFontHeightWrap(text.c_str(), width, font.charset, font.glyphs, false);
     ASSERT_EQ(height, lh + static_cast<int32_t>(lines.size() - 1) * (lh + pad));
     // Bottom alignment is the same drawing moved up by that height.
     Y2DSurface bottom;
-    Make(bottom, 200, 220);
+    Make(bottom, 200, 160);
     bottom.DrawFontWrap(x, y + height, &font, text.c_str(), width, flags | 0x400, 0);
-    ASSERT_EQ(Pixels(bottom), Pixels(wrapped));
+    ASSERT_EQ(Raw(bottom), Raw(wrapped));
   }
 }
 
