@@ -17,22 +17,33 @@ namespace {
 
 int32_t Saturate32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// The oval walks: over a quarter turn of angles, each row offset below the
-// previous one, with its horizontal offset; the first (the vertical radius
-// itself) is only recorded, so the outermost rows are never drawn.
+// The oval walks, under one lock of s: over a quarter turn of angles, each
+// row offset below the previous one, with its horizontal offset, handed to
+// row(centre x, centre y, yo, xo); the first (the vertical radius itself) is
+// only recorded, so the outermost rows are never drawn.
 template <class Row>
-void WalkOval(const ClassYMath& math, int64_t a, int64_t b, Row row) {
+void WalkOval(Y2DSurface& s, int32_t x, int32_t y, int32_t rx, int32_t ry, Row row) {
+  const ClassYMath* math = s.coreData != nullptr ? s.coreData->math : nullptr;
+  if (math == nullptr || s.Lock(nullptr) == nullptr) return;
+  const int64_t cx = int64_t{x} + rx, cy = int64_t{y} + ry;
+  const int64_t a = std::abs(int64_t{rx}), b = std::abs(int64_t{ry});
   constexpr int64_t kMarker = 999999;
   int64_t previous = kMarker;
   for (uint32_t i = 0; i < 1024; ++i) {
-    const int64_t yo = (static_cast<int64_t>(math.Cos(i)) * b) >> 16;
+    const int64_t yo = (static_cast<int64_t>(math->Cos(i)) * b) >> 16;
     if (yo >= previous) continue;
-    if (previous != kMarker) row(yo, (static_cast<int64_t>(math.Sin(i)) * a) >> 16);
+    if (previous != kMarker) row(cx, cy, yo, (static_cast<int64_t>(math->Sin(i)) * a) >> 16);
     previous = yo;
   }
+  s.Unlock();
 }
 
-const ClassYMath* MathOf(const YCD* ycd) { return ycd != nullptr ? ycd->math : nullptr; }
+// A horizontal run between two columns; positions beyond 32 bits lie off
+// every surface and stop at its ends.
+void Run(Y2DSurface& s, int64_t from, int64_t to, int64_t row, uint32_t colour, int32_t flags, uint32_t property) {
+  s.DrawLine(Saturate32(from), Saturate32(row), Saturate32(to), Saturate32(row), colour, flags, property);
+}
+
 
 }  // namespace
 
@@ -110,43 +121,33 @@ void Y2DSurface::DrawRect(const tagRECT* rect, uint32_t colour, int32_t flags, u
 
 void Y2DSurface::FillOval(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour, int32_t flags,
                           uint32_t property) {
-  const ClassYMath* math = MathOf(coreData);
-  if (math == nullptr || LockPixels() == nullptr) return;
-  const int64_t cx = int64_t{x} + rx, cy = int64_t{y} + ry;
-  WalkOval(*math, std::abs(int64_t{rx}), std::abs(int64_t{ry}), [&](int64_t yo, int64_t xo) {
-    const int32_t from = Saturate32(cx - xo), to = Saturate32(cx + xo);
-    DrawLine(from, Saturate32(cy - yo), to, Saturate32(cy - yo), colour, flags, property);
-    if (yo != 0) DrawLine(from, Saturate32(cy + yo), to, Saturate32(cy + yo), colour, flags, property);
+  WalkOval(*this, x, y, rx, ry, [&](int64_t cx, int64_t cy, int64_t yo, int64_t xo) {
+    Run(*this, cx - xo, cx + xo, cy - yo, colour, flags, property);
+    if (yo != 0) Run(*this, cx - xo, cx + xo, cy + yo, colour, flags, property);
   });
-  Unlock();
 }
 
 void Y2DSurface::DrawOval(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour, int32_t flags,
                           uint32_t property) {
-  const ClassYMath* math = MathOf(coreData);
-  if (math == nullptr || LockPixels() == nullptr) return;
-  const int64_t cx = int64_t{x} + rx, cy = int64_t{y} + ry;
   int64_t previous = -1;
-  WalkOval(*math, std::abs(int64_t{rx}), std::abs(int64_t{ry}), [&](int64_t yo, int64_t xo) {
+  WalkOval(*this, x, y, rx, ry, [&](int64_t cx, int64_t cy, int64_t yo, int64_t xo) {
     // Only the stretch of the row not covered by the previous one: the
     // outline stays connected where it runs flat.
     const int64_t inner = xo == previous ? xo : xo > previous ? previous + 1 : previous - 1;
     auto runs = [&](int64_t row) {
-      const int32_t r = Saturate32(row);
       if (inner <= 0) {
         // The two runs meet at the centre column: one run, so that no
         // pixel is drawn twice.
-        DrawLine(Saturate32(cx - xo), r, Saturate32(cx + xo), r, colour, flags, property);
+        Run(*this, cx - xo, cx + xo, row, colour, flags, property);
         return;
       }
-      DrawLine(Saturate32(cx - xo), r, Saturate32(cx - inner), r, colour, flags, property);
-      DrawLine(Saturate32(cx + xo), r, Saturate32(cx + inner), r, colour, flags, property);
+      Run(*this, cx - xo, cx - inner, row, colour, flags, property);
+      Run(*this, cx + xo, cx + inner, row, colour, flags, property);
     };
     runs(cy - yo);
     if (yo != 0) runs(cy + yo);
     previous = xo;
   });
-  Unlock();
 }
 
 void Y2DSurface::GradientRect(const tagRECT* rect, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
