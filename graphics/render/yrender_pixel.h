@@ -202,6 +202,7 @@ struct IndexLane {
 // Formats: pixel size, lanes, how the opacity becomes a weight, the
 // fixed-opacity masks by shift, and the widest key a pixel can equal.
 struct Index8 {
+  using Pixel = uint8_t;
   static constexpr int kBytes = 1;
   static constexpr bool kPairs = false;
   static constexpr uint32_t kKeyMax = 0xFF;
@@ -214,6 +215,7 @@ struct Index8 {
 };
 
 struct Rgb444 {
+  using Pixel = uint16_t;
   static constexpr int kBytes = 2;
   static constexpr bool kPairs = true;
   static constexpr uint32_t kKeyMax = 0xFFFF;
@@ -230,6 +232,7 @@ struct Rgb444 {
 };
 
 struct Rgb565 {
+  using Pixel = uint16_t;
   static constexpr int kBytes = 2;
   static constexpr bool kPairs = true;
   static constexpr uint32_t kKeyMax = 0xFFFF;
@@ -245,6 +248,7 @@ struct Rgb565 {
 };
 
 struct Xrgb8888 {
+  using Pixel = uint32_t;
   static constexpr int kBytes = 4;
   static constexpr bool kPairs = false;
   static constexpr uint32_t kKeyMax = 0xFFFFFFFF;

@@ -168,6 +168,33 @@ TEST(BlitEdges, EightBitTintIsTheSameWithAndWithoutTheTable) {
   EXPECT_EQ(Row<uint8_t>({3}, {100}, Dispatch(YRdrBltFast8, nullptr, 4 | 16, 9, 77, 0)), V8{103});
 }
 
+TEST(BlitEdges, PlainCopyWithoutTableCopiesTheRectangle) {
+  // Rows that fill both pitches (one block) and rows inside wider pitches.
+  alignas(4) uint16_t src[3][6], dst[3][6], want[3][6];
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) src[y][x] = uint16_t(100 * y + x), dst[y][x] = 7;
+  auto* d = reinterpret_cast<uint8_t*>(&dst[0][0]);
+  auto* s = reinterpret_cast<const uint8_t*>(&src[0][0]);
+  EXPECT_EQ(YRdrBltFast16(6, 3, d, s, 12, 12, 0, 0, 0, nullptr, 0), 1);
+  EXPECT_EQ(std::memcmp(dst, src, sizeof dst), 0);
+  std::memset(dst, 0, sizeof dst);
+  std::memset(want, 0, sizeof want);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) want[y][x + 1] = src[y][x + 2];
+  YRdrBltFast16(3, 2, d + 2, s + 4, 12, 12, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(std::memcmp(dst, want, sizeof dst), 0);
+  // Whole destination rows from a wider source.
+  alignas(4) uint16_t wide[3][8];
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 8; ++x) wide[y][x] = uint16_t(10 * y + x);
+  YRdrBltFast16(6, 3, d, reinterpret_cast<const uint8_t*>(&wide[0][0]), 12, 16, 0, 0, 0, nullptr, 0);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(std::memcmp(dst[y], wide[y], 12), 0) << y;
+  alignas(4) uint32_t src32[2][2] = {{1, 2}, {3, 0xFF000004}}, dst32[2][2] = {};
+  YRdrBltFast32(2, 2, reinterpret_cast<uint8_t*>(dst32), reinterpret_cast<const uint8_t*>(src32), 8,
+                8, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(std::memcmp(dst32, src32, sizeof dst32), 0);
+}
+
 TEST(BlitEdges, FlipStepsCopyAndMirrorRows) {
   alignas(4) uint16_t src[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
   alignas(4) uint16_t dst[2][4] = {};
