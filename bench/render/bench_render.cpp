@@ -60,6 +60,8 @@ void Versus(benchmark::State& state, const std::function<void()>& ours,
     }
     return Seconds(Clock::now() - t0);
   };
+  time(ours);  // one batch each to settle caches and clocks
+  for (const Peer& p : peers) time(p.run);
   double mine = 0;
   std::vector<double> theirs(peers.size(), 0.0);
   for (auto _ : state) {

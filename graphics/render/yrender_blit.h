@@ -160,7 +160,7 @@ inline void Put(uint8_t* d, uint32_t sv, const O& op) {
     // The key fits the pixel (a wider one turns the key off), so the
     // comparison can be as narrow as the pixel.
     using P = typename F::Pixel;
-    F::Store(d, P(sv) == P(op.key1) ? dv : r);
+    F::Store(d, P(sv) != P(op.key1) ? P(r) : P(dv));
   } else {
     F::Store(d, op.one(sv, op.ReadsDst() ? F::Load(d) : 0));
   }
