@@ -45,7 +45,8 @@ inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(__builtin_assume_align
 //              below 2^kDiv, and a blend of two of them, stays in its field;
 //              group B is shifted right by kPreB before multiplying where its
 //              top channel would otherwise overflow 32 bits
-//   Bright(s)  the largest channel of one pixel, on the weight scale
+//   Colorize   the colour's channels times the source's largest channel,
+//              counted on the weight scale (0 to 2^kDiv - 1)
 template <class M>
 struct ChannelLane {
   static uint32_t Dup(uint32_t x) { return M::Dup(x); }
