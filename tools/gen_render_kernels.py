@@ -10,6 +10,7 @@ only reports whether the files on disk are up to date.
 """
 import pathlib
 import sys
+import textwrap
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 RENDER = ROOT / "graphics" / "render"
@@ -65,6 +66,10 @@ def signature(head, params):
     return "\n".join(lines) + "\n"
 
 
+def comment(text):
+    return "".join("// " + line + "\n" for line in textwrap.wrap(text, 97))
+
+
 def keyed(k):
     return ", skipping source pixels equal to the key" if k else ""
 
@@ -73,7 +78,7 @@ def fast_kernel(d, suffix, slot, effect, key, what):
     fmt, desc = DEPTHS[d]
     name = f"YRdrBltFast{d}_{suffix}"
     return name, (
-        f"{MARK}// {desc} blit: {what}{keyed(key)} (table slot {slot}).\n"
+        MARK + comment(f"{desc} blit: {what}{keyed(key)} (table slot {slot}).") +
         '#include "graphics/render/yrender_blit.h"\n\n'
         + signature(f"int32_t {name}", FAST_PARAMS) +
         f"  return yrender_detail::Kernel<yrender_detail::{fmt}, yrender_detail::{effect}, "
@@ -86,7 +91,7 @@ def flip_kernel(d, suffix, slot, key, what):
     fmt, desc = DEPTHS[d]
     name = f"YRdrBltFlip{d}_{suffix}"
     return name, (
-        f"{MARK}// {desc} mirrored or turned blit: {what}{keyed(key)} (flip slot {slot}).\n"
+        MARK + comment(f"{desc} mirrored or turned blit: {what}{keyed(key)} (flip slot {slot}).") +
         '#include "graphics/render/yrender_blit.h"\n\n'
         + signature(f"int32_t {name}", FLIP_PARAMS) +
         f"  return yrender_detail::FlipKernel<yrender_detail::{fmt}, "

@@ -83,7 +83,9 @@ struct Image {
   uint32_t pitch;  // bytes
   std::vector<uint32_t> words;
   Image(int width, int height, int bytesPerPixel)
-      : w(width), h(height), pitch(uint32_t((width * bytesPerPixel + 3) / 4 * 4)),
+      : w(width),
+        h(height),
+        pitch(uint32_t((width * bytesPerPixel + 3) / 4 * 4)),
         words(size_t(pitch / 4) * height + 1) {}
   uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(words.data()); }
   uint8_t* At(int x, int y, int bytes) { return Bytes() + size_t(y) * pitch + size_t(x) * bytes; }
@@ -220,11 +222,15 @@ void AddSdl(std::vector<Peer>&, Image&, Image&, Sdl, bool) {}
 // it runs the dispatcher's own loop.
 void BM_Screen16_Opaque_OwnLoop(benchmark::State& state) {
   Image src = RandomScreen(16, 1), dst = RandomScreen(16, 2);
-  std::vector<Peer> peers{{"memcpy", [&] { std::memcpy(dst.Bytes(), src.Bytes(), dst.pitch * kH); }}};
+  std::vector<Peer> peers{
+      {"memcpy", [&] { std::memcpy(dst.Bytes(), src.Bytes(), dst.pitch * kH); }}};
   AddSdl(peers, src, dst, Sdl::kCopy, false);
-  Versus(state,
-         [&] { YRdrBltFast16(kW, kH, dst.Bytes(), src.Bytes(), dst.pitch, src.pitch, 0, 0, 0, nullptr, 0); },
-         peers);
+  Versus(
+      state,
+      [&] {
+        YRdrBltFast16(kW, kH, dst.Bytes(), src.Bytes(), dst.pitch, src.pitch, 0, 0, 0, nullptr, 0);
+      },
+      peers);
 }
 BENCHMARK(BM_Screen16_Opaque_OwnLoop)->UseManualTime()->Iterations(kRounds);
 
@@ -232,12 +238,13 @@ void BM_Screen16_ColourKey(benchmark::State& state) {
   Image src = KeyedScreen(16, kKey16), dst = RandomScreen(16, 2);
   std::vector<Peer> peers;
   AddSdl(peers, src, dst, Sdl::kKey, false);
-  Versus(state,
-         [&] {
-           YRdrBltFast16(kW, kH, dst.Bytes(), src.Bytes(), dst.pitch, src.pitch, kKey16, 0, 0,
-                         Table16().fast, 1);
-         },
-         peers);
+  Versus(
+      state,
+      [&] {
+        YRdrBltFast16(kW, kH, dst.Bytes(), src.Bytes(), dst.pitch, src.pitch, kKey16, 0, 0,
+                      Table16().fast, 1);
+      },
+      peers);
 }
 BENCHMARK(BM_Screen16_ColourKey)->UseManualTime()->Iterations(kRounds);
 
@@ -246,12 +253,13 @@ void BM_Screen16_Add(benchmark::State& state) {
   Image fresh = dst;
   std::vector<Peer> peers;
   AddSdl(peers, src, dst, Sdl::kAdd, false);
-  Versus(state,
-         [&] {
-           YRdrBltFast16(kW, kH, dst.Bytes(), src.Bytes(), dst.pitch, src.pitch, 0, 0, 0,
-                         Table16().fast, 16);
-         },
-         peers);
+  Versus(
+      state,
+      [&] {
+        YRdrBltFast16(kW, kH, dst.Bytes(), src.Bytes(), dst.pitch, src.pitch, 0, 0, 0,
+                      Table16().fast, 16);
+      },
+      peers);
 }
 BENCHMARK(BM_Screen16_Add)->UseManualTime()->Iterations(kRounds);
 
@@ -262,17 +270,22 @@ void Sprite(benchmark::State& state, uint32_t flags, Sdl fx) {
   std::vector<Peer> peers;
   AddSdl(peers, sprite, dst, fx, true);
   Walker walker;
-  Versus(state,
-         [&] {
-           auto [x, y] = walker.Next();
-           YRdrBltFast16(16, 16, dst.At(x, y, 2), sprite.Bytes(), dst.pitch, sprite.pitch, kKey16,
-                         0, 128, Table16().fast, flags);
-         },
-         peers);
+  Versus(
+      state,
+      [&] {
+        auto [x, y] = walker.Next();
+        YRdrBltFast16(16, 16, dst.At(x, y, 2), sprite.Bytes(), dst.pitch, sprite.pitch, kKey16, 0,
+                      128, Table16().fast, flags);
+      },
+      peers);
 }
 void BM_Sprite16x16_Key(benchmark::State& state) { Sprite(state, 1, Sdl::kKey); }
-void BM_Sprite16x16_KeyOpacity128_Fixed(benchmark::State& state) { Sprite(state, 65, Sdl::kKeyAlpha); }
-void BM_Sprite16x16_KeyOpacity128_General(benchmark::State& state) { Sprite(state, 9, Sdl::kKeyAlpha); }
+void BM_Sprite16x16_KeyOpacity128_Fixed(benchmark::State& state) {
+  Sprite(state, 65, Sdl::kKeyAlpha);
+}
+void BM_Sprite16x16_KeyOpacity128_General(benchmark::State& state) {
+  Sprite(state, 9, Sdl::kKeyAlpha);
+}
 BENCHMARK(BM_Sprite16x16_Key)->UseManualTime()->Iterations(kRounds);
 BENCHMARK(BM_Sprite16x16_KeyOpacity128_Fixed)->UseManualTime()->Iterations(kRounds);
 BENCHMARK(BM_Sprite16x16_KeyOpacity128_General)->UseManualTime()->Iterations(kRounds);
@@ -304,8 +317,8 @@ void KernelVsOwnLoop(benchmark::State& state, const DepthInfo& d, uint32_t slot)
   Versus(state, [&] { blit(table.fast); }, {{"own_loop", [&] { blit(nullptr); }}});
 }
 
-const char* const kSuffix[] = {"ck", "ck_cf", "tn", "ck_tn", "op", "ck_op", "ad",
-                               "ck_ad", "sb", "ck_sb", "oh", "ck_oh", "ol", "ck_ol"};
+const char* const kSuffix[] = {"ck",    "ck_cf", "tn",    "ck_tn", "op",    "ck_op", "ad",
+                               "ck_ad", "sb",    "ck_sb", "oh",    "ck_oh", "ol",    "ck_ol"};
 const uint32_t kSlots[] = {1, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65, 128, 129};
 
 const bool kRegistered = [] {
@@ -313,9 +326,10 @@ const bool kRegistered = [] {
     for (int i = 0; i < 14; ++i) {
       const std::string name = "BM_Kernel/YRdrBltFast" + std::to_string(d.depth) + "_" + kSuffix[i];
       const uint32_t slot = kSlots[i];
-      benchmark::RegisterBenchmark(name.c_str(), [&d, slot](benchmark::State& s) {
-        KernelVsOwnLoop(s, d, slot);
-      })->UseManualTime()->Iterations(kRounds);
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [&d, slot](benchmark::State& s) { KernelVsOwnLoop(s, d, slot); })
+          ->UseManualTime()
+          ->Iterations(kRounds);
     }
   return true;
 }();

@@ -132,8 +132,7 @@ struct Op {
   Fx<F, typename F::Two> two;
   Keyed keyed;
   uint32_t key1, key2;
-  Op(const Args& a, Keyed k)
-      : one(a), two(a), keyed(k), key1(a.key), key2(F::Two::Dup(a.key)) {}
+  Op(const Args& a, Keyed k) : one(a), two(a), keyed(k), key1(a.key), key2(F::Two::Dup(a.key)) {}
   bool ReadsDst() const { return one.ReadsDst(); }
 };
 
@@ -263,8 +262,7 @@ void WalkPairs(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t 
   if ((dp | sp) & 2) {
     // A pitch 2 past a multiple of 4 would change the pairing from row to
     // row and misalign the source words: pair each row on its own.
-    for (int32_t y = 0; y < h; ++y)
-      WalkPairRect<F>(w, 1, dst + y * dp, src + y * sp, dp, sp, op);
+    for (int32_t y = 0; y < h; ++y) WalkPairRect<F>(w, 1, dst + y * dp, src + y * sp, dp, sp, op);
     return;
   }
   WalkPairRect<F>(w, h, dst, src, dp, sp, op);
@@ -297,7 +295,8 @@ void WalkFlip(int32_t pixelStep, int32_t rowStep, int32_t w, int32_t h, uint8_t*
   for (int32_t y = 0; y < h; ++y, row += rs, dof += dp) {
     ptrdiff_t at = row;
     uint8_t* d = dst + dof;
-    for (int32_t i = 0; i < w; ++i, at += ps, d += F::kBytes) Put<F>(d, F::Load(src + at * F::kBytes), op);
+    for (int32_t i = 0; i < w; ++i, at += ps, d += F::kBytes)
+      Put<F>(d, F::Load(src + at * F::kBytes), op);
   }
 }
 
@@ -360,7 +359,8 @@ void CopyRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t d
 
 template <class F>
 Op<F, Pipeline, FlagKey> OwnLoopOp(uint32_t f, uint32_t key, uint32_t colour, uint32_t opacity) {
-  return Op<F, Pipeline, FlagKey>(Args{key, colour, opacity, f}, FlagKey{(f & 1) && key <= F::kKeyMax});
+  const FlagKey keyed{(f & 1) != 0 && key <= F::kKeyMax};
+  return Op<F, Pipeline, FlagKey>(Args{key, colour, opacity, f}, keyed);
 }
 
 template <class F>

@@ -130,7 +130,9 @@ struct Masks444Pair {
   static constexpr int kDiv = 4, kPreB = 4;
   static uint32_t Dup(uint32_t x) { return x | (x << 16); }
   static uint32_t Spread(uint32_t c) { return (c << 1) - (c >> 3); }
-  static uint32_t Colorize(uint32_t c, uint32_t s) { return ColorizePair<ChannelLane<Masks444>>(c, s); }
+  static uint32_t Colorize(uint32_t c, uint32_t s) {
+    return ColorizePair<ChannelLane<Masks444>>(c, s);
+  }
 };
 inline uint32_t Masks444::Colorize(uint32_t c, uint32_t s) {
   uint32_t r = (s >> 8) & 15, g = (s >> 4) & 15, b = s & 15;
@@ -146,7 +148,9 @@ struct Masks565 {
   static constexpr uint32_t kGroupA = 0xF81F, kGroupB = 0x07E0;
   static constexpr int kDiv = 5, kPreB = 0;
   static uint32_t Dup(uint32_t x) { return x; }
-  static uint32_t Spread(uint32_t c) { return (c << 1) - ((c & 0x8010) >> 4) - ((c & 0x0400) >> 5); }
+  static uint32_t Spread(uint32_t c) {
+    return (c << 1) - ((c & 0x8010) >> 4) - ((c & 0x0400) >> 5);
+  }
   static uint32_t Colorize(uint32_t c, uint32_t s);
 };
 struct Masks565Pair {
@@ -158,7 +162,9 @@ struct Masks565Pair {
   static uint32_t Spread(uint32_t c) {
     return (c << 1) - ((c & 0x80108010) >> 4) - ((c & 0x04000400) >> 5);
   }
-  static uint32_t Colorize(uint32_t c, uint32_t s) { return ColorizePair<ChannelLane<Masks565>>(c, s); }
+  static uint32_t Colorize(uint32_t c, uint32_t s) {
+    return ColorizePair<ChannelLane<Masks565>>(c, s);
+  }
 };
 inline uint32_t Masks565::Colorize(uint32_t c, uint32_t s) {
   // Green's top five bits, so that all three channels count 0-31.
