@@ -43,6 +43,9 @@ FAST = [
 ]
 FLIP = [("", 0, False, "copy"), ("ck", 1, True, "copy")]
 
+# Palette indices have no channels: tint and every opacity are plain copies.
+COPY_AT_8 = {"Tint", "Opacity", "FixedHigh", "FixedLow"}
+
 FAST_PARAMS = ("int32_t width, int32_t height, uint8_t* dst, const uint8_t* src, "
                "uint32_t dstPitch, uint32_t srcPitch, uint32_t key, uint32_t colour, "
                "uint32_t opacity")
@@ -77,6 +80,8 @@ def keyed(k):
 def fast_kernel(d, suffix, slot, effect, key, what):
     fmt, desc = DEPTHS[d]
     name = f"YRdrBltFast{d}_{suffix}"
+    if d == 8 and effect in COPY_AT_8:
+        effect, what = "Copy", what + ", which on palette indices is a copy"
     return name, (
         MARK + comment(f"{desc} blit: {what}{keyed(key)} (table slot {slot}).") +
         '#include "graphics/render/yrender_blit.h"\n\n'

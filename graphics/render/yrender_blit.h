@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/render/yrender.h"
 #include "graphics/render/yrender_pixel.h"
@@ -302,12 +303,32 @@ void WalkFlip(int32_t pixelStep, int32_t rowStep, int32_t w, int32_t h, uint8_t*
 
 // ---- Kernels and dispatchers -----------------------------------------------
 
+// No effect at all: a block move per row, or one for rows that fill both
+// pitches, as fast as memcpy (the pixel walk would give the same pixels).
+template <class F>
+void CopyRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+              uint32_t srcPitch) {
+  if (w <= 0 || h <= 0) return;
+  constexpr uint32_t kWhole = ~static_cast<uint32_t>(F::kBytes - 1);
+  const size_t dp = dstPitch & kWhole, sp = srcPitch & kWhole;
+  const size_t bytes = size_t(w) * F::kBytes;
+  if (dp == bytes && sp == bytes) {  // whole rows of both: one block
+    std::memmove(dst, src, bytes * h);
+    return;
+  }
+  for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * dp, src + y * sp, bytes);
+}
+
 template <class F, template <class, class> class Fx, bool kKey>
 int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
                uint32_t srcPitch, uint32_t key, uint32_t colour, uint32_t opacity) {
   const Args a{key, colour, opacity, 0};
+  // An unkeyed copy (the 8-bit tint and opacities) moves whole rows.
+  constexpr bool kCopy = std::is_same_v<Fx<F, typename F::One>, Copy<F, typename F::One>>;
   if (kKey && key <= F::kKeyMax)
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<true>>(a, {}));
+  else if (kCopy)
+    CopyRows<F>(w, h, dst, src, dstPitch, srcPitch);
   else
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<false>>(a, {}));
   return 1;
@@ -339,22 +360,6 @@ int32_t Dispatch(const Fn* table, uint32_t flags, int32_t height, Call call, Own
   if (height == 0) return 1;
   own(f);
   return 1;
-}
-
-// No effect at all: a block move per row, or one for rows that fill both
-// pitches, as fast as memcpy (the pixel walk would give the same pixels).
-template <class F>
-void CopyRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
-              uint32_t srcPitch) {
-  if (w <= 0 || h <= 0) return;
-  constexpr uint32_t kWhole = ~static_cast<uint32_t>(F::kBytes - 1);
-  const size_t dp = dstPitch & kWhole, sp = srcPitch & kWhole;
-  const size_t bytes = size_t(w) * F::kBytes;
-  if (dp == bytes && sp == bytes) {  // whole rows of both: one block
-    std::memmove(dst, src, bytes * h);
-    return;
-  }
-  for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * dp, src + y * sp, bytes);
 }
 
 template <class F>

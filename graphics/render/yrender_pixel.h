@@ -202,8 +202,6 @@ struct IndexLane {
   static uint32_t Add(uint32_t d, uint32_t v) { return v >= 255 - d ? 255 : d + v; }
   static uint32_t Sub(uint32_t d, uint32_t v) { return v >= d ? 0 : d - v; }
   static uint32_t Colorize(uint32_t c, uint32_t) { return c; }
-  static uint32_t FixedHigh(uint32_t s, uint32_t, int, uint32_t) { return s; }
-  static uint32_t FixedLow(uint32_t s, uint32_t, int, uint32_t) { return s; }
 };
 
 // Formats: pixel size, lanes, how the opacity becomes a weight, the
@@ -218,7 +216,6 @@ struct Index8 {
   static uint32_t Load(const uint8_t* p) { return Load8(p); }
   static void Store(uint8_t* p, uint32_t v) { Store8(p, v); }
   static uint32_t Weight(uint32_t) { return 0; }
-  static uint32_t FixedMask(int) { return 0; }
 };
 
 struct Rgb444 {
