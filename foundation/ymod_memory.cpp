@@ -129,6 +129,17 @@ void YMemory_Set(void* dst, uint32_t pattern, uint32_t count) {
                             static_cast<unsigned char>(pattern >> 24)};
   uint32_t word;
   std::memcpy(&word, bytes, 4);
+#if defined(__x86_64__)
+  // Long runs (full-screen fills) through the string store, which writes
+  // whole cache lines as memset does; plain 16-byte stores reach less than
+  // half its speed.
+  if (count >= 1024) {
+    uint64_t wide = word | static_cast<uint64_t>(word) << 32;
+    uint64_t words = count / 8;
+    count -= static_cast<uint32_t>(words * 8);
+    asm volatile("rep stosq" : "+D"(p), "+c"(words) : "a"(wide) : "memory");
+  }
+#endif
   for (; count >= 4; count -= 4, p += 4) std::memcpy(p, &word, 4);
   for (uint32_t i = 0; i < count; ++i) p[i] = bytes[i];
 }

@@ -27,6 +27,30 @@ class ClassYMemory {
   void DeAllocList(void* block);
   uint32_t InUse() const;
 
+  // The engine's LZW streams: a 16-byte header (8 zero bytes, total size,
+  // uncompressed size) and 9- to 12-bit codes, most significant bit first.
+  // The dictionary lives in the lzw fields for the duration of one call.
+  // Compress: 1 done, 0 failed or not smaller than the source; dst holds
+  // max(srcLength, 18) bytes and dstLength becomes the stream size.
+  uint32_t Compress(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
+  // UnCompress: dstLength is the capacity on entry and the count produced on
+  // return; decoding stops at the capacity and at the stream's end. 1 done
+  // (also for a stream cut short: compare the count), 0 for no stream or no
+  // memory. The stream's own uncompressed size is bytes 12-15 of its header.
+  uint32_t UnCompress(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
+  // Code of a string + 1, 0 when the dictionary does not hold it.
+  uint32_t FindString(const uint8_t* base, const uint8_t* string, uint32_t length);
+  // The bytes of a code into out (room for 255 bytes); length 0 when unknown.
+  void GetString(const uint8_t* base, uint8_t* out, uint32_t& length, uint32_t code);
+  // Add the entry (lastPosition - length + 1, length) while the dictionary has room.
+  void AddCmpString(const uint8_t* base, uint32_t lastPosition, uint32_t length);
+  void AddUCmpString(const uint8_t* base, uint32_t lastPosition, uint32_t length);
+
+  // One-shot zlib: dstLength is the capacity on entry and the produced size
+  // on success (unchanged on failure). 1 when the whole input was processed.
+  static uint32_t CompressZLib(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
+  static uint32_t UnCompressZLib(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
+
   // Fields, in the documented order.
   void** listBlocks;     // per slot: the block start (its prefix)
   uint32_t* listSizes;   // per slot: caller's size + 4; 0 marks a free slot
@@ -34,6 +58,60 @@ class ClassYMemory {
   uint8_t* lzwLengths;
   uint32_t listCapacity;
   uint32_t lzwCount;
+};
+
+// zlib's allocation hooks: zlib's memory comes from the engine's allocator.
+void* zcalloc(void* opaque, uint32_t items, uint32_t size);  // zero-filled
+void zcfree(void* opaque, void* block);
+
+struct z_stream_s;
+
+// One zlib stream, each zlib stream function forwarded one to one; results
+// are zlib's own codes. End a running stream before destroying the object.
+class CZLib {
+ public:
+  CZLib();
+  ~CZLib();
+  CZLib(const CZLib&) = delete;
+  CZLib& operator=(const CZLib&) = delete;
+
+  void SetupInput(const void* buffer, uint32_t length);
+  void SetupInputBuffer(const void* buffer);
+  void SetupInputLength(uint32_t length);
+  const uint8_t* NextInput() const;
+  uint32_t AvailableInput() const;
+  uint32_t TotalInput() const;
+  void SetupOutput(void* buffer, uint32_t length);
+  void SetupOutputBuffer(void* buffer);
+  void SetupOutputLength(uint32_t length);
+  uint8_t* NextOutput() const;
+  uint32_t AvailableOutput() const;
+  uint32_t TotalOutput() const;
+  int DataType() const;
+  uint32_t Adler() const;
+
+  int InflateInit(int windowBits);
+  int Inflate(int flush);
+  int InflateEnd();
+  int InflateSetDictionary(const uint8_t* bytes, uint32_t length);
+  int InflateSync();
+  int InflateReset();
+  int DeflateInit(int level, int method, int windowBits, int memLevel, int strategy);
+  int Deflate(int flush);
+  int DeflateEnd();
+  int DeflateSetDictionary(const uint8_t* bytes, uint32_t length);
+  int DeflateCopy(CZLib& source);
+  int DeflateReset();
+  int DeflateParams(int level, int strategy);
+
+  // One-shot calls; dstLength as for ClassYMemory::CompressZLib.
+  static int Compress(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength, int level);
+  static int Uncompress(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
+  static uint32_t Adler32(uint32_t value, const uint8_t* bytes, uint32_t length);
+  static uint32_t Crc32(uint32_t value, const uint8_t* bytes, uint32_t length);
+
+ private:
+  z_stream_s* stream;
 };
 
 // Writes count bytes repeating the 32-bit pattern, low byte first.

@@ -6,6 +6,8 @@
 
 #include "platform/ytypes.h"
 
+class ClassYFile;
+
 class ClassYStd {
  public:
   static constexpr uint32_t kMaxLength = 16384;
@@ -72,7 +74,38 @@ class ClassYStd {
   // Dates: seconds since 1970-01-01 00:00:00, unsigned 32-bit.
   static uint32_t DateTimeToTimestamp(const Y_DATETIME* date);
   static void TimestampToDateTime(Y_DATETIME* date, uint32_t timestamp);
+
+  // Checksums. CRCData is the standard CRC-32 (0 for no bytes). The MD5 forms
+  // write 32 lower-case hex digits and a terminator: text holds 33 bytes.
+  static uint32_t CRCData(const void* bytes, uint32_t length);
+  static void MD5Data(char* text, const void* bytes, uint32_t length);
+  static void MD5Str(char* text, const char* s);      // the bytes, to 16384
+  static void MD5Str(char* text, const char16_t* s);  // each unit low byte first
+  // The open file from its current position to its end, in 8192-byte blocks.
+  static void MD5File(char* text, ClassYFile* file);
+  // The named file; a file that does not open hashes as no data.
+  static void MD5File(char* text, const char* name);
 };
+
+// CRC-32 pieces for callers that invert around the update themselves (PNG).
+// The table is the reflected one of polynomial 0xEDB88320.
+void ClassYStd_MakeCRCTable(uint32_t table[256]);
+// No inversion before or after; a length below 1 returns crc unchanged.
+uint32_t ClassYStd_UpdateCRC(const uint32_t table[256], uint32_t crc, const uint8_t* bytes, int32_t length);
+
+// RFC 1321 MD5 in steps: Init, Update as often as needed, Finalize.
+struct YMD5_CONTEXT {
+  uint32_t count[2];  // bits absorbed, low word first
+  uint32_t state[4];
+  uint8_t buffer[64];
+};
+void ClassYStd_MD5Init(YMD5_CONTEXT* context);
+void ClassYStd_MD5Update(YMD5_CONTEXT* context, const uint8_t* bytes, uint32_t length);
+// Pads, appends the bit count and writes the 33-byte text.
+void ClassYStd_MD5Finalize(char* text, YMD5_CONTEXT* context);
+void ClassYStd_MD5Transform(uint32_t state[4], const uint8_t block[64]);
+void ClassYStd_MD5Encode(uint8_t* out, const uint32_t* words, uint32_t length);  // length in bytes
+void ClassYStd_MD5Decode(uint32_t* words, const uint8_t* in, uint32_t length);   // length in bytes
 
 // Replaces the first count units of dst with the whole insertion, moving
 // the rest (with its terminator) behind it.

@@ -54,6 +54,19 @@ TEST(Memory, PatternFillMatchesReference) {
   }
 }
 
+// Long runs take the fast path for whole screens; it stops exactly at the end.
+TEST(Memory, LongPatternFillMatchesReference) {
+  const uint32_t pattern = 0xD4C3B2A1;
+  for (int offset = 0; offset < 8; ++offset) {
+    for (uint32_t n : {1023u, 1024u, 1031u, 4099u, 8197u}) {
+      std::vector<unsigned char> buf(n + 16, 0xEE), ref(n + 16, 0xEE);
+      YMemory_Set(buf.data() + offset, pattern, n);
+      for (uint32_t i = 0; i < n; ++i) ref[offset + i] = static_cast<unsigned char>(pattern >> (8 * (i % 4)));
+      ASSERT_EQ(ref, buf) << "offset " << offset << " count " << n;
+    }
+  }
+}
+
 TEST(Memory, SetFamilies) {
   unsigned char buf[32];
   std::memset(buf, 0, sizeof buf);

@@ -1,0 +1,5 @@
+#include "framework/yarvframe.h"
+
+ClassYarv::~ClassYarv() = default;
+
+void ClassYarv::OnDisplayChange(ClassYDisplay*) {}

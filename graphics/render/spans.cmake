@@ -1,0 +1,7 @@
+# Affine span kernels: textured rows of turned blits and textured polygons.
+add_library(vostrel_spans STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/YxRsBlt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/YxRsBltCk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/YxRsBltGeneric.cpp
+)
+target_link_libraries(vostrel_spans PUBLIC vostrel_foundation)

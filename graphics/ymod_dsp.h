@@ -1,0 +1,136 @@
+// ClassYDisplay: the display module. The framework holds one by value, opens
+// it once over the framebuffer layer (platform/cdisplay.h), flips it after
+// every frame and closes it at shut-down. It keeps the list of every created
+// 2D surface, the 16 loader slots, the palette with its colour-to-index
+// lookup, and the orientation state through which the surfaces map virtual
+// coordinates to physical ones.
+//
+// The class has no virtual functions. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "foundation/yrect.h"
+#include "graphics/render/yrender.h"
+#include "graphics/ysurf_2d.h"
+#include "platform/cdisplay.h"
+
+struct YCD;
+class ClassYarv;
+class ClassYLoaderBase;
+
+// One of the display's eight lights, read by the 3D renderer.
+struct YLIGHTSOURCE {
+  uint16_t enabled;  // readers test the low byte
+  int32_t x, y, z;   // unit direction times 8
+  uint32_t colour1;  // 24-bit colours
+  uint32_t colour2;
+};
+
+class ClassYDisplay {
+ public:
+  ClassYDisplay();
+  ~ClassYDisplay();
+  ClassYDisplay(const ClassYDisplay&) = delete;
+  ClassYDisplay& operator=(const ClassYDisplay&) = delete;
+
+  // Surface list: Create adds a surface, Free removes it. 1 done, 0 when the
+  // list cannot grow (add) or the surface is not listed (remove).
+  uint32_t HandleSurfList(Y2DSurfaceBase* surface, bool add);
+  // Loader slots, walked from 0 to 15 by every load. 1 done, 0 for null, a
+  // full registry or (unregister) a loader that is not registered.
+  uint32_t RegisterLoader(ClassYLoaderBase* loader);
+  uint32_t UnRegisterLoader(ClassYLoaderBase* loader);
+
+  // Palette: entries 0x00BBGGRR, start..start+count-1 clipped at 255.
+  void SetPalette(const uint32_t* colours, uint8_t start, uint32_t count);
+  void GetPalette(uint32_t* colours, uint8_t start, uint32_t count) const;
+  // Makes the 15-bit colour-to-index table current: built on first use and
+  // after a palette change only. 1 ready, 0 out of memory.
+  uint32_t BuildPaletteLookup();
+  // Maps each of the 256 entries of sourcePalette to the nearest display
+  // palette index (entry 0 always to 0). Returns 1.
+  uint32_t BuildPaletteLookupIndex(uint8_t* table, const uint32_t* sourcePalette);
+
+  // Coordinate mapping between virtual and physical coordinates of a surface
+  // of stored size w x h.
+  void VirtualPos(int32_t& x, int32_t& y, uint32_t w, uint32_t h) const;
+  void VirtualRect(tagRECT* rect, uint32_t w, uint32_t h) const;
+  void ReVirtualRect(tagRECT* rect, uint32_t w, uint32_t h) const;
+  // The blit form: the point with (w, h), the rectangle with the source's
+  // stored size; with mirrors the point names the other corner of the area.
+  void VirtualRectPos(int32_t& x, int32_t& y, tagRECT* rect, uint32_t w, uint32_t h, uint32_t rectWidth,
+                      uint32_t rectHeight) const;
+  void VirtualRectPos(int32_t& x, int32_t& y, tagRECT* rect, uint32_t w, uint32_t h, uint32_t rectWidth,
+                      uint32_t rectHeight, uint16_t rotation) const;
+
+  // Texture handles exist only with a 3D driver; without one this does nothing.
+  void ReleaseTextureHandle(int32_t handle);
+
+  // --- Opening, initialising and closing (ymod_dsp_open.cpp)
+
+  // --- Flip, orientation and the other mappings (ymod_dsp_flip.cpp)
+
+  // --- Services: surfaces, loaders, lights, world transform (ymod_dsp_services.cpp)
+
+  // --- Screen wipes (ymod_dsp_wipe.cpp)
+
+  // Fields, in order.
+  int32_t xStep;         // bytes in display memory from logical (x, y) to (x+1, y)
+  int32_t yStep;         // ... to (x, y+1)
+  uint32_t startOffset;  // byte offset of logical (0, 0)
+  uint32_t width, height;                  // logical, after orientation
+  uint32_t physicalWidth, physicalHeight;  // display memory, as the platform reports it
+  uint8_t bitsPerPixel;
+  YC_DISPLAYOBJ* platformDisplay;
+  void* instance;
+  ClassYLoaderBase* loaders[16];
+  Y2DSurfaceBase** surfaces;  // surfaceCapacity slots, empty ones null
+  Y2DSurface nativeSurface;   // in the display memory's type, when the buffer's differs
+  Y2DSurface* texture;
+  tagRECT flipRect;
+  ClassYarv* application;
+  YCD* coreData;
+  YLIGHTSOURCE* lights;  // eight
+  void* gl;              // always null: the 3D driver is the null driver
+  YRDR_BLITTABLE* blitTable;  // kernels of the drawing buffer's depth
+  uint32_t palette[256];  // 0x00BBGGRR
+  // The palette in one destination layout for conversions from 8 bits;
+  // entry 256 is the video type it was made for, 0 when stale.
+  uint32_t convertedPalette[257];
+  int32_t worldMatrix[16];
+  uint8_t* paletteLookup;  // 32768 entries by 15-bit key; null until first needed
+  int32_t xSign, ySign;    // mirror signs of rotated surfaces, +1 or -1
+  uint32_t physicalXStep;
+  uint32_t physicalPitch;
+  uint32_t wipeLevel;
+  uint32_t perspective;
+  uint32_t shading;
+  uint32_t surfaceCapacity;
+  uint8_t nativeType;  // video type of the display memory
+  uint8_t bufferType;  // video type of the drawing buffer; 0 while closed
+  uint8_t orientation;
+  uint8_t systemOrientation;
+  uint8_t paletteDirty;
+  uint8_t axesSwapped;
+  uint8_t glFixedPoint;
+  uint8_t suspended;
+  uint8_t surfacesRotated;
+  Y2DSurface buffer;  // the drawing buffer
+  Y2DSurface font;    // the internal font
+
+ private:
+  // The first loader slot holding loader (null: the first empty one), or null.
+  ClassYLoaderBase** FindLoaderSlot(const ClassYLoaderBase* loader);
+};
+
+// The palette-lookup builder: without sourcePalette fills the 32768-entry
+// table by 15-bit colour key, with it entries 0..count-1 for the source
+// palette's colours. Index 0 is never chosen (entry 0 of a source table is 0).
+void YDisplay_CreatePaletteLookup(const uint32_t* palette, uint8_t* table, const uint32_t* sourcePalette,
+                                  uint16_t count);
+// Rounds a texture side up to a power of two from 8 to 4096; larger stays.
+void YDisplay_CheckSizePower2(uint32_t& side);
+// 15-bit colour key of 0x00BBGGRR: the top five bits of red, green and blue.
+constexpr uint32_t YDisplay_ColourKey15(uint32_t c) {
+  return ((c & 0xFF) >> 3) | (((c >> 8) & 0xFF) >> 3) << 5 | (((c >> 16) & 0xFF) >> 3) << 10;
+}

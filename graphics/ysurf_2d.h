@@ -1,0 +1,151 @@
+// Y2DSurface: the surface the display, the game and the fonts draw into and
+// from, in any of the six video types (graphics/ypixelformat.h).
+//
+// Use: construct, LinkYCD with the engine component block, Create (or load),
+// draw, Free or destroy. Pixel memory is realHeight rows of pitch pixels,
+// pitch = realWidth rounded up to a multiple of 4; physical (x, y) is element
+// y x pitch + x. Every pixel operation refuses states 0 and 4 and raises the
+// lock count for its duration.
+#pragma once
+#include <cstdint>
+
+#include "foundation/yrect.h"
+#include "graphics/ysurf_2dbase.h"
+
+// Describes a locked surface in the terms of the virtual coordinates.
+struct Y2DSURFACEINFO {
+  int32_t xStep;          // bytes from a pixel to the next along a virtual row
+  int32_t yStep;          // bytes from a virtual row to the next
+  uint32_t pitch;         // bytes per physical row
+  uint32_t origin;        // byte offset of virtual (0, 0)
+  uint32_t width;         // virtual size
+  uint32_t height;
+  uint32_t realWidth;     // physical size
+  uint32_t realHeight;
+  uint8_t bitsPerPixel;
+  uint8_t videoType;
+};
+
+class Y2DSurface : public Y2DSurfaceBase {
+ public:
+  Y2DSurface();
+  ~Y2DSurface() override;
+
+  void LinkYCD(YCD* ycd) { coreData = ycd; }
+  // 0 created; 1 unsupported video type; 2 out of memory or a size that
+  // cannot be allocated; 4 memory type above 3, zero size or no component
+  // block. flags: low 4 bits the memory type (0 takes the configuration's),
+  // bits 8-15 a video type that overrides videoType.
+  uint32_t Create(uint32_t width, uint32_t height, uint8_t videoType, uint32_t flags);
+  uint32_t Init();  // called by Create once the pixels exist: 0 or 2
+  void Free() override;
+
+  uint32_t GetInfo(Y2DSURFACEINFO* info) const;  // 1, 0 for null
+  // The pixel memory (info filled when given), counting a lock; null when
+  // there is no pixel access.
+  uint8_t* Lock(Y2DSURFACEINFO* info);
+  void Unlock();
+  uint32_t GetSysApiSurface() const;
+
+  // 0x00BBGGRR (an index on type 1); 0 outside the surface or without access.
+  uint32_t GetPixel(int32_t x, int32_t y);   // virtual
+  uint32_t GetPixelV(int32_t x, int32_t y);  // physical
+  // Physical, on a pointer from Lock; nothing is checked.
+  uint32_t GetPixelRaw(int32_t x, int32_t y, const uint8_t* pixels) const;
+  void PutPixelRaw(int32_t x, int32_t y, uint32_t colour, int32_t flags, uint32_t property, uint8_t* pixels);
+
+  uint32_t GetColorKey() const;  // as 0x00BBGGRR
+  void SetColorKey(uint32_t colour);
+  void AutoSetColorKey(int32_t x, int32_t y);
+  void GetClipper(tagRECT* out) const;  // virtual coordinates
+  void SetClipper(const tagRECT* rect);  // virtual; null: the whole surface
+
+  // Fills a rectangle (null: the clip rectangle) with colour and the effect
+  // flags (graphics/yeffect.h); virtual set takes the rectangle in virtual
+  // coordinates.
+  void FillRectV(const tagRECT* rect, uint32_t colour, int32_t flags, uint32_t property, bool isVirtual);
+  void FillRect(const tagRECT* rect, uint32_t colour, int32_t flags, uint32_t property) {
+    FillRectV(rect, colour, flags, property, true);
+  }
+  void PutPixelRowV(int32_t x, int32_t y, uint32_t count, uint32_t colour, int32_t flags, uint32_t property,
+                    bool isVirtual);
+  void PutPixelRow(int32_t x, int32_t y, uint32_t count, uint32_t colour, int32_t flags, uint32_t property) {
+    PutPixelRowV(x, y, count, colour, flags, property, true);
+  }
+  // Fills the clip rectangle and drops the font and the collision mask.
+  void Clear(uint32_t colour);
+
+  // Blits rect of source (virtual; null: all of it) to the virtual position
+  // (x, y) with the effect flags of graphics/yeffect.h. property holds the
+  // colour (low 24 bits) and the opacity (top byte) when the flags fill,
+  // tint or colorize, else the opacity in its low byte. 0 done; 1 a surface
+  // not created; 4 nothing left after clipping; 10 opacity 0 on this
+  // surface's type; 12 no pixels when locked.
+  int32_t BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, int32_t flags, uint32_t property);
+
+  // One pixel with effects at virtual (x, y), dropped outside the clip
+  // rectangle (ysurf_2d_pixel.cpp).
+  void PutPixel(int32_t x, int32_t y, uint32_t colour, int32_t flags, uint32_t property);
+
+  // --- Bitmap fonts and word-wrapped text (ysurf_2d_font.cpp, ysurf_2d_wrap.cpp)
+
+  // --- Collision masks (ysurf_2d_mask.cpp)
+
+  // --- Loading from images (ysurf_2d_load.cpp)
+
+  // --- Lines, outlines, ovals, gradients, colour replacement (ysurf_2d_draw.cpp)
+
+  // --- Polygons and 3D models (ysurf_2d_poly.cpp, ysurf_2d_render.cpp)
+
+  // --- Pixel-shader blits (ysurf_2d_shader.cpp)
+
+  // --- Rotated, scaled and mirrored blits; ground plane (ysurf_2d_bltfx.cpp, ysurf_2d_ground.cpp)
+
+  // --- Orientation change and resizing (ysurf_2d_turn.cpp, ysurf_2d_resize.cpp)
+
+  // Fields, in order after the base's.
+  void* native;  // the platform's native surface; always null on this console
+  uint16_t firstChar;
+  uint16_t lastChar;
+  int32_t fontPadX;
+  int32_t fontPadY;
+  int32_t sheetPerRow;
+  uint32_t sheetRows;
+  char16_t* charset;
+  // Per virtual row: two of 16-bit entries and two of 16-byte records (polygon fills).
+  void* scanlineBuffers[4];
+  void* glyphs;
+  uint8_t* pixels;
+  uint8_t* paletteIndexMap;
+  uint32_t colorKey;  // in the stored layout
+  uint32_t lockCount;
+
+ private:
+  // Locks for one operation: the pixels, with the pitch refreshed for a
+  // native surface; null (nothing counted) without access.
+  uint8_t* LockPixels();
+  void ReleaseFontAndMask();
+  void ReleaseAll();
+};
+
+// Rectangle effect kernels, one per effect for every layout: the rectangle
+// is physical and already clipped, pitch in pixels, the colour already
+// packed (and premultiplied by the opacity for the opacity kernels).
+void YxRctOpac(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t bitsPerPixel, uint8_t videoType,
+               uint32_t colour, uint32_t opacity);
+void YxRctOpacPlus(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t bitsPerPixel, uint8_t videoType,
+                   uint32_t colour, uint32_t opacity);
+void YxRctAlpha(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t bitsPerPixel, uint8_t videoType,
+                uint32_t colour);
+void YxRctSub(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t bitsPerPixel, uint8_t videoType,
+              uint32_t colour);
+
+// Copies width x height pixels between two video types (pitches in pixels of
+// their own surface, negative for rows running upward). An 8-bit source goes
+// through the display palette converted once per destination type into
+// convertedPalette (257 entries, the last the type they were made for). An
+// 8-bit destination takes the palette index that paletteLookup (the
+// display's 15-bit table) gives; without a table nothing is written there.
+void YxBltColorConvert(uint8_t* destination, const uint8_t* source, int32_t destinationPitch, int32_t sourcePitch,
+                       uint8_t destinationType, uint8_t sourceType, int32_t width, int32_t height,
+                       const uint32_t* palette, uint32_t* convertedPalette, const uint8_t* paletteLookup = nullptr);

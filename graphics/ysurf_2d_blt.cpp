@@ -1,0 +1,154 @@
+// Y2DSurface::BltFast: the unrotated blit with effects that every sprite,
+// tile, glyph and the flip's format conversion go through. It normalises the
+// flags, takes the fill shortcut, and then moves pixels one of four ways: a
+// same-format kernel through the depth's dispatcher, a plain row copy, a
+// format conversion, or the per-pixel path through GetPixelRaw/PutPixelRaw.
+#include <cstddef>
+
+#include "foundation/ymod_memory.h"
+#include "framework/yarvframe.h"
+#include "graphics/render/yrender.h"
+#include "graphics/yeffect.h"
+#include "graphics/ymod_dsp.h"
+#include "graphics/ypixelformat.h"
+#include "graphics/ysurf_2d.h"
+
+namespace {
+
+using Dispatcher = int32_t (*)(int32_t, int32_t, uint8_t*, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t,
+                               uint32_t, const YRdrBltFastFn*, uint32_t);
+
+// The unrotated dispatcher of each video type; 15- and 24-bit have none.
+Dispatcher DispatcherFor(uint8_t type) {
+  switch (type) {
+    case YVT_INDEX8: return YRdrBltFast8;
+    case YVT_RGB444: return YRdrBltFast12;
+    case YVT_RGB565: return YRdrBltFast16;
+    case YVT_XRGB8888: return YRdrBltFast32;
+    default: return nullptr;
+  }
+}
+
+// The fixed opacities have shift-based kernels of their own (flags 64, 128).
+uint32_t FixedOpacityFlags(uint32_t e, uint32_t o) {
+  if ((e & YFX_OPACITY) == 0) return e;
+  if (o == 128 || o == 192 || o == 224 || o == 240) return (e & ~YFX_OPACITY) | 64;
+  if (o == 16 || o == 32 || o == 64) return (e & ~YFX_OPACITY) | 128;
+  return e;
+}
+
+// 0x00BBGGRR to what the dispatchers expect: the stored layout, with a tint
+// colour halved per channel first. An 8-bit surface takes the index as it is.
+uint32_t KernelColour(uint8_t type, uint32_t colour, uint32_t flags) {
+  if (type == YVT_INDEX8) return colour;
+  if ((flags & YFX_COLORIZE) == YFX_TINT) colour = (colour >> 1) & 0x7F7F7F;
+  return YPix_Pack(type, colour);
+}
+
+bool NativeBlitAllowed(const YCD* ycd, uint32_t flags) {
+  if (flags & YFX_NATIVE) return true;
+  const bool configured = ycd != nullptr && ycd->displayConfig != nullptr && ycd->displayConfig->nativeBlit != 0;
+  return configured && (flags & YFX_NONATIVE) == 0;
+}
+
+}  // namespace
+
+int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, int32_t flags,
+                            uint32_t property) {
+  const uint32_t flagWord = static_cast<uint32_t>(flags);
+  uint32_t e = flagWord & 0xFF;
+  uint32_t o = (flagWord & YFX_COLORIZE) != 0 ? property >> 24 : property & 0xFF;
+  if ((e & (YFX_ADD | YFX_SUBTRACT)) == (YFX_ADD | YFX_SUBTRACT)) e -= YFX_ADD | YFX_SUBTRACT;
+  if (e & YFX_OPACITY) {
+    if (o == 255) {
+      e -= YFX_OPACITY;
+      o = 0;
+    } else {
+      o = YPix_QuantiseOpacity(videoType, o);
+      if (o == 0) return 10;
+    }
+  }
+  const uint32_t colour = (e & YFX_COLORIZE) != 0 ? property & 0xFFFFFF : 0;
+  const uint32_t F = (flagWord & ~0xFFu) | e;
+  if (source == nullptr) return 1;
+
+  // Fill without key or tint never reads the source.
+  if ((e & 7) == YFX_FILL) {
+    tagRECT fill;
+    if (rect != nullptr)
+      SetRect(&fill, x, y, x + (rect->right - rect->left), y + (rect->bottom - rect->top));
+    else
+      SetRect(&fill, x, y, x + static_cast<int32_t>(source->GetWidth()), y + static_cast<int32_t>(source->GetHeight()));
+    FillRectV(&fill, colour, static_cast<int32_t>(F - YFX_FILL), o, true);
+    return 0;
+  }
+
+  tagRECT r;
+  const uint32_t position = GetBltFastPositions(x, y, &r, rect, source);
+  if (position != 0) return static_cast<int32_t>(position);
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+
+  ClassYDisplay* display = Display();
+  if (native != nullptr && source->native != nullptr && lockCount == 0 && source->lockCount == 0 &&
+      NativeBlitAllowed(coreData, F) && (e & 0xFE) == 0 && display != nullptr &&
+      ycDspNativeBltFast(display->platformDisplay, native, x, y, source->native, &r, e & 1, 0) != 0)
+    return 0;
+
+  uint8_t* dstPixels = LockPixels();
+  if (dstPixels == nullptr) return 12;
+  uint8_t* srcPixels = source->LockPixels();
+  if (srcPixels == nullptr) {
+    Unlock();
+    return 12;
+  }
+
+  const uint32_t dstBytes = bitsPerPixel / 8, srcBytes = source->bitsPerPixel / 8;
+  uint8_t* D = dstPixels + (static_cast<size_t>(y) * pitch + static_cast<size_t>(x)) * dstBytes;
+  const uint8_t* S =
+      srcPixels + (static_cast<size_t>(r.top) * source->pitch + static_cast<size_t>(r.left)) * srcBytes;
+  const bool sameType = videoType == source->videoType;
+  Dispatcher dispatch = sameType ? DispatcherFor(videoType) : nullptr;
+
+  if (sameType && e == 0) {
+    const size_t rowBytes = static_cast<size_t>(w) * dstBytes;
+    if (static_cast<uint32_t>(w) == pitch && static_cast<uint32_t>(w) == source->pitch) {
+      ClassYMemory::Copy(D, S, static_cast<int32_t>(rowBytes * h), true);
+    } else {
+      for (int32_t j = 0; j < h; ++j)
+        ClassYMemory::Copy(D + j * static_cast<size_t>(pitch) * dstBytes,
+                           S + j * static_cast<size_t>(source->pitch) * srcBytes, static_cast<int32_t>(rowBytes),
+                           true);
+    }
+  } else if (dispatch != nullptr) {
+    // The display's table holds kernels of the drawing buffer's depth only:
+    // any other depth runs the dispatcher's own loop.
+    const YRdrBltFastFn* table = nullptr;
+    if (display != nullptr && display->blitTable != nullptr && display->bufferType == videoType)
+      table = display->blitTable->fast;
+    dispatch(w, h, D, S, pitch * dstBytes, source->pitch * srcBytes, source->colorKey,
+             KernelColour(videoType, colour, F), o, table, FixedOpacityFlags(e, o));
+  } else if (e == 0) {
+    const uint8_t* lookup = nullptr;
+    if (videoType == YVT_INDEX8 && display != nullptr && display->BuildPaletteLookup() != 0)
+      lookup = display->paletteLookup;
+    YxBltColorConvert(D, S, static_cast<int32_t>(pitch), static_cast<int32_t>(source->pitch), videoType,
+                      source->videoType, w, h, display != nullptr ? display->palette : nullptr,
+                      display != nullptr ? display->convertedPalette : nullptr, lookup);
+  } else {
+    // Per pixel: different formats with effects, and the 15- and 24-bit
+    // formats, which have no dispatcher, with effects between themselves.
+    const uint32_t key = YPix_Unpack(source->videoType, source->colorKey);
+    const bool keyed = (e & YFX_COLORKEY) != 0;
+    const bool indexed = source->videoType == YVT_INDEX8 && display != nullptr;
+    for (int32_t j = 0; j < h; ++j)
+      for (int32_t i = 0; i < w; ++i) {
+        uint32_t c = source->GetPixelRaw(r.left + i, r.top + j, srcPixels);
+        if (keyed && c == key) continue;
+        if (indexed) c = display->palette[c & 0xFF];
+        PutPixelRaw(x + i, y + j, c, static_cast<int32_t>(F), property, dstPixels);
+      }
+  }
+  Unlock();
+  source->Unlock();
+  return 0;
+}

@@ -1,0 +1,39 @@
+// Sound output of the host build. VOSTREL_SOUND picks it:
+//   oss[:<device>]  the OSS driver ("/dev/dsp" unless named)
+//   wav:<file>      every mixed fragment appended to a WAV file, at real time
+//   null            fragments dropped at real time
+//   fail            no output: the game runs silent
+// Unset: the OSS driver when "/dev/dsp" opens for writing, else null.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "sound/yss_gp2x.h"
+#include "sound/yss_host_drivers.h"
+
+namespace {
+
+bool DspOpens() {
+  int fd = ::open("/dev/dsp", O_WRONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+yssDriver* yssCreateDefaultDriver() {
+  const char* choice = std::getenv("VOSTREL_SOUND");
+  if (choice == nullptr || *choice == 0) {
+    if (DspOpens()) return new (std::nothrow) yssGP2X();
+    return new (std::nothrow) yssNullDriver();
+  }
+  if (std::strcmp(choice, "oss") == 0) return new (std::nothrow) yssGP2X();
+  if (std::strncmp(choice, "oss:", 4) == 0) return new (std::nothrow) yssGP2X(choice + 4);
+  if (std::strncmp(choice, "wav:", 4) == 0) return new (std::nothrow) yssWavDriver(choice + 4);
+  if (std::strcmp(choice, "fail") == 0) return new (std::nothrow) yssFailDriver();
+  return new (std::nothrow) yssNullDriver();
+}

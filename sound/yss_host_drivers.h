@@ -1,0 +1,68 @@
+// Output drivers for machines without the console's sound device. They are
+// test instruments as much as stand-ins: the WAV driver keeps every mixed
+// fragment for listening or checking, the null driver discards them at the
+// pace of a real device, the failing driver makes a speaker run silent, and
+// the pull driver hands fragments to a test one at a time without a thread.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "sound/yss_fragment_driver.h"
+
+// Appends every fragment to a PCM WAV file, whose sizes are written at close.
+class yssWavDriver final : public yssFragmentDriver {
+ public:
+  // realTime false: the writer thread mixes as fast as it can (tests).
+  explicit yssWavDriver(const char* path, bool realTime = true);
+  ~yssWavDriver() override { shutdown(); }
+
+ protected:
+  int openDevice() override;
+  bool writeDevice(const uint8_t* bytes, uint32_t count) override;
+  void closeDevice() override;
+  bool paced() const override { return realTime_; }
+
+ private:
+  std::string path_;
+  bool realTime_;
+  FILE* file_;
+  uint64_t dataBytes_;
+};
+
+// Takes every fragment and drops it, at real-time pace.
+class yssNullDriver final : public yssFragmentDriver {
+ public:
+  ~yssNullDriver() override { shutdown(); }
+
+ protected:
+  int openDevice() override { return 0; }
+  bool writeDevice(const uint8_t*, uint32_t) override { return true; }
+  void closeDevice() override {}
+};
+
+// A device that never opens.
+class yssFailDriver final : public yssFragmentDriver {
+ public:
+  ~yssFailDriver() override { shutdown(); }
+
+ protected:
+  int openDevice() override { return YSS_DRIVER_BAD_FORMAT; }
+  bool writeDevice(const uint8_t*, uint32_t) override { return false; }
+  void closeDevice() override {}
+};
+
+// No thread: each pull() does on the caller's thread what one pass of the
+// writer thread does, and returns the fragment (fragmentBytes() bytes), or
+// null while closed or suspended.
+class yssPullDriver final : public yssFragmentDriver {
+ public:
+  ~yssPullDriver() override { shutdown(); }
+  const uint8_t* pull() { return opened() ? pump() : nullptr; }
+
+ protected:
+  int openDevice() override { return 0; }
+  bool writeDevice(const uint8_t*, uint32_t) override { return true; }
+  void closeDevice() override {}
+  bool threaded() const override { return false; }
+  bool paced() const override { return false; }
+};

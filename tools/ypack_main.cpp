@@ -1,0 +1,3 @@
+#include "tools/ypack.h"
+
+int main(int argc, char** argv) { return YPackRun(argc, argv, stdout, stderr); }
