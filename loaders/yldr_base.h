@@ -32,6 +32,10 @@ enum : uint32_t {
 // The largest block a loader asks for. Sizes that come from files are worked
 // out in 64 bits and compared with this before anything is allocated.
 constexpr uint64_t YLDR_MAXBLOCK = 0x7FFFFF00u;
+// The longest row a reader buffers: 16 million pixels of 32 bits, far past any
+// picture this console shows, so that a damaged width fails before the
+// allocation instead of asking for a gigabyte.
+constexpr uint64_t YLDR_MAXROW = 0x4000000u;
 
 // Filled by an image reader for the three loader callbacks of a 2D surface
 // (LdrOnCreate, LdrOnPaletteStream, LdrOnPixelStream). A reader starts with

@@ -87,7 +87,7 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
   // callback; pixelIndex (row x width) must fit its 32 bits.
   const uint64_t stride = Stride(width, bits);
   const uint64_t rowBytes = bits == 24 ? uint64_t{width} * 4 : width;
-  if (stride > YLDR_MAXBLOCK || rowBytes > YLDR_MAXBLOCK || uint64_t{width} * height > 0xFFFFFFFFu)
+  if (stride > YLDR_MAXROW || rowBytes > YLDR_MAXROW || uint64_t{width} * height > 0xFFFFFFFFu)
     return YLDR_NOMEMORY;
   if (height != 0 && h.pixelOffset >= size) return YLDR_DAMAGED;  // no pixel data at all
 
