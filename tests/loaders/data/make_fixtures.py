@@ -61,6 +61,19 @@ def top_down(source, target):
     open(target, "wb").write(data)
 
 
+def seeds():
+    """Small fixtures as the seed corpora of the two BMP fuzz targets; the
+    surface target's first byte picks type, flags and orientation."""
+    corpus = os.path.join(HERE, "..", "..", "..", "fuzz", "corpus")
+    for target in ("fuzz_bmp_reader", "fuzz_surface_load"):
+        os.makedirs(os.path.join(corpus, target), exist_ok=True)
+    for control, name in enumerate(["bits1_w13", "bits4_w11", "bits24_w7", "topdown_bits24_w7", "v5_bits8_w9"]):
+        data = open(os.path.join(HERE, name + ".bmp"), "rb").read()
+        open(os.path.join(corpus, "fuzz_bmp_reader", name), "wb").write(data)
+        control = (control * 0x35 + 3) & 0xFF  # spread over types, flags and turns
+        open(os.path.join(corpus, "fuzz_surface_load", name), "wb").write(bytes([control]) + data)
+
+
 def main():
     for name, (w, h, colour, options, form) in PICTURES.items():
         source = os.path.join(HERE, name + ".ppm")
@@ -72,6 +85,7 @@ def main():
     for name in list(PICTURES) + ["topdown_bits24_w7"]:
         bmp = os.path.join(HERE, name + ".bmp")
         convert(bmp, "-depth", "8", "rgba:" + os.path.join(HERE, name + ".rgba"))
+    seeds()
 
 
 if __name__ == "__main__":
