@@ -92,6 +92,26 @@ class Y2DSurface : public Y2DSurfaceBase {
   // --- Collision masks (ysurf_2d_mask.cpp)
 
   // --- Loading from images (ysurf_2d_load.cpp)
+  // Load flags beside the memory type (low four bits) and the video type
+  // override (bits 8-15): ordered dithering below 24 bits; on 8-bit surfaces,
+  // colours mapped to the display palette.
+  static constexpr uint32_t LOAD_DITHER = 16;
+  static constexpr uint32_t LOAD_MAPPALETTE = 64;
+  // Offers the image to the display's loader slots in turn; the first loader
+  // that knows its content creates the surface through LdrOnCreate and
+  // streams the palette and rows. Transparent pixels become the colour key
+  // (black); opaque black in an image with alpha is moved off it. 0 loaded;
+  // 1 no pixel access or no display lookup; 2 out of memory; 3 no loader took
+  // the data; 4 memory type above 3; 10 a palette past 256 entries; or the
+  // loader's own code. A failed load can leave part of the image.
+  uint32_t LoadImage(void* data, uint32_t size, uint8_t type, uint32_t flags);
+  // The same with the whole file read first: 7 it does not open, 8 it is
+  // empty, 4 no component block.
+  uint32_t LoadImage(const char16_t* fileName, uint8_t type, uint32_t flags);
+  // Called by the loaders only (graphics/ysurf_2d_load.cpp).
+  uint32_t LdrOnCreate(YLDR_2DCALLBACKINFO* info) override;
+  uint32_t LdrOnPaletteStream(YLDR_2DCALLBACKINFO* info) override;
+  uint32_t LdrOnPixelStream(YLDR_2DCALLBACKINFO* info) override;
 
   // --- Lines, outlines, ovals, gradients, colour replacement (ysurf_2d_draw.cpp)
   // Virtual coordinates, colours 0x00BBGGRR and the effect flags of the fills.
