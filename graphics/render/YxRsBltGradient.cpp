@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "graphics/ydither.h"
+#include "graphics/ysurf_2d_load_detail.h"  // the ordered-dither tables
 #include "graphics/ypixelformat.h"
 
 namespace {
