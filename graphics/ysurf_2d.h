@@ -130,12 +130,112 @@ class Y2DSurface : public Y2DSurfaceBase {
   void BuildTableMask(uint8_t threshold);
 
   // --- Loading from images (ysurf_2d_load.cpp)
+  // Load flags beside the memory type (low four bits) and the video type
+  // override (bits 8-15): ordered dithering below 24 bits; on 8-bit surfaces,
+  // colours mapped to the display palette.
+  static constexpr uint32_t LOAD_DITHER = 16;
+  static constexpr uint32_t LOAD_MAPPALETTE = 64;
+  // Offers the image to the display's loader slots in turn; the first loader
+  // that knows its content creates the surface through LdrOnCreate and
+  // streams the palette and rows. Transparent pixels become the colour key
+  // (black); opaque black in an image with alpha is moved off it. 0 loaded;
+  // 1 no pixel access or no display lookup; 2 out of memory; 3 no loader took
+  // the data; 4 memory type above 3; 10 a palette past 256 entries; or the
+  // loader's own code. A failed load can leave part of the image.
+  uint32_t LoadImage(void* data, uint32_t size, uint8_t type, uint32_t flags);
+  // The same with the whole file read first: 7 it does not open, 8 it is
+  // empty, 4 no component block.
+  uint32_t LoadImage(const char16_t* fileName, uint8_t type, uint32_t flags);
+  // Called by the loaders only (graphics/ysurf_2d_load.cpp).
+  uint32_t LdrOnCreate(YLDR_2DCALLBACKINFO* info) override;
+  uint32_t LdrOnPaletteStream(YLDR_2DCALLBACKINFO* info) override;
+  uint32_t LdrOnPixelStream(YLDR_2DCALLBACKINFO* info) override;
 
   // --- Lines, outlines, ovals, gradients, colour replacement (ysurf_2d_draw.cpp)
+  // Virtual coordinates, colours 0x00BBGGRR and the effect flags of the fills.
+  // A line includes both end points; a horizontal one is a FillRectV, any
+  // other is drawn a pixel at a time through PutPixelRaw.
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t flags, uint32_t property);
+  // The outline of rect (right and bottom exclusive); an empty rectangle draws
+  // nothing and no pixel is drawn twice.
+  void DrawRect(const tagRECT* rect, uint32_t colour, int32_t flags, uint32_t property);
+  // Ovals in the box whose top-left corner is (x, y), centred on (x + rx,
+  // y + ry) with radii |rx| and |ry|; the rows at the vertical radius are
+  // not drawn.
+  void DrawOval(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour, int32_t flags, uint32_t property);
+  void FillOval(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour, int32_t flags, uint32_t property);
+  // rect (null: the whole surface) shaded between its corner colours as two
+  // Gouraud triangles; flag 0x100 dithers 16-bit surfaces.
+  void GradientRect(const tagRECT* rect, uint32_t topLeft, uint32_t topRight, uint32_t bottomLeft,
+                    uint32_t bottomRight, int32_t flags);
+  void GradientRectV(const tagRECT* rect, uint32_t top, uint32_t bottom, int32_t flags);
+  void GradientRectH(const tagRECT* rect, uint32_t left, uint32_t right, int32_t flags);
+  // Gives every pixel of the clip rectangle that equals oldColour (with
+  // invert: that differs from it) the new colour. 1 done, 0 no pixels.
+  uint32_t ReplaceColor(uint32_t newColour, uint32_t oldColour, bool invert);
 
   // --- Polygons and 3D models (ysurf_2d_poly.cpp, ysurf_2d_render.cpp)
+  // Triangles in virtual coordinates; the V forms take 22.10 fixed point
+  // (1024 = one pixel), the others whole pixels. A triangle covers, on each
+  // row it crosses at the row's lower boundary, the columns from the leftmost
+  // side crossing to the rightmost one less one, so that triangles sharing a
+  // side never draw a pixel twice.
+  void FillPolyV(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, uint32_t colour,
+                 int32_t flags, uint32_t property);
+  void FillPoly(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, uint32_t colour,
+                int32_t flags, uint32_t property);
+  // Shaded between the vertex colours; only flag 0x100 (dithered 16-bit
+  // spans) is read.
+  void GradientPolyV(int32_t x1, int32_t y1, uint32_t c1, int32_t x2, int32_t y2, uint32_t c2, int32_t x3,
+                     int32_t y3, uint32_t c3, int32_t flags);
+  void GradientPoly(int32_t x1, int32_t y1, uint32_t c1, int32_t x2, int32_t y2, uint32_t c2, int32_t x3,
+                    int32_t y3, uint32_t c3, int32_t flags);
+  // Mapped from texture, whose pixels must have this surface's video type
+  // (nothing is drawn otherwise); (s, t) the texture position of each vertex,
+  // wrapping around the texture.
+  void TexturePolyV(int32_t x1, int32_t y1, int32_t s1, int32_t t1, int32_t x2, int32_t y2, int32_t s2, int32_t t2,
+                    int32_t x3, int32_t y3, int32_t s3, int32_t t3, Y2DSurface* texture, int32_t flags,
+                    uint32_t property);
+  void TexturePoly(int32_t x1, int32_t y1, int32_t s1, int32_t t1, int32_t x2, int32_t y2, int32_t s2, int32_t t2,
+                   int32_t x3, int32_t y3, int32_t s3, int32_t t3, Y2DSurface* texture, int32_t flags,
+                   uint32_t property);
+  // Scans one side, physical 22.10 positions, into the span buffers
+  // (graphics/ysurf_2d_span_detail.h) on the rows it crosses inside the clip
+  // rectangle: without interpolants only the column arrays, with one to three
+  // (a, b, c at each end) also the side records. The caller resets the rows
+  // first and clips them afterwards.
+  void ScanPolyLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void ScanPolyLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t a1, int32_t b1, int32_t a2, int32_t b2);
+  void ScanPolyLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t a1, int32_t b1, int32_t c1, int32_t a2,
+                    int32_t b2, int32_t c2);
+  // Draws the model centred on the surface and moved by (x, y) pixels, far
+  // triangles first: flags 0x800 textured with the display's texture, 0x400
+  // Gouraud (0x500 dithered), 0x100 wire frame, else flat; 0x200 lit. The
+  // low byte and property are the effects of every triangle and line.
+  void Render(int32_t x, int32_t y, class Y3DSurface* model, uint32_t flags, uint32_t property);
 
   // --- Pixel-shader blits (ysurf_2d_shader.cpp)
+  // A pixel shader: the new destination colour from the destination and
+  // source colours (0x00RRGGBB, 8 bits a channel whatever the format), the
+  // pixel's column and row in the blitted rectangle and the caller's
+  // parameter. The ready-made ones are in graphics/ypshader.h.
+  using YPixelShader = uint32_t (*)(uint32_t destination, uint32_t source, uint32_t x, uint32_t y, int32_t param);
+  // Blits rect of source (virtual; null: all of it) to the virtual position
+  // (x, y) of a surface of the same video type, each pixel computed by
+  // shader. flags bit 0 skips source pixels equal to the source's colour
+  // key. 0 done; 11 video types differ; 1 a surface not created; 4 nothing
+  // left after clipping or no shader; 12 no pixels when locked.
+  int32_t BltPixelShader(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, YPixelShader shader,
+                         int32_t flags, uint32_t param);
+  // The walks behind it, on physical positions and pixel pointers (pitches
+  // in pixels); nothing is checked. 8-bit pixels are copied without the
+  // shader. The key is in the stored format.
+  static void MemBlt(YPixelShader shader, int32_t x, int32_t y, uint8_t* destinationPixels,
+                     const uint8_t* sourcePixels, const tagRECT* sourceRect, uint32_t destinationPitch,
+                     uint32_t sourcePitch, uint8_t videoType, uint32_t param);
+  static void MemBltColorkey(YPixelShader shader, int32_t x, int32_t y, uint8_t* destinationPixels,
+                             const uint8_t* sourcePixels, const tagRECT* sourceRect, uint32_t destinationPitch,
+                             uint32_t sourcePitch, uint8_t videoType, uint32_t param, uint32_t colorKey);
 
   // --- Rotated, scaled and mirrored blits; ground plane (ysurf_2d_bltfx.cpp, ysurf_2d_ground.cpp)
 

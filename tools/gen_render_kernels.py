@@ -10,6 +10,7 @@ only reports whether the files on disk are up to date.
 """
 import pathlib
 import sys
+import textwrap
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 RENDER = ROOT / "graphics" / "render"
@@ -42,6 +43,9 @@ FAST = [
 ]
 FLIP = [("", 0, False, "copy"), ("ck", 1, True, "copy")]
 
+# Palette indices have no channels: tint and every opacity are plain copies.
+COPY_AT_8 = {"Tint", "Opacity", "FixedHigh", "FixedLow"}
+
 FAST_PARAMS = ("int32_t width, int32_t height, uint8_t* dst, const uint8_t* src, "
                "uint32_t dstPitch, uint32_t srcPitch, uint32_t key, uint32_t colour, "
                "uint32_t opacity")
@@ -65,6 +69,10 @@ def signature(head, params):
     return "\n".join(lines) + "\n"
 
 
+def comment(text):
+    return "".join("// " + line + "\n" for line in textwrap.wrap(text, 97))
+
+
 def keyed(k):
     return ", skipping source pixels equal to the key" if k else ""
 
@@ -72,8 +80,10 @@ def keyed(k):
 def fast_kernel(d, suffix, slot, effect, key, what):
     fmt, desc = DEPTHS[d]
     name = f"YRdrBltFast{d}_{suffix}"
+    if d == 8 and effect in COPY_AT_8:
+        effect, what = "Copy", what + ", which on palette indices is a copy"
     return name, (
-        f"{MARK}// {desc} blit: {what}{keyed(key)} (table slot {slot}).\n"
+        MARK + comment(f"{desc} blit: {what}{keyed(key)} (table slot {slot}).") +
         '#include "graphics/render/yrender_blit.h"\n\n'
         + signature(f"int32_t {name}", FAST_PARAMS) +
         f"  return yrender_detail::Kernel<yrender_detail::{fmt}, yrender_detail::{effect}, "
@@ -86,7 +96,7 @@ def flip_kernel(d, suffix, slot, key, what):
     fmt, desc = DEPTHS[d]
     name = f"YRdrBltFlip{d}_{suffix}"
     return name, (
-        f"{MARK}// {desc} mirrored or turned blit: {what}{keyed(key)} (flip slot {slot}).\n"
+        MARK + comment(f"{desc} mirrored or turned blit: {what}{keyed(key)} (flip slot {slot}).") +
         '#include "graphics/render/yrender_blit.h"\n\n'
         + signature(f"int32_t {name}", FLIP_PARAMS) +
         f"  return yrender_detail::FlipKernel<yrender_detail::{fmt}, "

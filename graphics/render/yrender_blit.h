@@ -11,6 +11,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "graphics/render/yrender.h"
 #include "graphics/render/yrender_pixel.h"
@@ -131,8 +133,7 @@ struct Op {
   Fx<F, typename F::Two> two;
   Keyed keyed;
   uint32_t key1, key2;
-  Op(const Args& a, Keyed k)
-      : one(a), two(a), keyed(k), key1(a.key), key2(F::Two::Dup(a.key)) {}
+  Op(const Args& a, Keyed k) : one(a), two(a), keyed(k), key1(a.key), key2(F::Two::Dup(a.key)) {}
   bool ReadsDst() const { return one.ReadsDst(); }
 };
 
@@ -147,6 +148,24 @@ struct FlagKey {
 
 // ---- Walks -----------------------------------------------------------------
 
+// One pixel. With the key the destination is always read and a keyed pixel
+// gets its own value back: a select instead of a branch, which the data
+// cannot mispredict and the compiler can vectorise; the value in memory is
+// the same as if it had not been written.
+template <class F, class O>
+inline void Put(uint8_t* d, uint32_t sv, const O& op) {
+  if (op.keyed) {
+    const uint32_t dv = F::Load(d);
+    const uint32_t r = op.one(sv, dv);
+    // The key fits the pixel (a wider one turns the key off), so the
+    // comparison can be as narrow as the pixel.
+    using P = typename F::Pixel;
+    F::Store(d, P(sv) != P(op.key1) ? P(r) : P(dv));
+  } else {
+    F::Store(d, op.one(sv, op.ReadsDst() ? F::Load(d) : 0));
+  }
+}
+
 // One pixel per access, rows top to bottom, left to right: 8 and 32 bits.
 // Row offsets are kept as integers so that no pointer is formed past the rows
 // the blit touches.
@@ -157,12 +176,7 @@ void WalkRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, size_t dst
   for (int32_t y = 0; y < h; ++y, so += srcPitch, dof += dstPitch) {
     const uint8_t* s = src + so;
     uint8_t* d = dst + dof;
-    for (int32_t i = 0; i < w; ++i, s += F::kBytes, d += F::kBytes) {
-      uint32_t sv = F::Load(s);
-      if (op.keyed && sv == op.key1) continue;
-      uint32_t dv = op.ReadsDst() ? F::Load(d) : 0;
-      F::Store(d, op.one(sv, dv));
-    }
+    for (int32_t i = 0; i < w; ++i, s += F::kBytes, d += F::kBytes) Put<F>(d, F::Load(s), op);
   }
 }
 
@@ -173,10 +187,7 @@ void WalkColumn(int32_t h, uint8_t* dst, const uint8_t* src, size_t dstPitch, si
                 const O& op) {
   size_t so = 0, dof = 0;
   for (int32_t y = 0; y < h; ++y, so += srcPitch, dof += dstPitch) {
-    uint32_t sv = Load16(src + so);
-    if (op.keyed && sv == op.key1) continue;
-    uint32_t dv = op.ReadsDst() ? Load16(dst + dof) : 0;
-    Store16(dst + dof, op.one(sv, dv));
+    Put<F>(dst + dof, Load16(src + so), op);
   }
 }
 
@@ -198,12 +209,15 @@ void WalkPairRows(int32_t n, int32_t h, uint8_t* dst, const uint8_t* src, size_t
       if (op.ReadsDst()) dv = kDstAligned ? Load32(d) : Load16(d) | (Load16(d + 2) << 16);
       uint32_t r = op.two(sv, dv);
       if (op.keyed) {
-        if ((sv & 0xFFFF) == op.key1) {
-          Store16(d + 2, r >> 16);
-          continue;
-        }
-        if ((sv >> 16) == op.key1) {
-          Store16(d, r);
+        // A half is the key where it is zero in x; the test finds a zero
+        // half exactly (a borrow into the high half only follows a zero
+        // low half), so a pair without the key costs one test.
+        const uint32_t x = sv ^ op.key2;
+        if ((x - 0x00010001u) & ~x & 0x80008000u) {
+          if ((x & 0xFFFF) == 0)
+            Store16(d + 2, r >> 16);
+          else
+            Store16(d, r);
           continue;
         }
       }
@@ -249,8 +263,7 @@ void WalkPairs(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t 
   if ((dp | sp) & 2) {
     // A pitch 2 past a multiple of 4 would change the pairing from row to
     // row and misalign the source words: pair each row on its own.
-    for (int32_t y = 0; y < h; ++y)
-      WalkPairRect<F>(w, 1, dst + y * dp, src + y * sp, dp, sp, op);
+    for (int32_t y = 0; y < h; ++y) WalkPairRect<F>(w, 1, dst + y * dp, src + y * sp, dp, sp, op);
     return;
   }
   WalkPairRect<F>(w, h, dst, src, dp, sp, op);
@@ -283,23 +296,39 @@ void WalkFlip(int32_t pixelStep, int32_t rowStep, int32_t w, int32_t h, uint8_t*
   for (int32_t y = 0; y < h; ++y, row += rs, dof += dp) {
     ptrdiff_t at = row;
     uint8_t* d = dst + dof;
-    for (int32_t i = 0; i < w; ++i, at += ps, d += F::kBytes) {
-      uint32_t sv = F::Load(src + at * F::kBytes);
-      if (op.keyed && sv == op.key1) continue;
-      uint32_t dv = op.ReadsDst() ? F::Load(d) : 0;
-      F::Store(d, op.one(sv, dv));
-    }
+    for (int32_t i = 0; i < w; ++i, at += ps, d += F::kBytes)
+      Put<F>(d, F::Load(src + at * F::kBytes), op);
   }
 }
 
 // ---- Kernels and dispatchers -----------------------------------------------
 
+// No effect at all: a block move per row, or one for rows that fill both
+// pitches, as fast as memcpy (the pixel walk would give the same pixels).
+template <class F>
+void CopyRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+              uint32_t srcPitch) {
+  if (w <= 0 || h <= 0) return;
+  constexpr uint32_t kWhole = ~static_cast<uint32_t>(F::kBytes - 1);
+  const size_t dp = dstPitch & kWhole, sp = srcPitch & kWhole;
+  const size_t bytes = size_t(w) * F::kBytes;
+  if (dp == bytes && sp == bytes) {  // whole rows of both: one block
+    std::memmove(dst, src, bytes * h);
+    return;
+  }
+  for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * dp, src + y * sp, bytes);
+}
+
 template <class F, template <class, class> class Fx, bool kKey>
 int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
                uint32_t srcPitch, uint32_t key, uint32_t colour, uint32_t opacity) {
   const Args a{key, colour, opacity, 0};
+  // An unkeyed copy (the 8-bit tint and opacities) moves whole rows.
+  constexpr bool kCopy = std::is_same_v<Fx<F, typename F::One>, Copy<F, typename F::One>>;
   if (kKey && key <= F::kKeyMax)
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<true>>(a, {}));
+  else if (kCopy)
+    CopyRows<F>(w, h, dst, src, dstPitch, srcPitch);
   else
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<false>>(a, {}));
   return 1;
@@ -335,7 +364,8 @@ int32_t Dispatch(const Fn* table, uint32_t flags, int32_t height, Call call, Own
 
 template <class F>
 Op<F, Pipeline, FlagKey> OwnLoopOp(uint32_t f, uint32_t key, uint32_t colour, uint32_t opacity) {
-  return Op<F, Pipeline, FlagKey>(Args{key, colour, opacity, f}, FlagKey{(f & 1) && key <= F::kKeyMax});
+  const FlagKey keyed{(f & 1) != 0 && key <= F::kKeyMax};
+  return Op<F, Pipeline, FlagKey>(Args{key, colour, opacity, f}, keyed);
 }
 
 template <class F>
@@ -346,7 +376,10 @@ int32_t DispatchFast(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uin
       table, flags, h,
       [&](YRdrBltFastFn k) { return k(w, h, dst, src, dstPitch, srcPitch, key, colour, opacity); },
       [&](uint32_t f) {
-        WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, OwnLoopOp<F>(f, key, colour, opacity));
+        if (f == 0)
+          CopyRows<F>(w, h, dst, src, dstPitch, srcPitch);
+        else
+          WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, OwnLoopOp<F>(f, key, colour, opacity));
       });
 }
 

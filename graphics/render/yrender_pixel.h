@@ -45,7 +45,8 @@ inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(__builtin_assume_align
 //              below 2^kDiv, and a blend of two of them, stays in its field;
 //              group B is shifted right by kPreB before multiplying where its
 //              top channel would otherwise overflow 32 bits
-//   Bright(s)  the largest channel of one pixel, on the weight scale
+//   Colorize   the colour's channels times the source's largest channel,
+//              counted on the weight scale (0 to 2^kDiv - 1)
 template <class M>
 struct ChannelLane {
   static uint32_t Dup(uint32_t x) { return M::Dup(x); }
@@ -129,7 +130,9 @@ struct Masks444Pair {
   static constexpr int kDiv = 4, kPreB = 4;
   static uint32_t Dup(uint32_t x) { return x | (x << 16); }
   static uint32_t Spread(uint32_t c) { return (c << 1) - (c >> 3); }
-  static uint32_t Colorize(uint32_t c, uint32_t s) { return ColorizePair<ChannelLane<Masks444>>(c, s); }
+  static uint32_t Colorize(uint32_t c, uint32_t s) {
+    return ColorizePair<ChannelLane<Masks444>>(c, s);
+  }
 };
 inline uint32_t Masks444::Colorize(uint32_t c, uint32_t s) {
   uint32_t r = (s >> 8) & 15, g = (s >> 4) & 15, b = s & 15;
@@ -145,7 +148,9 @@ struct Masks565 {
   static constexpr uint32_t kGroupA = 0xF81F, kGroupB = 0x07E0;
   static constexpr int kDiv = 5, kPreB = 0;
   static uint32_t Dup(uint32_t x) { return x; }
-  static uint32_t Spread(uint32_t c) { return (c << 1) - ((c & 0x8010) >> 4) - ((c & 0x0400) >> 5); }
+  static uint32_t Spread(uint32_t c) {
+    return (c << 1) - ((c & 0x8010) >> 4) - ((c & 0x0400) >> 5);
+  }
   static uint32_t Colorize(uint32_t c, uint32_t s);
 };
 struct Masks565Pair {
@@ -157,7 +162,9 @@ struct Masks565Pair {
   static uint32_t Spread(uint32_t c) {
     return (c << 1) - ((c & 0x80108010) >> 4) - ((c & 0x04000400) >> 5);
   }
-  static uint32_t Colorize(uint32_t c, uint32_t s) { return ColorizePair<ChannelLane<Masks565>>(c, s); }
+  static uint32_t Colorize(uint32_t c, uint32_t s) {
+    return ColorizePair<ChannelLane<Masks565>>(c, s);
+  }
 };
 inline uint32_t Masks565::Colorize(uint32_t c, uint32_t s) {
   // Green's top five bits, so that all three channels count 0-31.
@@ -195,13 +202,12 @@ struct IndexLane {
   static uint32_t Add(uint32_t d, uint32_t v) { return v >= 255 - d ? 255 : d + v; }
   static uint32_t Sub(uint32_t d, uint32_t v) { return v >= d ? 0 : d - v; }
   static uint32_t Colorize(uint32_t c, uint32_t) { return c; }
-  static uint32_t FixedHigh(uint32_t s, uint32_t, int, uint32_t) { return s; }
-  static uint32_t FixedLow(uint32_t s, uint32_t, int, uint32_t) { return s; }
 };
 
 // Formats: pixel size, lanes, how the opacity becomes a weight, the
 // fixed-opacity masks by shift, and the widest key a pixel can equal.
 struct Index8 {
+  using Pixel = uint8_t;
   static constexpr int kBytes = 1;
   static constexpr bool kPairs = false;
   static constexpr uint32_t kKeyMax = 0xFF;
@@ -210,10 +216,10 @@ struct Index8 {
   static uint32_t Load(const uint8_t* p) { return Load8(p); }
   static void Store(uint8_t* p, uint32_t v) { Store8(p, v); }
   static uint32_t Weight(uint32_t) { return 0; }
-  static uint32_t FixedMask(int) { return 0; }
 };
 
 struct Rgb444 {
+  using Pixel = uint16_t;
   static constexpr int kBytes = 2;
   static constexpr bool kPairs = true;
   static constexpr uint32_t kKeyMax = 0xFFFF;
@@ -230,6 +236,7 @@ struct Rgb444 {
 };
 
 struct Rgb565 {
+  using Pixel = uint16_t;
   static constexpr int kBytes = 2;
   static constexpr bool kPairs = true;
   static constexpr uint32_t kKeyMax = 0xFFFF;
@@ -245,6 +252,7 @@ struct Rgb565 {
 };
 
 struct Xrgb8888 {
+  using Pixel = uint32_t;
   static constexpr int kBytes = 4;
   static constexpr bool kPairs = false;
   static constexpr uint32_t kKeyMax = 0xFFFFFFFF;

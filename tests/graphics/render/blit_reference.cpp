@@ -10,10 +10,14 @@ const Layout& LayoutOf(int depth) {
   static const Layout k16{16, 2, 5, 3, {11, 5, 0}, {5, 6, 5}};
   static const Layout k32{32, 4, 8, 3, {16, 8, 0}, {8, 8, 8}};
   switch (depth) {
-    case 8: return k8;
-    case 12: return k12;
-    case 16: return k16;
-    default: return k32;
+    case 8:
+      return k8;
+    case 12:
+      return k12;
+    case 16:
+      return k16;
+    default:
+      return k32;
   }
 }
 
@@ -115,8 +119,8 @@ bool Pipeline(int depth, uint32_t f, uint32_t s, uint32_t d, uint32_t key, uint3
   return true;
 }
 
-bool Fixed(int depth, bool high, bool keyed, uint32_t s, uint32_t d, uint32_t key,
-           uint32_t opacity, uint32_t* out) {
+bool Fixed(int depth, bool high, bool keyed, uint32_t s, uint32_t d, uint32_t key, uint32_t opacity,
+           uint32_t* out) {
   const Layout& l = LayoutOf(depth);
   if (keyed && s == key) return false;
   if (depth == 8) {

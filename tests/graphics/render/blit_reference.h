@@ -31,8 +31,8 @@ bool Pipeline(int depth, uint32_t f, uint32_t s, uint32_t d, uint32_t key, uint3
               uint32_t opacity, uint32_t* out);
 // The fixed opacities: per channel s - floor(s / 2^k) + floor(d / 2^k) (high)
 // or d - floor(d / 2^k) + floor(s / 2^k) (low).
-bool Fixed(int depth, bool high, bool keyed, uint32_t s, uint32_t d, uint32_t key,
-           uint32_t opacity, uint32_t* out);
+bool Fixed(int depth, bool high, bool keyed, uint32_t s, uint32_t d, uint32_t key, uint32_t opacity,
+           uint32_t* out);
 // What the kernel in table slot `slot` does.
 bool Slot(int depth, uint32_t slot, uint32_t s, uint32_t d, uint32_t key, uint32_t colour,
           uint32_t opacity, uint32_t* out);

@@ -7,10 +7,13 @@ namespace blitref {
 uint32_t RandomPixel(int depth, std::mt19937& rng) {
   uint32_t v = rng();
   switch (depth) {
-    case 8: return v & 0xFF;
+    case 8:
+      return v & 0xFF;
     case 12:
-    case 16: return v & 0xFFFF;
-    default: return v;
+    case 16:
+      return v & 0xFFFF;
+    default:
+      return v;
   }
 }
 
@@ -85,8 +88,8 @@ std::string Scene::Mismatch() {
   while (a[at] == b[at]) ++at;
   const size_t px = at >= dstOffset ? at - (at - dstOffset) % bytes : at - at % bytes;
   std::ostringstream o;
-  o << "depth " << depth << " w " << w << " h " << h << " src+" << srcOffset << " dst+"
-    << dstOffset << " pitches " << srcPitch << "/" << dstPitch << ": byte " << at;
+  o << "depth " << depth << " w " << w << " h " << h << " src+" << srcOffset << " dst+" << dstOffset
+    << " pitches " << srcPitch << "/" << dstPitch << ": byte " << at;
   if (px >= dstOffset) {
     size_t rel = px - dstOffset;
     o << " (row " << rel / dstPitch << ", x " << (rel % dstPitch) / bytes << ")";

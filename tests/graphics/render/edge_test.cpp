@@ -63,8 +63,9 @@ TEST(BlitEdges, FixedHighOpacityRoundsOtherwiseThanTheGeneralBlend) {
   // kernel; the general blend with weight 24 gives 31 * 24 / 32 = 23.
   EXPECT_EQ(Row<uint16_t>({Rgb16(31, 0, 0)}, {0}, Kernel(YRdrBltFast16_oh, 0, 0, 192)),
             V16{Rgb16(24, 0, 0)});
-  EXPECT_EQ(Row<uint16_t>({Rgb16(31, 0, 0)}, {0}, Dispatch(YRdrBltFast16, T().t16.fast, 64, 0, 0, 192)),
-            V16{Rgb16(24, 0, 0)});
+  EXPECT_EQ(
+      Row<uint16_t>({Rgb16(31, 0, 0)}, {0}, Dispatch(YRdrBltFast16, T().t16.fast, 64, 0, 0, 192)),
+      V16{Rgb16(24, 0, 0)});
   EXPECT_EQ(Row<uint16_t>({Rgb16(31, 0, 0)}, {0}, Dispatch(YRdrBltFast16, nullptr, 64, 0, 0, 192)),
             V16{Rgb16(23, 0, 0)});
 }
@@ -93,14 +94,16 @@ TEST(BlitEdges, ThirtyTwoBitOpacities) {
   EXPECT_EQ(Row<uint32_t>({s}, {d}, Kernel(YRdrBltFast32_ol, 0, 0, 100)), V32{d});
   EXPECT_EQ(Row<uint32_t>({s}, {d}, Kernel(YRdrBltFast32_oh, 0, 0, 100)), V32{s});
   // A key is the whole 32-bit word: a different top byte is no match.
-  EXPECT_EQ(Row<uint32_t>({0x01FF00FF, 0x00FF00FF}, {7, 7}, Kernel(YRdrBltFast32_ck, 0x00FF00FF, 0, 0)),
-            (V32{0x01FF00FF, 7}));
+  EXPECT_EQ(
+      Row<uint32_t>({0x01FF00FF, 0x00FF00FF}, {7, 7}, Kernel(YRdrBltFast32_ck, 0x00FF00FF, 0, 0)),
+      (V32{0x01FF00FF, 7}));
 }
 
 TEST(BlitEdges, SixteenBitAddAndSubtractSaturatePerChannel) {
   const uint32_t white = 0xFFFF;
-  EXPECT_EQ(Row<uint16_t>({white, white}, {white, Rgb16(1, 60, 0)}, Kernel(YRdrBltFast16_ad, 0, 0, 0)),
-            (V16{white, white}));
+  EXPECT_EQ(
+      Row<uint16_t>({white, white}, {white, Rgb16(1, 60, 0)}, Kernel(YRdrBltFast16_ad, 0, 0, 0)),
+      (V16{white, white}));
   EXPECT_EQ(Row<uint16_t>({white, white, white}, {Rgb16(3, 4, 5), white, 0},
                           Kernel(YRdrBltFast16_sb, 0, 0, 0)),
             (V16{0, 0, 0}));
@@ -113,8 +116,9 @@ TEST(BlitEdges, LowOpacitySixteenAtTwelveAndSixteenBits) {
   EXPECT_EQ(Row<uint16_t>({0x0FFF, 0x0123}, {0x0ABC, 0x0F0F}, Kernel(YRdrBltFast12_ol, 0, 0, 16)),
             (V16{0x0ABC, 0x0F0F}));
   // 16 bits: d - d/16 + s/16 per channel: red 20 - 1 + 1, green 40 - 2 + 3, blue 31 - 1 + 0.
-  EXPECT_EQ(Row<uint16_t>({Rgb16(31, 63, 15)}, {Rgb16(20, 40, 31)}, Kernel(YRdrBltFast16_ol, 0, 0, 16)),
-            V16{Rgb16(20, 41, 30)});
+  EXPECT_EQ(
+      Row<uint16_t>({Rgb16(31, 63, 15)}, {Rgb16(20, 40, 31)}, Kernel(YRdrBltFast16_ol, 0, 0, 16)),
+      V16{Rgb16(20, 41, 30)});
 }
 
 TEST(BlitEdges, KeyedPairWritesOnlyTheUnkeyedHalf) {
@@ -147,8 +151,10 @@ TEST(BlitEdges, EightBitIndexArithmetic) {
     EXPECT_EQ(Row<uint8_t>({3, 200}, {100, 7}, Kernel(k, 0, 77, 192)), (V8{3, 200}));
   // The own loop: opacity copies, add stops at 255, a fill colour above 255
   // saturates the add and empties the subtract.
-  EXPECT_EQ(Row<uint8_t>({3, 200}, {100, 7}, Dispatch(YRdrBltFast8, nullptr, 8, 0, 0, 128)), (V8{3, 200}));
-  EXPECT_EQ(Row<uint8_t>({3, 200}, {100, 70}, Dispatch(YRdrBltFast8, nullptr, 16, 0, 0, 0)), (V8{103, 255}));
+  EXPECT_EQ(Row<uint8_t>({3, 200}, {100, 7}, Dispatch(YRdrBltFast8, nullptr, 8, 0, 0, 128)),
+            (V8{3, 200}));
+  EXPECT_EQ(Row<uint8_t>({3, 200}, {100, 70}, Dispatch(YRdrBltFast8, nullptr, 16, 0, 0, 0)),
+            (V8{103, 255}));
   EXPECT_EQ(Row<uint8_t>({3}, {100}, Dispatch(YRdrBltFast8, nullptr, 3 | 16, 9, 300, 0)), V8{255});
   EXPECT_EQ(Row<uint8_t>({3}, {100}, Dispatch(YRdrBltFast8, nullptr, 3 | 32, 9, 300, 0)), V8{0});
   EXPECT_EQ(Row<uint8_t>({3, 9}, {100, 100}, Dispatch(YRdrBltFast8, nullptr, 3, 9, 0x1234, 0)),
@@ -166,6 +172,34 @@ TEST(BlitEdges, EightBitTintIsTheSameWithAndWithoutTheTable) {
     }
   }
   EXPECT_EQ(Row<uint8_t>({3}, {100}, Dispatch(YRdrBltFast8, nullptr, 4 | 16, 9, 77, 0)), V8{103});
+}
+
+TEST(BlitEdges, PlainCopyWithoutTableCopiesTheRectangle) {
+  // Rows that fill both pitches (one block) and rows inside wider pitches.
+  alignas(4) uint16_t src[3][6], dst[3][6], want[3][6];
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) src[y][x] = uint16_t(100 * y + x), dst[y][x] = 7;
+  auto* d = reinterpret_cast<uint8_t*>(&dst[0][0]);
+  auto* s = reinterpret_cast<const uint8_t*>(&src[0][0]);
+  EXPECT_EQ(YRdrBltFast16(6, 3, d, s, 12, 12, 0, 0, 0, nullptr, 0), 1);
+  EXPECT_EQ(std::memcmp(dst, src, sizeof dst), 0);
+  std::memset(dst, 0, sizeof dst);
+  std::memset(want, 0, sizeof want);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) want[y][x + 1] = src[y][x + 2];
+  YRdrBltFast16(3, 2, d + 2, s + 4, 12, 12, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(std::memcmp(dst, want, sizeof dst), 0);
+  // Whole destination rows from a wider source.
+  alignas(4) uint16_t wide[3][8];
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 8; ++x) wide[y][x] = uint16_t(10 * y + x);
+  YRdrBltFast16(6, 3, d, reinterpret_cast<const uint8_t*>(&wide[0][0]), 12, 16, 0, 0, 0, nullptr,
+                0);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(std::memcmp(dst[y], wide[y], 12), 0) << y;
+  alignas(4) uint32_t src32[2][2] = {{1, 2}, {3, 0xFF000004}}, dst32[2][2] = {};
+  YRdrBltFast32(2, 2, reinterpret_cast<uint8_t*>(dst32), reinterpret_cast<const uint8_t*>(src32), 8,
+                8, 0, 0, 0, nullptr, 0);
+  EXPECT_EQ(std::memcmp(dst32, src32, sizeof dst32), 0);
 }
 
 TEST(BlitEdges, FlipStepsCopyAndMirrorRows) {

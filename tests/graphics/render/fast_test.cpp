@@ -61,12 +61,13 @@ class FastBlit : public testing::TestWithParam<Depth> {
     const uint32_t c = blitref::RandomColour(depth, (f & 6) == 4, rng_);
     const uint32_t key = s.key;
     blit(s, c, o);
-    blitref::Rect(depth, w, h, s.Ref(), s.dstPitch, s.Src(),
-                  [&](int i, int j) { return ptrdiff_t(j * s.srcPitch + i * s.bytes); },
-                  [&](uint32_t sv, uint32_t dv, uint32_t* out) {
-                    return withTable ? blitref::Slot(depth, f, sv, dv, key, c, o, out)
-                                     : blitref::Dispatched(depth, false, f, sv, dv, key, c, o, out);
-                  });
+    blitref::Rect(
+        depth, w, h, s.Ref(), s.dstPitch, s.Src(),
+        [&](int i, int j) { return ptrdiff_t(j * s.srcPitch + i * s.bytes); },
+        [&](uint32_t sv, uint32_t dv, uint32_t* out) {
+          return withTable ? blitref::Slot(depth, f, sv, dv, key, c, o, out)
+                           : blitref::Dispatched(depth, false, f, sv, dv, key, c, o, out);
+        });
     ASSERT_EQ(s.Mismatch(), "") << what << " flags " << f << " opacity " << o;
   }
 
@@ -86,23 +87,26 @@ TEST_P(FastBlit, EveryTableKernelMatchesTheModelAndTheOwnLoop) {
         for (auto align : Alignments()) {
           for (bool oddPitch : Pitches()) {
             for (uint32_t o : Opacities(slot)) {
-              Check(w, h, align, oddPitch, slot, o,
-                    [&](Scene& s, uint32_t c, uint32_t op) {
-                      kernel(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, op);
-                    },
-                    true, "kernel");
-              Check(w, h, align, oddPitch, slot, o,
-                    [&](Scene& s, uint32_t c, uint32_t op) {
-                      d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, op,
-                                 table_.fast, slot);
-                    },
-                    true, "dispatcher with table");
-              Check(w, h, align, oddPitch, slot, o,
-                    [&](Scene& s, uint32_t c, uint32_t op) {
-                      d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, op,
-                                 nullptr, slot);
-                    },
-                    false, "own loop");
+              Check(
+                  w, h, align, oddPitch, slot, o,
+                  [&](Scene& s, uint32_t c, uint32_t op) {
+                    kernel(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, op);
+                  },
+                  true, "kernel");
+              Check(
+                  w, h, align, oddPitch, slot, o,
+                  [&](Scene& s, uint32_t c, uint32_t op) {
+                    d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, op,
+                               table_.fast, slot);
+                  },
+                  true, "dispatcher with table");
+              Check(
+                  w, h, align, oddPitch, slot, o,
+                  [&](Scene& s, uint32_t c, uint32_t op) {
+                    d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, op,
+                               nullptr, slot);
+                  },
+                  false, "own loop");
             }
           }
         }
@@ -117,13 +121,14 @@ TEST_P(FastBlit, OwnLoopMatchesTheModelForEveryFlagsValue) {
   for (uint32_t f = 0; f < 256; ++f) {
     for (int w : {1, 2, 3, 6, 9}) {
       for (auto align : Alignments()) {
-        Check(w, 2, align, false, f, rng_() & 255,
-              [&](Scene& s, uint32_t c, uint32_t o) {
-                EXPECT_EQ(d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c,
-                                     o, nullptr, f),
-                          1);
-              },
-              false, "own loop");
+        Check(
+            w, 2, align, false, f, rng_() & 255,
+            [&](Scene& s, uint32_t c, uint32_t o) {
+              EXPECT_EQ(d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, o,
+                                   nullptr, f),
+                        1);
+            },
+            false, "own loop");
       }
     }
   }
@@ -134,12 +139,13 @@ TEST_P(FastBlit, OwnLoopMatchesTheModelForEveryFlagsValue) {
 TEST_P(FastBlit, DispatcherUsesOnlyTheLowByteOfTheFlags) {
   const Depth& d = GetParam();
   for (uint32_t f : {0x40000001u, 0x80000008u, 0x100u | 24u, 0xC0000006u}) {
-    Check(9, 3, {1, 0}, false, f & 255, 200,
-          [&](Scene& s, uint32_t c, uint32_t o) {
-            d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, o,
-                       table_.fast, f);
-          },
-          true, "dispatcher with table");
+    Check(
+        9, 3, {1, 0}, false, f & 255, 200,
+        [&](Scene& s, uint32_t c, uint32_t o) {
+          d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, o, table_.fast,
+                     f);
+        },
+        true, "dispatcher with table");
   }
 }
 
@@ -150,9 +156,9 @@ TEST_P(FastBlit, HeightOrWidthZeroWritesNothing) {
                                        static_cast<const YRdrBltFastFn*>(table_.fast)}) {
       for (auto wh : {std::pair<int, int>{0, 4}, {5, 0}}) {
         Scene s = blitref::MakeScene(d.depth, wh.first, wh.second, 1, 0, false, rng_);
-        EXPECT_EQ(d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, 0, 128,
-                             table, f),
-                  1);
+        EXPECT_EQ(
+            d.dispatch(s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, 0, 128, table, f),
+            1);
         EXPECT_EQ(s.Mismatch(), "") << f;
       }
     }

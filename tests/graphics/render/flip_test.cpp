@@ -49,10 +49,18 @@ struct Mapping {
   void Map(int i, int j, int* x, int* y) const {
     int mx, my;  // in the mirrored source
     switch (o.turn) {
-      case 0: mx = i, my = j; break;
-      case 1: mx = j, my = sh - 1 - i; break;  // left column, bottom up, is the top row
-      case 2: mx = sw - 1 - i, my = sh - 1 - j; break;
-      default: mx = sw - 1 - j, my = i; break;
+      case 0:
+        mx = i, my = j;
+        break;
+      case 1:
+        mx = j, my = sh - 1 - i;
+        break;  // left column, bottom up, is the top row
+      case 2:
+        mx = sw - 1 - i, my = sh - 1 - j;
+        break;
+      default:
+        mx = sw - 1 - j, my = i;
+        break;
     }
     *x = o.mirrorX ? sw - 1 - mx : mx;
     *y = o.mirrorY ? sh - 1 - my : my;
@@ -80,8 +88,9 @@ class FlipBlit : public testing::TestWithParam<Depth> {
     const int32_t pixelStep = int32_t(at(1, 0) - at(0, 0));
     const int32_t rowStep = int32_t(at(0, 1) - at(0, 0));
     blit(s, pixelStep, rowStep, s.Src() + at(0, 0) * s.bytes);
-    blitref::Rect(s.depth, s.w, s.h, s.Ref(), s.dstPitch, s.Src(),
-                  [&](int i, int j) { return at(i, j) * s.bytes; }, rule(s));
+    blitref::Rect(
+        s.depth, s.w, s.h, s.Ref(), s.dstPitch, s.Src(),
+        [&](int i, int j) { return at(i, j) * s.bytes; }, rule(s));
     ASSERT_EQ(s.Mismatch(), "") << what << " turn " << o.turn << " mirror " << o.mirrorX
                                 << o.mirrorY << " source " << sw << "x" << sh;
   }
@@ -106,19 +115,20 @@ TEST_P(FlipBlit, KernelsFollowEveryQuarterTurnAndMirror) {
     };
     for (const Orientation& o : AllOrientations()) {
       for (auto size : kSizes) {
-        Check(o, size.first, size.second,
-              [&](Scene& s, int32_t ps, int32_t rs, const uint8_t* start) {
-                EXPECT_EQ(kernel(ps, rs, s.w, s.h, s.Dst(), start, s.dstPitch, s.srcPitch, s.key,
-                                 0, 0),
-                          1);
-              },
-              rule, "kernel");
-        Check(o, size.first, size.second,
-              [&](Scene& s, int32_t ps, int32_t rs, const uint8_t* start) {
-                d.dispatch(ps, rs, s.w, s.h, s.Dst(), start, s.dstPitch, s.srcPitch, s.key, 0, 0,
-                           table_.flip, f);
-              },
-              rule, "dispatcher with table");
+        Check(
+            o, size.first, size.second,
+            [&](Scene& s, int32_t ps, int32_t rs, const uint8_t* start) {
+              EXPECT_EQ(
+                  kernel(ps, rs, s.w, s.h, s.Dst(), start, s.dstPitch, s.srcPitch, s.key, 0, 0), 1);
+            },
+            rule, "kernel");
+        Check(
+            o, size.first, size.second,
+            [&](Scene& s, int32_t ps, int32_t rs, const uint8_t* start) {
+              d.dispatch(ps, rs, s.w, s.h, s.Dst(), start, s.dstPitch, s.srcPitch, s.key, 0, 0,
+                         table_.flip, f);
+            },
+            rule, "dispatcher with table");
       }
     }
   }
@@ -143,13 +153,14 @@ TEST_P(FlipBlit, DispatcherMatchesTheModelForEveryFlagsValue) {
     };
     for (const YRdrBltFlipFn* table : {static_cast<const YRdrBltFlipFn*>(nullptr),
                                        static_cast<const YRdrBltFlipFn*>(table_.flip)}) {
-      Check(o, 5, 3,
-            [&](Scene& s, int32_t ps, int32_t rs, const uint8_t* start) {
-              EXPECT_EQ(d.dispatch(ps, rs, s.w, s.h, s.Dst(), start, s.dstPitch, s.srcPitch,
-                                   s.key, c, opacity, table, f),
-                        1);
-            },
-            rule, table ? "dispatcher with table" : "own loop");
+      Check(
+          o, 5, 3,
+          [&](Scene& s, int32_t ps, int32_t rs, const uint8_t* start) {
+            EXPECT_EQ(d.dispatch(ps, rs, s.w, s.h, s.Dst(), start, s.dstPitch, s.srcPitch, s.key, c,
+                                 opacity, table, f),
+                      1);
+          },
+          rule, table ? "dispatcher with table" : "own loop");
     }
   }
 }

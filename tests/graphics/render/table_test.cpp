@@ -8,7 +8,9 @@
 
 namespace {
 
-TEST(RenderTable, LibraryIdLetsTheDisplayInstallTheLists) { EXPECT_EQ(yarvrender_getlibid(), 1000); }
+TEST(RenderTable, LibraryIdLetsTheDisplayInstallTheLists) {
+  EXPECT_EQ(yarvrender_getlibid(), 1000);
+}
 
 TEST(RenderTable, UnrotatedListsHoldTheirKernelsInTheirSlots) {
   const std::map<int, std::map<uint32_t, YRdrBltFastFn>> want = {

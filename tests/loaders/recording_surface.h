@@ -1,0 +1,64 @@
+// A 2D surface that keeps what a reader hands over, in the readers' own terms:
+// the create record, the palette, and every pixel as 0xAABBGGRR (indices
+// looked up in the palette it was sent). It shares no code with Y2DSurface,
+// so the reader can be judged alone. Used by the loader tests and the BMP
+// fuzz target.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "graphics/ysurf_2dbase.h"
+#include "loaders/yldr_base.h"
+
+struct RecordingSurface : Y2DSurfaceBase {
+  static constexpr uint32_t kUnset = 0xDEADBEEF;  // pixels no row reached
+
+  YLDR_2DCALLBACKINFO created{};
+  int creates = 0, palettes = 0, rows = 0;
+  std::vector<uint32_t> palette = std::vector<uint32_t>(256, 0);
+  std::vector<uint32_t> pixels;
+  uint32_t createResult = 0;  // nonzero: refuse the create with it
+  int failRow = -1;           // refuse that row (0 = the first delivered) with rowResult
+  uint32_t rowResult = 0;
+  uint64_t maxPixels = uint64_t{1} << 22;  // larger pictures are refused with 2, as a real surface would
+  bool rowsInRange = true;    // every row started on a row boundary inside the picture
+
+  uint32_t LdrOnCreate(YLDR_2DCALLBACKINFO* info) override {
+    ++creates;
+    created = *info;
+    if (createResult != 0) return createResult;
+    if (uint64_t{info->width} * info->height > maxPixels) return 2;
+    pixels.assign(size_t{info->width} * info->height, kUnset);
+    return 0;
+  }
+  uint32_t LdrOnPaletteStream(YLDR_2DCALLBACKINFO* info) override {
+    ++palettes;
+    if (info->paletteIndex > 255) return 10;
+    uint32_t n = info->dataSize / 4;
+    if (n > 256 - info->paletteIndex) n = 256 - info->paletteIndex;
+    std::memcpy(palette.data() + info->paletteIndex, info->data, n * 4);
+    info->paletteIndex += n;
+    return 0;
+  }
+  uint32_t LdrOnPixelStream(YLDR_2DCALLBACKINFO* info) override {
+    if (rows == failRow) return rowResult;
+    ++rows;
+    const uint32_t w = info->width;
+    const uint32_t count = info->indexed ? info->dataSize : info->dataSize / 4;
+    if (w == 0 || info->pixelIndex % w != 0 || count != w || uint64_t{info->pixelIndex} + count > pixels.size()) {
+      rowsInRange = false;
+      return 0;
+    }
+    const auto* in = static_cast<const uint8_t*>(info->data);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t word;
+      if (info->indexed)
+        word = palette[in[i]];
+      else
+        std::memcpy(&word, in + 4 * i, 4);
+      pixels[info->pixelIndex++] = word;
+    }
+    return 0;
+  }
+};
