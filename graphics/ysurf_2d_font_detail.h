@@ -29,15 +29,12 @@ struct Text {
     return wide ? ClassYStd::StrLen(static_cast<const char16_t*>(units), kMaxText)
                 : ClassYStd::StrLen(static_cast<const char*>(units), kMaxText);
   }
-  void* At(void* base, uint32_t i) const {
-    return wide ? static_cast<void*>(static_cast<char16_t*>(base) + i) : static_cast<void*>(static_cast<char*>(base) + i);
-  }
 };
 
 // The glyph table with the character set: lookup and metrics.
 struct Font {
   const char16_t* set;
-  const int16_t* table;  // null: no font
+  const int16_t* table;  // the glyph table; callers pass a font that has one
 
   Font(const char16_t* s, const void* glyphs) : set(s), table(static_cast<const int16_t*>(glyphs)) {}
   int32_t Count() const { return table[3]; }
