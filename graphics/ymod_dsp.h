@@ -12,11 +12,13 @@
 #include "foundation/yrect.h"
 #include "graphics/render/yrender.h"
 #include "graphics/ysurf_2d.h"
+#include "graphics/yvector3d.h"
 #include "platform/cdisplay.h"
 
 struct YCD;
 class ClassYarv;
 class ClassYLoaderBase;
+class Y3DSurface;
 
 // One of the display's eight lights, read by the 3D renderer.
 struct YLIGHTSOURCE {
@@ -111,6 +113,47 @@ class ClassYDisplay {
   void VirtualDPad(uint32_t& key, const struct YBUTTONLIST* buttons) const;
 
   // --- Services: surfaces, loaders, lights, world transform (ymod_dsp_services.cpp)
+  // Surfaces in the drawing buffer's video type, linked to this display's
+  // component block; each answers what the surface's own call answers.
+  uint32_t CreateSurface(Y2DSurface* surface, uint32_t width, uint32_t height, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurface* surface, void* data, uint32_t size, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurface* surface, const char* name, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurface* surface, const char16_t* name, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, uint32_t vertexCount, uint32_t polygonCount, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, void* data, uint32_t size, int8_t scaleShift, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, const char* name, int8_t scaleShift, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift, uint32_t flags);
+  // The texture the textured polygons and models read.
+  void BindTexture(Y2DSurface* surface) { texture = surface; }
+  int32_t QueryTextureHandle() const { return -1; }  // textures need a 3D driver
+  // Lights 0-7 (read by the model renderer); direction normalised.
+  void UseLight(uint8_t index, bool on);
+  void SetLightSource(uint8_t index, int32_t x, int32_t y, int32_t z, uint32_t a, uint32_t b, uint32_t c);
+  void SetShading(uint32_t flags) { shading = flags; }
+  void SetRenderSize(uint32_t size) { perspective = size; }
+  // Projects a point with the display's perspective; out in pixels from the
+  // centre. Answers the projection's divisor.
+  int32_t CalculatePerspective(const YVECTOR3D* point, tagPOINT* out) const;
+  // The world matrix (20.12) that Render applies: reset, then multiplied by
+  // a translation, a rotation (4096 a turn) or a scale (16.16 factors).
+  void WorldReset();
+  void WorldTranslate(int32_t x, int32_t y, int32_t z);
+  void WorldRotate(int32_t x, int32_t y, int32_t z);
+  void WorldScale(int32_t x, int32_t y, int32_t z);
+  // Draws the model into the drawing buffer with the world matrix and shading.
+  void Render(Y3DSurface* model);
+  // Drawing on the drawing buffer: a plain blit, keyed text, numbers, and a
+  // fill whose colour's top byte is the opacity.
+  int32_t BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char* text, int32_t alignment);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char16_t* text, int32_t alignment);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, int32_t number, int32_t alignment);
+  void FillRect(const tagRECT* rect, uint32_t colour);
+  uint32_t GetWidth() const { return buffer.GetWidth(); }
+  uint32_t GetHeight() const { return buffer.GetHeight(); }
+  uint8_t GetSystemRotation() const { return systemOrientation; }
+  // Video memory: 0 with two words, else an error code (1 on this console).
+  uint32_t GetVideoMemory(uint32_t& a, uint32_t& b);
 
   // --- Screen wipes (ymod_dsp_wipe.cpp)
 
