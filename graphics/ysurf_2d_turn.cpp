@@ -87,9 +87,9 @@ void TakeBase(Y2DSurfaceBase& to, Y2DSurfaceBase& from) {
   from.state = 0;
 }
 
-void TakeOver(Y2DSurface& to, Y2DSurface& from) {
-  TakeBase(to, from);
-  to.native = from.native;
+// A drawing surface's font and image-palette map change hands; the tables
+// move rather than being copied.
+void MoveFont(Y2DSurface& to, Y2DSurface& from) {
   to.firstChar = from.firstChar;
   to.lastChar = from.lastChar;
   to.fontPadX = from.fontPadX;
@@ -97,20 +97,26 @@ void TakeOver(Y2DSurface& to, Y2DSurface& from) {
   to.sheetPerRow = from.sheetPerRow;
   to.sheetRows = from.sheetRows;
   to.charset = from.charset;
+  to.glyphs = from.glyphs;
+  to.paletteIndexMap = from.paletteIndexMap;
+  from.charset = nullptr;
+  from.glyphs = nullptr;
+  from.paletteIndexMap = nullptr;
+}
+
+void TakeOver(Y2DSurface& to, Y2DSurface& from) {
+  TakeBase(to, from);
+  MoveFont(to, from);
+  to.native = from.native;
   for (int i = 0; i < 4; ++i) {
     to.scanlineBuffers[i] = from.scanlineBuffers[i];
     from.scanlineBuffers[i] = nullptr;
   }
-  to.glyphs = from.glyphs;
   to.pixels = from.pixels;
-  to.paletteIndexMap = from.paletteIndexMap;
   to.colorKey = from.colorKey;
   to.lockCount = from.lockCount;
   from.native = nullptr;
-  from.charset = nullptr;
-  from.glyphs = nullptr;
   from.pixels = nullptr;
-  from.paletteIndexMap = nullptr;
   from.lockCount = 0;
 }
 
@@ -123,22 +129,11 @@ void TakeOver(Y2DSurfaceRGBA& to, Y2DSurfaceRGBA& from) {
   from.lockCount = 0;
 }
 
-// What only a drawing surface has: its key, its font and the map of its
-// image palette. The font's tables change hands rather than being copied.
+// What only a drawing surface has: its key (packed anew, and set on a
+// native surface too), its font and the map of its image palette.
 void CarryOwn(Y2DSurface& from, Y2DSurface& to) {
   to.SetColorKey(from.GetColorKey());
-  to.firstChar = from.firstChar;
-  to.lastChar = from.lastChar;
-  to.fontPadX = from.fontPadX;
-  to.fontPadY = from.fontPadY;
-  to.sheetPerRow = from.sheetPerRow;
-  to.sheetRows = from.sheetRows;
-  to.charset = from.charset;
-  to.glyphs = from.glyphs;
-  to.paletteIndexMap = from.paletteIndexMap;
-  from.charset = nullptr;
-  from.glyphs = nullptr;
-  from.paletteIndexMap = nullptr;
+  MoveFont(to, from);
 }
 
 void CarryOwn(Y2DSurfaceRGBA&, Y2DSurfaceRGBA&) {}

@@ -26,27 +26,20 @@ struct Picture {
   }
 };
 
-Picture Take(RgbaRig& rig, Y2DSurface& s) {
-  Picture p;
-  p.width = s.GetWidth();
-  p.height = s.GetHeight();
-  s.GetClipper(&p.clip);
-  for (uint32_t y = 0; y < p.height; ++y)
-    for (uint32_t x = 0; x < p.width; ++x) {
-      p.colours.push_back(s.GetPixel(x, y));
-      p.masks.push_back(s.mask != nullptr && MaskAt(rig, s, x, y));
-    }
-  return p;
-}
+// A drawing surface shows its colours; an RGBA surface is compared by its
+// stored words, which nothing converts.
+uint32_t Shown(RgbaRig&, Y2DSurface& s, int32_t x, int32_t y) { return s.GetPixel(x, y); }
+uint32_t Shown(RgbaRig& rig, Y2DSurfaceRGBA& s, int32_t x, int32_t y) { return WordAt(rig, s, x, y); }
 
-Picture Take(RgbaRig& rig, Y2DSurfaceRGBA& s) {
+template <class Surface>
+Picture Take(RgbaRig& rig, Surface& s) {
   Picture p;
   p.width = s.GetWidth();
   p.height = s.GetHeight();
   s.GetClipper(&p.clip);
   for (uint32_t y = 0; y < p.height; ++y)
     for (uint32_t x = 0; x < p.width; ++x) {
-      p.colours.push_back(WordAt(rig, s, x, y));  // the stored word: nothing is converted
+      p.colours.push_back(Shown(rig, s, x, y));
       p.masks.push_back(s.mask != nullptr && MaskAt(rig, s, x, y));
     }
   return p;
