@@ -125,8 +125,11 @@ void Y2DSurface::Landscape(tagRECT* rect, int32_t height, int32_t x, int32_t y, 
     int32_t& lo = side ? view.left : view.top;
     int32_t& hi = side ? view.right : view.bottom;
     const int64_t length = side ? int64_t{view.bottom} - view.top : int64_t{view.right} - view.left;
-    // F: the near edge is at lo, so the walks are stored from there on.
-    const bool fromLo = nearSign * slope < 0;
+    // The near edge is at lo when exactly one of the slope and the mirror
+    // is negative; the walks are then stored from there on. (A slope of 0
+    // counts as positive: as a product with the sign it would turn a flat
+    // view upside down on a mirrored display.)
+    const bool fromLo = (nearSign < 0) != (slope < 0);
 
     // One record per walk, indexed by its row (column); the surface's side
     // records hold at least one per physical row.
@@ -219,11 +222,14 @@ uint32_t Y2DSurface::GetLandscapePoint(const tagRECT* rect, int32_t height, int3
   }
   const int64_t N = Mul(K, 256);
   int64_t Z = Mul(q, height);
+  // Row r covers the depths from its centre to the next row's towards the
+  // horizon. Below the view the walk runs on from row `bottom` (the row
+  // after the view's last one), so that no row is skipped.
   const bool down = z < Z;
   const int64_t top = view.top, bottom = view.bottom;
-  for (int64_t row = bottom;;) {
-    if (down ? row >= 2 * bottom - top : row <= top) return 0;
+  for (int64_t row = down ? bottom - 1 : bottom;;) {
     row += down ? 1 : -1;
+    if (down ? row >= 2 * bottom - top : row < top) return 0;
     const int64_t D = D0 - std::abs(int64_t{slope}) * (bottom - row);
     if (D < 1) return 0;
     const int64_t step = N / D;
