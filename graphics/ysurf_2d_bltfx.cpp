@@ -19,6 +19,7 @@
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
+#include "graphics/ysurf_2d_blt_detail.h"
 #include "graphics/ysurf_2d_bltfx.h"
 #include "graphics/ysurf_2d_span_detail.h"
 
@@ -26,6 +27,9 @@ using ysurf2d_span::ClipSpans;
 using ysurf2d_span::GetSpans;
 using ysurf2d_span::ResetSpans;
 using ysurf2d_span::SpanBuffers;
+
+using ysurf2d_blt::FixedOpacityFlags;
+using ysurf2d_blt::KernelColour;
 
 namespace {
 
@@ -58,22 +62,6 @@ bool Normalise(uint32_t flags, uint32_t property, uint8_t videoType, BlitFlags* 
   }
   *out = {e, o, opacity};
   return true;
-}
-
-// The fixed opacities have shift-based kernels of their own (flags 64, 128).
-uint32_t FixedOpacityFlags(uint32_t e, uint32_t o) {
-  if ((e & YFX_OPACITY) == 0) return e;
-  if (o == 128 || o == 192 || o == 224 || o == 240) return (e & ~YFX_OPACITY) | 64;
-  if (o == 16 || o == 32 || o == 64) return (e & ~YFX_OPACITY) | 128;
-  return e;
-}
-
-// 0x00BBGGRR to the stored layout the kernels expect, a tint colour halved
-// per channel first; an 8-bit surface keeps the index.
-uint32_t KernelColour(uint8_t type, uint32_t colour, uint32_t flags) {
-  if (type == YVT_INDEX8) return colour;
-  if ((flags & YFX_COLORIZE) == YFX_TINT) colour = (colour >> 1) & 0x7F7F7F;
-  return YPix_Pack(type, colour);
 }
 
 using FlipDispatcher = int32_t (*)(int32_t, int32_t, int32_t, int32_t, uint8_t*, const uint8_t*, uint32_t, uint32_t,

@@ -199,7 +199,9 @@ TEST_F(GroundTest, ExtremeCamerasStayInsideTheirRectangle) {
       dst.Landscape(&rect, INT32_MAX, INT32_MIN, INT32_MAX, 1234, slope, 1, &tex);
       for (int32_t y = 0; y < 20; ++y)
         for (int32_t x = 0; x < 24; ++x)
-          if (x < 2 || x >= 22 || y < 2 || y >= 18) ASSERT_EQ(kBackground, At(dst, x, y));
+          if (x < 2 || x >= 22 || y < 2 || y >= 18) {
+            ASSERT_EQ(kBackground, At(dst, x, y));
+          }
       YVECTOR3D point;
       dst.GetLandscapePoint(nullptr, INT32_MAX, INT32_MIN, INT32_MAX, 1234, slope, 1, INT32_MAX, INT32_MIN, &tex,
                             &point);
