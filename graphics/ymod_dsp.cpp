@@ -79,6 +79,7 @@ ClassYDisplay::ClassYDisplay()
       surfacesRotated(0) {}
 
 ClassYDisplay::~ClassYDisplay() {
+  Close();
   ClassYMemory::DeAlloc(surfaces);
   surfaces = nullptr;
   surfaceCapacity = 0;

@@ -12,11 +12,13 @@
 #include "foundation/yrect.h"
 #include "graphics/render/yrender.h"
 #include "graphics/ysurf_2d.h"
+#include "graphics/yvector3d.h"
 #include "platform/cdisplay.h"
 
 struct YCD;
 class ClassYarv;
 class ClassYLoaderBase;
+class Y3DSurface;
 
 // One of the display's eight lights, read by the 3D renderer.
 struct YLIGHTSOURCE {
@@ -67,10 +69,91 @@ class ClassYDisplay {
   void ReleaseTextureHandle(int32_t handle);
 
   // --- Opening, initialising and closing (ymod_dsp_open.cpp)
+  // Opens the framebuffer of the instance's window as the logical screen of
+  // YDISPLAYCONFIG.orientation, with the drawing buffer, the internal font,
+  // the blit-kernel table and the lights. 0 opened; 4 no instance, window or
+  // component block; 1 no platform display, orientation refused by the
+  // platform, buffer or font not made (or any unlisted platform failure);
+  // 3 depth or 16-bit layout unusable, orientation refused; 5 mode not set
+  // up; 2 out of memory. Every failure after the window test leaves the
+  // display closed. Opening an open display closes it first.
+  uint32_t Open(void* instance, void* reserved, YCD* coreData);
+  // Open's second half: buffer, font, kernel table, lights, 3D defaults.
+  // 0, 1 (buffer or font) or 2 (memory); on failure the display is closed.
+  uint32_t Initialize();
+  // Frees every listed surface, the lights, the kernel table and the
+  // palette lookup, and unmaps the framebuffer. Safe when closed.
+  void Close();
+  // Creates the drawing buffer (and the native-type surface when the types
+  // differ) for the logical size: 0, or the first failing Create's result.
+  int32_t CreateBuffer();
 
   // --- Flip, orientation and the other mappings (ymod_dsp_flip.cpp)
+  // Presents the flip rectangle of the drawing buffer (converted first into
+  // the native-type surface when the types differ); clear zero-fills that
+  // part of the screen instead. Skipped while closed or suspended.
+  void Flip(bool clear);
+  // The inverse copy: the screen's flip rectangle into the drawing buffer.
+  void BackFlip();
+  // 0-3 quarter turns, 4 portrait, 5 landscape, 6 and 7 the system's. 1
+  // applied (buffers re-created, listed surfaces turned), 0 refused or closed.
+  uint32_t ChangeOrientation(uint8_t code);
+  // Re-reads the window size for the current orientation (argument unread).
+  void OnChangeSize(tagRECT* rect);
+  void Suspend();
+  void Resume();
+  // The part of the buffer Flip presents, clamped to the logical screen;
+  // null: all of it.
+  void SetFlipRect(const tagRECT* rect);
+  // Angles (4096 a turn), stylus points, tilt and direction keys follow the
+  // orientation. The key list is the framework's (framework/ymod_input.h).
+  void VirtualRotation(uint16_t& angle) const;
+  void VirtualMouse(int32_t& x, int32_t& y) const;
+  void VirtualTilt(int32_t& x, int32_t& y) const;
+  void VirtualDPad(uint32_t& key, const struct YBUTTONLIST* buttons) const;
 
   // --- Services: surfaces, loaders, lights, world transform (ymod_dsp_services.cpp)
+  // Surfaces in the drawing buffer's video type, linked to this display's
+  // component block; each answers what the surface's own call answers.
+  uint32_t CreateSurface(Y2DSurface* surface, uint32_t width, uint32_t height, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurface* surface, void* data, uint32_t size, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurface* surface, const char* name, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurface* surface, const char16_t* name, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, uint32_t vertexCount, uint32_t polygonCount, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, void* data, uint32_t size, int8_t scaleShift, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, const char* name, int8_t scaleShift, uint32_t flags);
+  uint32_t CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift, uint32_t flags);
+  // The texture the textured polygons and models read.
+  void BindTexture(Y2DSurface* surface) { texture = surface; }
+  int32_t QueryTextureHandle() const { return -1; }  // textures need a 3D driver
+  // Lights 0-7 (read by the model renderer); direction normalised.
+  void UseLight(uint8_t index, bool on);
+  void SetLightSource(uint8_t index, int32_t x, int32_t y, int32_t z, uint32_t a, uint32_t b, uint32_t c);
+  void SetShading(uint32_t flags) { shading = flags; }
+  void SetRenderSize(uint32_t size) { perspective = size; }
+  // Projects a point with the display's perspective; out in pixels from the
+  // centre. Answers the projection's divisor.
+  int32_t CalculatePerspective(const YVECTOR3D* point, tagPOINT* out) const;
+  // The world matrix (20.12) that Render applies: reset, then multiplied by
+  // a translation, a rotation (4096 a turn) or a scale (16.16 factors).
+  void WorldReset();
+  void WorldTranslate(int32_t x, int32_t y, int32_t z);
+  void WorldRotate(int32_t x, int32_t y, int32_t z);
+  void WorldScale(int32_t x, int32_t y, int32_t z);
+  // Draws the model into the drawing buffer with the world matrix and shading.
+  void Render(Y3DSurface* model);
+  // Drawing on the drawing buffer: a plain blit, keyed text, numbers, and a
+  // fill whose colour's top byte is the opacity.
+  int32_t BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char* text, int32_t alignment);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char16_t* text, int32_t alignment);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, int32_t number, int32_t alignment);
+  void FillRect(const tagRECT* rect, uint32_t colour);
+  uint32_t GetWidth() const { return buffer.GetWidth(); }
+  uint32_t GetHeight() const { return buffer.GetHeight(); }
+  uint8_t GetSystemRotation() const { return systemOrientation; }
+  // Video memory: 0 with two words, else an error code (1 on this console).
+  uint32_t GetVideoMemory(uint32_t& a, uint32_t& b);
 
   // --- Screen wipes (ymod_dsp_wipe.cpp)
   // One frame of a transition on dst from the picture `from` to `to` at
@@ -150,3 +233,27 @@ void YDisplay_CheckSizePower2(uint32_t& side);
 constexpr uint32_t YDisplay_ColourKey15(uint32_t c) {
   return ((c & 0xFF) >> 3) | (((c >> 8) & 0xFF) >> 3) << 5 | (((c >> 16) & 0xFF) >> 3) << 10;
 }
+
+// Opening and flipping (ymod_dsp_open.cpp, ymod_dsp_flip.cpp).
+class ClassYMemory;
+// Open's mapping of ycDspOpen's results (ycExMapError, entry 0 for codes the
+// table does not list).
+extern const int32_t kYDisplayOpenErrors[5];
+// Draws the internal font sheet into font (126 x 84 in the display's buffer
+// type): 0, the Create result, 2 no memory, 1 when the packed sheet does not
+// expand to exactly kInternalFontBytes.
+uint32_t YDisplay_CreateInternalFont(ClassYDisplay* display, Y2DSurface* font, ClassYMemory* memory,
+                                     uint32_t surfaceMemory, bool paletted);
+// The same from any packed sheet (an engine LZW stream of 126 x 84 pixels at
+// 4 bits): one whose declared or expanded size is not kInternalFontBytes is
+// refused with 1.
+uint32_t YDisplay_CreateFontFromSheet(ClassYDisplay* display, Y2DSurface* font, ClassYMemory* memory,
+                                      uint32_t surfaceMemory, bool paletted, const uint8_t* packed,
+                                      uint32_t packedSize);
+// Copies width x height pixels between two strided pictures (steps in bytes,
+// signed; bitsPerPixel 8, 16, 24 or 32). A null source zero-fills the
+// destination. One of each side's steps must be the pixel size. The four
+// sizes describe the pictures and are not read.
+void ClassYDisplay_PixelCopy(void* dst, const void* src, int32_t dstXStep, int32_t dstYStep, int32_t srcXStep,
+                             int32_t srcYStep, uint32_t width, uint32_t height, uint32_t dstWidth,
+                             uint32_t dstHeight, uint32_t srcWidth, uint32_t srcHeight, uint8_t bitsPerPixel);

@@ -88,8 +88,46 @@ class Y2DSurface : public Y2DSurfaceBase {
   void PutPixel(int32_t x, int32_t y, uint32_t colour, int32_t flags, uint32_t property);
 
   // --- Bitmap fonts and word-wrapped text (ysurf_2d_font.cpp, ysurf_2d_wrap.cpp)
+  // This surface as a font sheet: set the characters (a range, or a set whose
+  // n-th character is glyph n), the sheet layout and the padding, then
+  // BuildFont; draw with DrawFont on the destination, passing the sheet.
+  // The glyph table (glyphs) is i16: padding x, padding y, first character,
+  // count, then left, top, right, bottom per glyph in virtual coordinates.
+  void SetFontPadding(int32_t x, int32_t y);
+  void SetFontCharacters(uint16_t first, uint16_t last);
+  void SetFontCharacterSet(const char* set);  // null frees the set
+  void SetFontCharacterSet(const char16_t* set);
+  void SetFontSheetLayout(uint8_t rows, int16_t perRow);  // perRow -1: derived
+  // proportional: each glyph row's first line marks the glyphs' extents by
+  // runs of pixels other than the key; else a grid of equal cells.
+  void BuildFont(bool proportional, uint32_t key);
+  // Width of the widest line; line count x line height (0 for empty text,
+  // one line height for null).
+  int32_t GetFontWidth(const char* text);
+  int32_t GetFontWidth(const char16_t* text);
+  int32_t GetFontHeight(const char* text);
+  int32_t GetFontHeight(const char16_t* text);
+  // Draws text with font at virtual (x, y). LF, CR and CR LF start a new
+  // line; flags: low byte the blit effect of every glyph, 0x100 right,
+  // 0x200 centre (per line), 0x400 bottom, 0x800 vertical centre.
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char* text, int32_t flags, uint32_t property);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char16_t* text, int32_t flags, uint32_t property);
+  void DrawFont(int32_t x, int32_t y, Y2DSurface* font, int32_t value, int32_t flags, uint32_t property);
+  // Word wrap at width pixels. PrepareFontWrap (on the font) copies source
+  // into destination, capacity units with the terminator, with "\n" at each
+  // wrap; it answers the length of the whole wrapped text, so an answer not
+  // below capacity means it was cut short.
+  uint32_t PrepareFontWrap(char* destination, const char* source, uint32_t width, uint32_t capacity);
+  uint32_t PrepareFontWrap(char16_t* destination, const char16_t* source, uint32_t width, uint32_t capacity);
+  void DrawFontWrap(int32_t x, int32_t y, Y2DSurface* font, const char* text, uint32_t width, int32_t flags,
+                    uint32_t property);
+  void DrawFontWrap(int32_t x, int32_t y, Y2DSurface* font, const char16_t* text, uint32_t width, int32_t flags,
+                    uint32_t property);
 
   // --- Collision masks (ysurf_2d_mask.cpp)
+  // Builds the 1-bit mask of the pixels that are not the colour key and
+  // whose channel average reaches threshold (physical rows, MSB first).
+  void BuildTableMask(uint8_t threshold);
 
   // --- Loading from images (ysurf_2d_load.cpp)
   // Load flags beside the memory type (low four bits) and the video type
@@ -286,3 +324,25 @@ void YxRctSub(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t bits
 void YxBltColorConvert(uint8_t* destination, const uint8_t* source, int32_t destinationPitch, int32_t sourcePitch,
                        uint8_t destinationType, uint8_t sourceType, int32_t width, int32_t height,
                        const uint32_t* palette, uint32_t* convertedPalette, const uint8_t* paletteLookup = nullptr);
+
+// Bitmap fonts and word wrap: the routines shared by the 8-bit and UTF-16
+// forms (ysurf_2d_font.cpp, ysurf_2d_wrap.cpp). text is char or char16_t
+// units as wide says; set and glyphs are the font's character set and glyph
+// table. Texts are read to at most 16384 units.
+int32_t Y2DSurface_GetFontWidth(const void* text, const char16_t* set, const void* glyphs, bool wide,
+                                bool firstLineOnly);
+uint32_t Y2DSurface_PrepareFontWrap(void* destination, uint32_t capacity, const void* source, uint32_t width,
+                                    const char16_t* set, const void* glyphs, bool wide);
+int32_t Y2DSurface_GetFontHeightWrap(const void* text, uint32_t width, const char16_t* set, const void* glyphs,
+                                     bool wide);
+// Width of the first n units up to their last whitespace (all n when whole
+// or when only position 0 is whitespace); rest is not read.
+int32_t Y2DSurface_GetFontWidthWrapLine(const void* text, uint32_t n, uint32_t rest, bool whole,
+                                        const char16_t* set, const void* glyphs, bool wide);
+// Draws one wrapped line of n units and answers the units it consumed.
+uint32_t Y2DSurface_DrawFontLineWrap(int32_t x, int32_t y, Y2DSurface* destination, Y2DSurface* font,
+                                     const void* text, uint32_t n, uint32_t rest, bool whole, int32_t flags,
+                                     uint32_t property, const char16_t* set, const void* glyphs, bool wide);
+void Y2DSurface_DrawFontWrap(int32_t x, int32_t y, Y2DSurface* destination, Y2DSurface* font, const void* text,
+                             uint32_t width, int32_t flags, uint32_t property, const char16_t* set,
+                             const void* glyphs, bool wide);

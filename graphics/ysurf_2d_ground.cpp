@@ -50,17 +50,6 @@ int64_t Advance(int64_t weight, int64_t g) { return Mul(weight, g) >> 8; }
 // inside 32 bits.
 constexpr uint32_t kMaxTexture = 1u << 21;
 
-// The display's turn of an angle for surfaces stored in the display
-// memory's orientation: mirrors, then the axis swap (4096 a turn).
-// TODO(display): ClassYDisplay::VirtualRotation, once it lands, in place.
-uint16_t TurnAngle(const ClassYDisplay& d, uint16_t angle) {
-  int32_t a = angle;
-  if (d.xSign == -1) a = 4096 - (a & 0xFFF);
-  if (d.ySign == -1) a = 2048 - (a & 0xFFF);
-  if (d.axesSwapped) a = 1024 - (a & 0xFFF);
-  return static_cast<uint16_t>(a & 0xFFF);
-}
-
 // The view in physical coordinates: rect (or the whole surface) mapped and
 // clipped; false when nothing is left.
 bool ViewRect(const Y2DSurface& s, const ClassYDisplay& display, const tagRECT* rect, tagRECT* out) {
@@ -113,7 +102,8 @@ void Y2DSurface::Landscape(tagRECT* rect, int32_t height, int32_t x, int32_t y, 
 
   tagRECT view;
   if (ViewRect(*this, *display, rect, &view)) {
-    const uint16_t a = TurnAngle(*display, angle);
+    uint16_t a = angle;
+    display->VirtualRotation(a);
     int32_t cx = x, cy = y;
     display->VirtualPos(cx, cy, texture->realWidth * 16, texture->realHeight * 16);
 

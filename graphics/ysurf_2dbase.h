@@ -56,6 +56,15 @@ class Y2DSurfaceBase {
   bool PrepareBlitFlipRect(int32_t& x, int32_t& y, tagRECT* rect, int32_t sourceWidth, int32_t sourceHeight,
                            int32_t, int32_t, uint16_t rotation, uint8_t flip);
 
+  // --- Collision (ysurf_2d_mask.cpp)
+  // Whether rect of this surface placed at virtual (x, y) of the drawing
+  // buffer touches rect2 of other placed at (x2, y2): by the two collision
+  // masks when both have one, else by the rectangles. Null rects: whole
+  // surfaces. contact (may be null) gets the first touching pixel in
+  // physical coordinates of the drawing buffer, or (-1, -1).
+  bool Intersect(int32_t x, int32_t y, const tagRECT* rect, int32_t x2, int32_t y2, const tagRECT* rect2,
+                 Y2DSurfaceBase* other, tagPOINT* contact);
+
   // Fields, in order after the virtual table.
   YCD* coreData;       // set by LinkYCD of the derived class
   tagRECT clip;        // physical, right and bottom exclusive
@@ -77,3 +86,10 @@ class Y2DSurfaceBase {
   ClassYDisplay* Display() const;
   bool AxesSwapped() const;
 };
+
+// The intersection kernel: rects holds this surface's and the other's
+// rectangle (physical, inside their masks), placed at (x1, y1) and (x2, y2).
+// Masks are rows of (width + 31) / 32 words, most significant bit first;
+// either may be null. Reads stay inside each row.
+bool YxMiscIntersect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const tagRECT* rects, const uint32_t* mask1,
+                     const uint32_t* mask2, uint32_t width1, uint32_t width2, tagPOINT* contact);

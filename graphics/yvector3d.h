@@ -1,6 +1,5 @@
-// YVECTOR3D: a 3D vector of three signed 32-bit values. The ground plane
-// answers screen positions in it (Y2DSurface::GetLandscapePoint); the
-// display's perspective projection and the 3D model's joints use it too.
+// A 3D vector of three signed 32-bit values: the ground plane's camera
+// points, the display's perspective projection and the models' joints.
 #pragma once
 #include <cstdint>
 

@@ -14,8 +14,15 @@ namespace {
 struct FakeModel {
   std::vector<int32_t> records;
   std::vector<uint8_t> list;
-  Y3DSurface model{};
+  Y3DSurface model;
 
+  FakeModel(const FakeModel&) = delete;
+  FakeModel& operator=(const FakeModel&) = delete;
+  // The buffers belong to the fake, not to the model.
+  ~FakeModel() {
+    model.screenPolygons = nullptr;
+    model.drawList = nullptr;
+  }
   explicit FakeModel(uint32_t capacity = 8) {
     records.assign(size_t{capacity} * 12, 0);
     model.polygonCapacity = capacity;
@@ -136,17 +143,11 @@ TEST_F(RenderTest, ModesPickTheirRecordsAndTheirDrawing) {
 }
 
 TEST_F(RenderTest, ModelsWithoutAnythingToDrawLeaveTheSurface) {
-  auto fresh = [] {
-    FakeModel m;
+  std::vector<FakeModel> models(6);
+  for (FakeModel& m : models) {
     m.Record(0, 7, kBig, {0xFFFFFF});
     m.Record(1, 7, kSmall, {0xFFFFFF});
     m.Draw({0, 1});
-    return m;
-  };
-  std::vector<FakeModel> models(6, fresh());
-  for (FakeModel& m : models) {  // copies point at their own buffers
-    m.model.screenPolygons = m.records.data();
-    m.model.drawList = m.list.data();
   }
   models[0].model.polygonCapacity = 0;
   models[1].model.vertexCapacity = 0;

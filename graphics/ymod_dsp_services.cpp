@@ -1,0 +1,172 @@
+// ClassYDisplay's services: the surface factory in the drawing buffer's type,
+// the small 3D pipeline's state (lights, perspective, shading, world matrix)
+// and drawing straight onto the drawing buffer.
+#include "foundation/ymod_math.h"
+#include "foundation/ymod_memory.h"
+#include "foundation/ymod_std.h"
+#include "framework/yarvframe.h"
+#include "graphics/ymod_dsp.h"
+#include "loaders/ysurf_3d.h"
+#include "platform/chelper.h"
+
+namespace {
+
+// An 8-bit file name, widened byte by byte; false when it does not fit.
+bool WidenName(const char* name, char16_t (&out)[YC_MAXPATH]) {
+  if (name == nullptr || ClassYStd::StrLen(name, YC_MAXPATH) >= static_cast<uint32_t>(YC_MAXPATH)) return false;
+  ClassYStd::StrCpy(out, name, YC_MAXPATH);
+  return true;
+}
+
+// Platform results of asking for video memory. A code the table does not
+// know is a failure too (1), never success.
+const int32_t kVideoMemoryErrors[3] = {1, 3, 1};
+
+}  // namespace
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, uint32_t w, uint32_t h, uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->Create(w, h, bufferType, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, void* data, uint32_t size, uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->LoadImage(data, size, bufferType, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, const char* name, uint32_t flags) {
+  char16_t wide[YC_MAXPATH];
+  if (surface == nullptr || !WidenName(name, wide)) return 4;
+  return CreateSurface(surface, static_cast<const char16_t*>(wide), flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, const char16_t* name, uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->LoadImage(name, bufferType, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, uint32_t vertexCount, uint32_t polygonCount,
+                                      uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->Create(vertexCount, polygonCount, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, void* data, uint32_t size, int8_t scaleShift,
+                                      uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->LoadModel(data, size, bufferType, scaleShift, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char* name, int8_t scaleShift, uint32_t flags) {
+  char16_t wide[YC_MAXPATH];
+  if (surface == nullptr || !WidenName(name, wide)) return 4;
+  return CreateSurface(surface, static_cast<const char16_t*>(wide), scaleShift, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift,
+                                      uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->LoadModel(name, bufferType, scaleShift, flags);
+}
+
+void ClassYDisplay::UseLight(uint8_t index, bool on) {
+  if (index < 8 && lights != nullptr) lights[index].enabled = on ? 1 : 0;
+}
+
+void ClassYDisplay::SetLightSource(uint8_t index, int32_t x, int32_t y, int32_t z, uint32_t a, uint32_t b,
+                                   uint32_t) {
+  Y3DSurface_Normalize_exp(x, y, z, 0);
+  if (index >= 8 || lights == nullptr) return;
+  YLIGHTSOURCE& light = lights[index];
+  light.x = x * 8;
+  light.y = y * 8;
+  light.z = z * 8;
+  light.colour1 = b & 0xFFFFFF;
+  light.colour2 = a & 0xFFFFFF;
+}
+
+int32_t ClassYDisplay::CalculatePerspective(const YVECTOR3D* point, tagPOINT* out) const {
+  if (point == nullptr || out == nullptr) return 0;
+  int32_t x, y;
+  const int32_t d =
+      Y3DSurface_Perspective_exp(x, y, point->x, point->y, point->z, static_cast<int32_t>(perspective));
+  out->x = x >> 20;
+  out->y = y >> 20;
+  return d;
+}
+
+void ClassYDisplay::WorldReset() { ClassYMath::MatrixLoadIdentity(worldMatrix); }
+
+void ClassYDisplay::WorldTranslate(int32_t x, int32_t y, int32_t z) {
+  if (x == 0 && y == 0 && z == 0) return;
+  int32_t m[16];
+  ClassYMath::MatrixLoadIdentity(m);
+  ClassYMath::MatrixSetTranslate(x, y, z, m);
+  ClassYMath::MatrixMultiply(worldMatrix, m);
+}
+
+void ClassYDisplay::WorldRotate(int32_t x, int32_t y, int32_t z) {
+  if (x == 0 && y == 0 && z == 0) return;
+  if (coreData == nullptr || coreData->math == nullptr) return;
+  int32_t m[16];
+  ClassYMath::MatrixLoadIdentity(m);
+  coreData->math->MatrixSetRotate(static_cast<uint16_t>(x), static_cast<uint16_t>(y), static_cast<uint16_t>(z), m);
+  ClassYMath::MatrixMultiply(worldMatrix, m);
+}
+
+void ClassYDisplay::WorldScale(int32_t x, int32_t y, int32_t z) {
+  if (x == 65536 && y == 65536 && z == 65536) return;
+  int32_t m[16] = {};
+  m[0] = x >> 4;
+  m[5] = y >> 4;
+  m[10] = z >> 4;
+  m[15] = 4096;
+  ClassYMath::MatrixMultiply(worldMatrix, m);
+}
+
+void ClassYDisplay::Render(Y3DSurface* model) {
+  if (model == nullptr) return;
+  model->viewMatrix = worldMatrix;
+  buffer.Render(0, 0, model, shading, 0);
+}
+
+int32_t ClassYDisplay::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect) {
+  return buffer.BltFast(x, y, source, rect, 0, 0);
+}
+
+void ClassYDisplay::DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char* text, int32_t) {
+  buffer.DrawFont(x, y, font, text, 1, 0);
+}
+
+void ClassYDisplay::DrawFont(int32_t x, int32_t y, Y2DSurface* font, const char16_t* text, int32_t) {
+  buffer.DrawFont(x, y, font, text, 1, 0);
+}
+
+void ClassYDisplay::DrawFont(int32_t x, int32_t y, Y2DSurface* font, int32_t number, int32_t alignment) {
+  // The signed form negates in unsigned arithmetic: -2^31 draws whole.
+  char text[16];
+  ClassYStd::IntToStr(text, number, 10, true);
+  DrawFont(x, y, font, static_cast<const char*>(text), alignment);
+}
+
+void ClassYDisplay::FillRect(const tagRECT* rect, uint32_t colour) {
+  buffer.FillRect(rect, colour & 0xFFFFFF, 8, colour >> 24);
+}
+
+uint32_t ClassYDisplay::GetVideoMemory(uint32_t& a, uint32_t& b) {
+  a = b = 0;
+  uint32_t words[2] = {0, 0};
+  const uint32_t code = ycDspGetVideoMemory(platformDisplay, words);
+  if (code == 0) {
+    a = words[1];
+    b = words[0];
+    return 0;
+  }
+  return static_cast<uint32_t>(ycExMapError(static_cast<int32_t>(code), kVideoMemoryErrors, 3));
+}
