@@ -12,6 +12,10 @@
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
+#include "graphics/ysurf_2d_blt_detail.h"
+
+using ysurf2d_blt::FixedOpacityFlags;
+using ysurf2d_blt::KernelColour;
 
 namespace {
 
@@ -27,22 +31,6 @@ Dispatcher DispatcherFor(uint8_t type) {
     case YVT_XRGB8888: return YRdrBltFast32;
     default: return nullptr;
   }
-}
-
-// The fixed opacities have shift-based kernels of their own (flags 64, 128).
-uint32_t FixedOpacityFlags(uint32_t e, uint32_t o) {
-  if ((e & YFX_OPACITY) == 0) return e;
-  if (o == 128 || o == 192 || o == 224 || o == 240) return (e & ~YFX_OPACITY) | 64;
-  if (o == 16 || o == 32 || o == 64) return (e & ~YFX_OPACITY) | 128;
-  return e;
-}
-
-// 0x00BBGGRR to what the dispatchers expect: the stored layout, with a tint
-// colour halved per channel first. An 8-bit surface takes the index as it is.
-uint32_t KernelColour(uint8_t type, uint32_t colour, uint32_t flags) {
-  if (type == YVT_INDEX8) return colour;
-  if ((flags & YFX_COLORIZE) == YFX_TINT) colour = (colour >> 1) & 0x7F7F7F;
-  return YPix_Pack(type, colour);
 }
 
 bool NativeBlitAllowed(const YCD* ycd, uint32_t flags) {
