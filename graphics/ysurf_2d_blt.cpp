@@ -14,8 +14,10 @@
 #include "graphics/ysurf_2d.h"
 #include "graphics/ysurf_2d_blt_detail.h"
 
+using ysurf2d_blt::BlitFlags;
 using ysurf2d_blt::FixedOpacityFlags;
 using ysurf2d_blt::KernelColour;
+using ysurf2d_blt::Normalise;
 
 namespace {
 
@@ -44,18 +46,9 @@ bool NativeBlitAllowed(const YCD* ycd, uint32_t flags) {
 int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, int32_t flags,
                             uint32_t property) {
   const uint32_t flagWord = static_cast<uint32_t>(flags);
-  uint32_t e = flagWord & 0xFF;
-  uint32_t o = (flagWord & YFX_COLORIZE) != 0 ? property >> 24 : property & 0xFF;
-  if ((e & (YFX_ADD | YFX_SUBTRACT)) == (YFX_ADD | YFX_SUBTRACT)) e -= YFX_ADD | YFX_SUBTRACT;
-  if (e & YFX_OPACITY) {
-    if (o == 255) {
-      e -= YFX_OPACITY;
-      o = 0;
-    } else {
-      o = YPix_QuantiseOpacity(videoType, o);
-      if (o == 0) return 10;
-    }
-  }
+  BlitFlags settled;
+  if (!Normalise(flagWord, property, videoType, &settled)) return 10;
+  const uint32_t e = settled.e, o = settled.o;
   const uint32_t colour = (e & YFX_COLORIZE) != 0 ? property & 0xFFFFFF : 0;
   const uint32_t F = (flagWord & ~0xFFu) | e;
   if (source == nullptr) return 1;

@@ -28,41 +28,14 @@ using ysurf2d_span::GetSpans;
 using ysurf2d_span::ResetSpans;
 using ysurf2d_span::SpanBuffers;
 
+using ysurf2d_blt::BlitFlags;
 using ysurf2d_blt::FixedOpacityFlags;
+using ysurf2d_blt::Normalise;
 using ysurf2d_blt::KernelColour;
 
 namespace {
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-// The effect flags as every blit settles them before anything is locked:
-// add with subtract cancel, opacity 255 drops the opacity, any other opacity
-// is quantised by the destination type.
-struct BlitFlags {
-  uint32_t e;       // effect bits left
-  uint32_t o;       // the quantised opacity; 0 when none
-  bool opacity;     // the opacity flag was asked (and processed)
-};
-
-bool Normalise(uint32_t flags, uint32_t property, uint8_t videoType, BlitFlags* out) {
-  uint32_t e = flags & 0xFF;
-  uint32_t o = (flags & YFX_COLORIZE) != 0 ? property >> 24 : property & 0xFF;
-  if ((e & (YFX_ADD | YFX_SUBTRACT)) == (YFX_ADD | YFX_SUBTRACT)) e -= YFX_ADD | YFX_SUBTRACT;
-  const bool opacity = (e & YFX_OPACITY) != 0;
-  if (opacity) {
-    if (o == 255) {
-      e -= YFX_OPACITY;
-      o = 0;
-    } else {
-      o = YPix_QuantiseOpacity(videoType, o);
-      if (o == 0) return false;
-    }
-  } else {
-    o = 0;
-  }
-  *out = {e, o, opacity};
-  return true;
-}
 
 using FlipDispatcher = int32_t (*)(int32_t, int32_t, int32_t, int32_t, uint8_t*, const uint8_t*, uint32_t, uint32_t,
                                    uint32_t, uint32_t, uint32_t, const YRdrBltFlipFn*, uint32_t);
