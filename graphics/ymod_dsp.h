@@ -156,6 +156,22 @@ class ClassYDisplay {
   uint32_t GetVideoMemory(uint32_t& a, uint32_t& b);
 
   // --- Screen wipes (ymod_dsp_wipe.cpp)
+  // One frame of a transition on dst from the picture `from` to `to` at
+  // progress 0..65536 (larger counts as 65536). from or to may be dst; a null
+  // `to` is black, a null `from` is what dst shows. Kinds: 0-3 slide `to` in
+  // from the right, left, bottom, top; 4 blocks in the 16 x 16 threshold
+  // pattern at map (null: a spiral), blockSize pixels each (0 or below: the
+  // larger side / 15); 5 pixelates `from`; 6 cross-fades; 7 takes `to` pixel
+  // by pixel in the order of the threshold map at map, one byte per pixel of
+  // dst row by row, whose size in bytes blockSize gives (below dst's width x
+  // height, or no map: nothing happens). Kinds 4 and 7 with from == dst draw
+  // only the thresholds reached since the last call (StartWipe restarts).
+  void Wipe(Y2DSurface* dst, Y2DSurface* from, Y2DSurface* to, uint32_t progress, uint8_t kind, void* map,
+            int32_t blockSize);
+  void StartWipe(uint8_t kind, Y2DSurface* surface);  // arguments unread
+  // Kind 0 fills the width x height map with random thresholds; other kinds
+  // leave it.
+  void MapScreenWipe(uint8_t* map, uint32_t width, uint32_t height, uint8_t kind);
 
   // Fields, in order.
   int32_t xStep;         // bytes in display memory from logical (x, y) to (x+1, y)

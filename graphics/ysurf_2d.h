@@ -238,6 +238,43 @@ class Y2DSurface : public Y2DSurfaceBase {
                              uint32_t sourcePitch, uint8_t videoType, uint32_t param, uint32_t colorKey);
 
   // --- Rotated, scaled and mirrored blits; ground plane (ysurf_2d_bltfx.cpp, ysurf_2d_ground.cpp)
+  // rect of source (virtual; null: all of it) drawn centred on the virtual
+  // point (x, y), mirrored, scaled (16.16, one scale for both axes) and
+  // turned (4096 a turn, clockwise on the stored pixels) with the effects of
+  // BltFast. The results are those of BltFx.
+  int32_t Blt(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, uint16_t rotation, uint32_t scale,
+              uint8_t flip, int32_t flags, uint32_t property);
+  // The same with the record of graphics/ysurf_2d_bltfx.h (null: unturned,
+  // unscaled, no effect). Unturned blits go to BltFast, quarter turns and
+  // mirrors at scale 1 to BltFlip, the rest through the span kernels. The
+  // record's flags and property come back normalised. 0 done; 1 no source;
+  // 4 nothing to draw (also scale 0, and corners beyond 2^21 pixels);
+  // 10 opacity 0 on this surface's type; 11 video types differ; 12 no
+  // pixels when locked; BltFast's and BltFlip's results passed on.
+  int32_t BltFx(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, struct Y2DBLTFX* fx);
+  // rect of source turned by a multiple of 1024 and mirrored (flip 1 in x,
+  // 2 in y, before the turn), its top-left corner at the virtual (x, y).
+  // 15- and 24-bit surfaces, which have no dispatcher, are drawn a pixel at
+  // a time. 0 done; 1 a surface missing or not created; 3 video types
+  // differ; 4 not a quarter turn or nothing to draw; 10, 12 as BltFast.
+  int32_t BltFlip(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, uint16_t rotation, uint8_t flip,
+                  int32_t flags, uint32_t property);
+  // texture as an endless tiled ground plane in perspective (the display's
+  // perspective value) over rect (virtual; null: the whole surface): the
+  // camera at (x, y) on the texture in 28.4 texels, lifted by height,
+  // looking along angle (4096 a turn); slope the per-row change of the
+  // perspective divisor (its sign picks the bottom or the top as near);
+  // zoom divides the step across the texture (0 draws nothing). A texture
+  // of another video type draws nothing. rect comes back cut at the
+  // horizon, the part actually drawn.
+  void Landscape(tagRECT* rect, int32_t height, int32_t x, int32_t y, uint16_t angle, int16_t slope, uint16_t zoom,
+                 Y2DSurface* texture);
+  // The inverse under the same camera: 1 and the virtual screen position of
+  // the texture point (mapX, mapY) (28.4) in point->x, point->y when it
+  // lies on a row of the view (or, extrapolated, below it); 0 otherwise.
+  // point->z is always set: the point's depth ahead of the camera (20.12).
+  uint32_t GetLandscapePoint(const tagRECT* rect, int32_t height, int32_t x, int32_t y, uint16_t angle, int16_t slope,
+                             uint16_t zoom, int32_t mapX, int32_t mapY, Y2DSurface* texture, struct YVECTOR3D* point);
 
   // --- Orientation change and resizing (ysurf_2d_turn.cpp, ysurf_2d_resize.cpp)
   // Called by the display when it turns: the content, colour key, font,

@@ -12,6 +12,12 @@
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
+#include "graphics/ysurf_2d_blt_detail.h"
+
+using ysurf2d_blt::BlitFlags;
+using ysurf2d_blt::FixedOpacityFlags;
+using ysurf2d_blt::KernelColour;
+using ysurf2d_blt::Normalise;
 
 namespace {
 
@@ -29,22 +35,6 @@ Dispatcher DispatcherFor(uint8_t type) {
   }
 }
 
-// The fixed opacities have shift-based kernels of their own (flags 64, 128).
-uint32_t FixedOpacityFlags(uint32_t e, uint32_t o) {
-  if ((e & YFX_OPACITY) == 0) return e;
-  if (o == 128 || o == 192 || o == 224 || o == 240) return (e & ~YFX_OPACITY) | 64;
-  if (o == 16 || o == 32 || o == 64) return (e & ~YFX_OPACITY) | 128;
-  return e;
-}
-
-// 0x00BBGGRR to what the dispatchers expect: the stored layout, with a tint
-// colour halved per channel first. An 8-bit surface takes the index as it is.
-uint32_t KernelColour(uint8_t type, uint32_t colour, uint32_t flags) {
-  if (type == YVT_INDEX8) return colour;
-  if ((flags & YFX_COLORIZE) == YFX_TINT) colour = (colour >> 1) & 0x7F7F7F;
-  return YPix_Pack(type, colour);
-}
-
 bool NativeBlitAllowed(const YCD* ycd, uint32_t flags) {
   if (flags & YFX_NATIVE) return true;
   const bool configured = ycd != nullptr && ycd->displayConfig != nullptr && ycd->displayConfig->nativeBlit != 0;
@@ -56,18 +46,9 @@ bool NativeBlitAllowed(const YCD* ycd, uint32_t flags) {
 int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, int32_t flags,
                             uint32_t property) {
   const uint32_t flagWord = static_cast<uint32_t>(flags);
-  uint32_t e = flagWord & 0xFF;
-  uint32_t o = (flagWord & YFX_COLORIZE) != 0 ? property >> 24 : property & 0xFF;
-  if ((e & (YFX_ADD | YFX_SUBTRACT)) == (YFX_ADD | YFX_SUBTRACT)) e -= YFX_ADD | YFX_SUBTRACT;
-  if (e & YFX_OPACITY) {
-    if (o == 255) {
-      e -= YFX_OPACITY;
-      o = 0;
-    } else {
-      o = YPix_QuantiseOpacity(videoType, o);
-      if (o == 0) return 10;
-    }
-  }
+  BlitFlags settled;
+  if (!Normalise(flagWord, property, videoType, &settled)) return 10;
+  const uint32_t e = settled.e, o = settled.o;
   const uint32_t colour = (e & YFX_COLORIZE) != 0 ? property & 0xFFFFFF : 0;
   const uint32_t F = (flagWord & ~0xFFu) | e;
   if (source == nullptr) return 1;

@@ -1,7 +1,9 @@
-# Affine span kernels: textured rows of turned blits and textured polygons.
+# Span kernels: textured rows of turned blits and textured polygons (affine),
+# rows of the ground plane.
 add_library(vostrel_spans STATIC
   ${CMAKE_CURRENT_LIST_DIR}/YxRsBlt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/YxRsBltCk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/YxRsBltGeneric.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/YxLnd.cpp
 )
 target_link_libraries(vostrel_spans PUBLIC vostrel_foundation)

@@ -1,4 +1,4 @@
-// Private to the span kernels (YxRsBlt*.cpp): pixel storage per depth, channel
+// Private to the span kernels (YxRsBlt*.cpp, YxLnd.cpp): pixel storage per depth, channel
 // arithmetic per pixel layout, the two ways of addressing the source and the
 // guarded row walk. Each kernel file only picks an operation per format.
 #pragma once
