@@ -288,11 +288,12 @@ class Y2DSurface : public Y2DSurfaceBase {
 
   // --- RGBA sources (ysurf_2drgba_blt.cpp)
   // Blends rect of an RGBA source (virtual; null: all of it) at the virtual
-  // position (x, y), with the effect flags of the other BltFast (the colour
-  // key has no effect). A source packed for this surface's video type goes
-  // through the YxBltRGBA kernels, any other pixel by pixel. 0 done; 1 a
-  // surface not created; 4 nothing left after clipping; 10 opacity 0 on
-  // this surface's type; 12 no pixels when locked.
+  // position (x, y), with the effect flags of the other BltFast; the colour
+  // key has no effect, and without fill, tint or colorize the whole property
+  // is the opacity (255 and above: opaque). A source packed for this
+  // surface's video type goes through the YxBltRGBA kernels, any other
+  // pixel by pixel. 0 done; 1 a surface not created; 4 nothing left after
+  // clipping; 10 opacity 0 on this surface's type; 12 no pixels when locked.
   int32_t BltFast(int32_t x, int32_t y, class Y2DSurfaceRGBA* source, const tagRECT* rect, int32_t flags,
                   uint32_t property);
 

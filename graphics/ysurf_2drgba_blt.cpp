@@ -11,6 +11,7 @@
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
+#include "graphics/ysurf_2d_blt_detail.h"
 #include "graphics/ysurf_2drgba.h"
 #include "graphics/ysurf_2drgba_detail.h"
 
@@ -195,6 +196,8 @@ void YxBltRGBAGenericPlus(int32_t x, int32_t y, int32_t sourceRow, const tagRECT
 
 int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurfaceRGBA* source, const tagRECT* rect, int32_t flags,
                             uint32_t property) {
+  // The flags settle as for the other blits, except that without a colour
+  // effect the whole property is the opacity: 255 and above draw opaque.
   uint32_t F = static_cast<uint32_t>(flags) & 0xFF;
   const bool coloured = (F & YFX_COLORIZE) != 0;
   const uint32_t opacity = coloured ? property >> 24 : property;
@@ -241,11 +244,7 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurfaceRGBA* source, const 
                     coloured ? (property & 0xFFFFFF) + (a << 24) : a, dstPixels);
       }
   } else if ((F & ~YFX_COLORKEY) != 0) {
-    uint32_t effectColour = 0;
-    if (coloured) {
-      effectColour = (F & YFX_COLORIZE) == YFX_TINT ? (property >> 1) & 0x7F7F7F : property & 0xFFFFFF;
-      if (videoType != YVT_INDEX8) effectColour = YPix_Pack(videoType, effectColour);
-    }
+    const uint32_t effectColour = coloured ? ysurf2d_blt::KernelColour(videoType, property & 0xFFFFFF, F) : 0;
     (source->IsPremultiplied() ? YxBltRGBAGenericPlus : YxBltRGBAGeneric)(
         x, y, r.top, &r, dstPixels, src, pitch, source->pitch, videoType, static_cast<int32_t>(F),
         static_cast<int32_t>(P), effectColour);
