@@ -277,6 +277,25 @@ class Y2DSurface : public Y2DSurfaceBase {
                              uint16_t zoom, int32_t mapX, int32_t mapY, Y2DSurface* texture, struct YVECTOR3D* point);
 
   // --- Orientation change and resizing (ysurf_2d_turn.cpp, ysurf_2d_resize.cpp)
+  // Called by the display when it turns: the content, colour key, font,
+  // palette, clip rectangle and collision mask stay the same in virtual
+  // coordinates, and the object keeps its place in the surface list.
+  void OnChangeOrientation(int32_t* previous) override;
+  // Scales the content to width x height (a zero side keeps the aspect),
+  // nearest pixel, or with filter a box average when no side grows. The
+  // surface is created anew: font, mask and palette go, the key stays.
+  void Resize(uint32_t width, uint32_t height, bool filter);
+
+  // --- RGBA sources (ysurf_2drgba_blt.cpp)
+  // Blends rect of an RGBA source (virtual; null: all of it) at the virtual
+  // position (x, y), with the effect flags of the other BltFast; the colour
+  // key has no effect, and without fill, tint or colorize the whole property
+  // is the opacity (255 and above: opaque). A source packed for this
+  // surface's video type goes through the YxBltRGBA kernels, any other
+  // pixel by pixel. 0 done; 1 a surface not created; 4 nothing left after
+  // clipping; 10 opacity 0 on this surface's type; 12 no pixels when locked.
+  int32_t BltFast(int32_t x, int32_t y, class Y2DSurfaceRGBA* source, const tagRECT* rect, int32_t flags,
+                  uint32_t property);
 
   // Fields, in order after the base's.
   void* native;  // the platform's native surface; always null on this console

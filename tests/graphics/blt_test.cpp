@@ -288,7 +288,7 @@ TEST_F(BltTest, SurfacesThatCannotBlit) {
   uncreated.LinkYCD(&rig.ycd);
   EXPECT_EQ(1, created.BltFast(0, 0, &uncreated, nullptr, 0, 0));
   EXPECT_EQ(1, uncreated.BltFast(0, 0, &created, nullptr, 0, 0));
-  EXPECT_EQ(1, created.BltFast(0, 0, nullptr, nullptr, 0, 0));
+  EXPECT_EQ(1, created.BltFast(0, 0, static_cast<Y2DSurface*>(nullptr), nullptr, 0, 0));
   EXPECT_EQ(4, created.BltFast(4, 0, &created, nullptr, 0, 0));
 }
 
