@@ -19,6 +19,7 @@ struct YCD;
 class ClassYarv;
 class ClassYLoaderBase;
 class Y3DSurface;
+class Y2DSurfaceRGBA;
 
 // One of the display's eight lights, read by the 3D renderer.
 struct YLIGHTSOURCE {
@@ -123,8 +124,14 @@ class ClassYDisplay {
   uint32_t CreateSurface(Y3DSurface* surface, void* data, uint32_t size, int8_t scaleShift, uint32_t flags);
   uint32_t CreateSurface(Y3DSurface* surface, const char* name, int8_t scaleShift, uint32_t flags);
   uint32_t CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift, uint32_t flags);
-  // The texture the textured polygons and models read.
+  uint32_t CreateSurface(Y2DSurfaceRGBA* surface, uint32_t width, uint32_t height, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurfaceRGBA* surface, void* data, uint32_t size, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurfaceRGBA* surface, const char* name, uint32_t flags);
+  uint32_t CreateSurface(Y2DSurfaceRGBA* surface, const char16_t* name, uint32_t flags);
+  // The texture the textured models read. Only a Y2DSurface in the drawing
+  // surface's format is drawn from; anything else draws nothing.
   void BindTexture(Y2DSurface* surface) { texture = surface; }
+  void BindTexture(Y2DSurfaceRGBA* surface);
   int32_t QueryTextureHandle() const { return -1; }  // textures need a 3D driver
   // Lights 0-7 (read by the model renderer); direction normalised.
   void UseLight(uint8_t index, bool on);
@@ -185,7 +192,7 @@ class ClassYDisplay {
   ClassYLoaderBase* loaders[16];
   Y2DSurfaceBase** surfaces;  // surfaceCapacity slots, empty ones null
   Y2DSurface nativeSurface;   // in the display memory's type, when the buffer's differs
-  Y2DSurface* texture;
+  Y2DSurfaceBase* texture;  // a Y2DSurface or a Y2DSurfaceRGBA
   tagRECT flipRect;
   ClassYarv* application;
   YCD* coreData;

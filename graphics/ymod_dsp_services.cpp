@@ -6,6 +6,7 @@
 #include "foundation/ymod_std.h"
 #include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
+#include "graphics/ysurf_2drgba.h"
 #include "loaders/ysurf_3d.h"
 #include "platform/chelper.h"
 
@@ -47,6 +48,32 @@ uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, const char16_t* name,
   surface->LinkYCD(coreData);
   return surface->LoadImage(name, bufferType, flags);
 }
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, uint32_t w, uint32_t h, uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->Create(w, h, bufferType, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, void* data, uint32_t size, uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->LoadImage(data, size, bufferType, flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, const char* name, uint32_t flags) {
+  char16_t wide[YC_MAXPATH];
+  if (surface == nullptr || !WidenName(name, wide)) return 4;
+  return CreateSurface(surface, static_cast<const char16_t*>(wide), flags);
+}
+
+uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, const char16_t* name, uint32_t flags) {
+  if (surface == nullptr) return 4;
+  surface->LinkYCD(coreData);
+  return surface->LoadImage(name, bufferType, flags);
+}
+
+void ClassYDisplay::BindTexture(Y2DSurfaceRGBA* surface) { texture = surface; }
 
 uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, uint32_t vertexCount, uint32_t polygonCount,
                                       uint32_t flags) {

@@ -46,7 +46,8 @@ void Y2DSurface::Render(int32_t x, int32_t y, Y3DSurface* model, uint32_t flags,
     return;
   if (LockPixels() == nullptr) return;
   ClassYDisplay* display = coreData != nullptr ? coreData->display : nullptr;
-  Y2DSurface* texture = display != nullptr ? display->texture : nullptr;
+  // An RGBA texture has no spans to sample: only 2D surfaces texture a model.
+  Y2DSurface* texture = display != nullptr ? dynamic_cast<Y2DSurface*>(display->texture) : nullptr;
 
   const bool hasNormals = model->normalOffset != -1;
   const bool textured = (flags & kTexture) != 0 && model->texCoordOffset != -1;

@@ -8,6 +8,7 @@
 #include "display_rig.h"
 #include "foundation/ymod_file.h"
 #include "graphics/ypixelformat.h"
+#include "graphics/ysurf_2drgba.h"
 #include "loaders/ysurf_3d.h"
 #include "tests/support/temp_dir.h"
 
@@ -153,7 +154,23 @@ TEST_F(ServicesTest, Getters) {
   Y2DSurface t;
   d.BindTexture(&t);
   EXPECT_EQ(&t, d.texture);
-  d.BindTexture(nullptr);
+  Y2DSurfaceRGBA rgba;
+  d.BindTexture(&rgba);
+  EXPECT_EQ(&rgba, d.texture);
+  d.BindTexture(static_cast<Y2DSurface*>(nullptr));
+}
+
+TEST_F(ServicesTest, RgbaSurfacesAreMadeInTheBuffersType) {
+  Y2DSurfaceRGBA s;
+  ASSERT_EQ(0u, d.CreateSurface(&s, 12, 7, 0));
+  EXPECT_EQ(d.bufferType, s.videoType);
+  EXPECT_EQ(12u, s.GetWidth());
+  EXPECT_EQ(&host.ycd, s.coreData);
+  EXPECT_EQ(4u, d.CreateSurface(&s, 0u, 7u, 0u));
+  EXPECT_EQ(7u, d.CreateSurface(&s, "/nonexistent/picture.bmp", 0));
+  uint8_t junk[64] = {1, 2, 3};
+  EXPECT_EQ(3u, d.CreateSurface(&s, junk, sizeof junk, 0));
+  EXPECT_EQ(4u, d.CreateSurface(static_cast<Y2DSurfaceRGBA*>(nullptr), 1, 1, 0));
 }
 
 }  // namespace

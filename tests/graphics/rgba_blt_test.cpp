@@ -251,7 +251,9 @@ TEST_F(RgbaBlt, FlagRulesAndResults) {
     Destination(d, c.type, 1);
     Destination(before, c.type, 1);
     EXPECT_EQ(c.result, d.BltFast(0, 0, &s, nullptr, c.flags, c.property)) << int(c.type) << " " << c.property;
-    if (c.result != 0) EXPECT_TRUE(Same(d, before));
+    if (c.result != 0) {
+      EXPECT_TRUE(Same(d, before));
+    }
   }
   struct Twin {
     int32_t flags;
