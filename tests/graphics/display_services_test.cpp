@@ -9,6 +9,7 @@
 #include "foundation/ymod_file.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2drgba.h"
+#include "loaders/yldr_bmp.h"
 #include "loaders/ysurf_3d.h"
 #include "tests/support/temp_dir.h"
 
@@ -171,6 +172,69 @@ TEST_F(ServicesTest, RgbaSurfacesAreMadeInTheBuffersType) {
   uint8_t junk[64] = {1, 2, 3};
   EXPECT_EQ(3u, d.CreateSurface(&s, junk, sizeof junk, 0));
   EXPECT_EQ(4u, d.CreateSurface(static_cast<Y2DSurfaceRGBA*>(nullptr), 1, 1, 0));
+}
+
+// The whole road of a picture: a BMP stored in a pack, found by name, loaded
+// through the display's registered reader into a surface of the 16-bit
+// buffer's type, keyed on black, blitted onto the drawing buffer, flipped,
+// and found on the host panel, in every orientation.
+TEST(PictureRoad, FromAPackToThePanel) {
+  TempDir dir;
+  const std::string data = std::string(VOSTREL_SOURCE_DIR) + "/tests/loaders/data/";
+  const std::string pack = dir.file("gfx.ypk");
+  {
+    ClassYFile writer;
+    ASSERT_EQ(0u, writer.PackNew(pack.c_str(), "TEST"));
+    const std::string sprite = ReadFile(data + "bits4_w11.bmp");
+    ASSERT_EQ(0u, writer.PackAddFileData("sprite.bmp", reinterpret_cast<const uint8_t*>(sprite.data()),
+                                         uint32_t(sprite.size()), false, YPK_ZLIB, 0, 0));
+  }
+  // ImageMagick's own decoding of the fixture: 11 x 6 RGBA bytes.
+  const std::string raw = ReadFile(data + "bits4_w11.rgba");
+  ASSERT_EQ(11u * 6 * 4, raw.size());
+  for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+    SCOPED_TRACE(int(orientation));
+    HostDisplay host;
+    host.config.orientation = orientation;
+    host.math.Init();
+    ASSERT_EQ(1u, YLoader_RegisterBMP(&host.display));
+    ASSERT_EQ(0u, host.Open());
+    ClassYDisplay& d = host.display;
+    ASSERT_EQ(YVT_RGB565, d.bufferType);
+
+    ClassYFile file;
+    ASSERT_NE(0u, file.Open(pack.c_str(), 1));
+    uint32_t index = 0;
+    ASSERT_EQ(1u, file.PackSearchFile("sprite.bmp", index));
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(0u, file.PackGetFileData(bytes, size, index));
+    Y2DSurface sprite;
+    const uint32_t loaded = d.CreateSurface(&sprite, bytes, size, 0);
+    ClassYMemory::DeAlloc(bytes);
+    ASSERT_EQ(0u, loaded);
+    sprite.SetColorKey(0x000000);
+
+    const uint32_t background = 0x3060C0;
+    d.buffer.FillRect(nullptr, background, 0, 0);
+    ASSERT_EQ(0, d.buffer.BltFast(100, 50, &sprite, nullptr, 1, 0));
+    d.Flip(false);
+
+    const int32_t W = int32_t(ycHostDspWidth()), H = int32_t(ycHostDspHeight());
+    for (int32_t y = 45; y < 62; ++y)
+      for (int32_t x = 95; x < 116; ++x) {
+        const bool inside = x >= 100 && x < 111 && y >= 50 && y < 56;
+        uint32_t colour = background;
+        if (inside) {
+          const size_t k = (size_t(y - 50) * 11 + size_t(x - 100)) * 4;
+          const uint32_t c = uint8_t(raw[k]) | uint8_t(raw[k + 1]) << 8 | uint8_t(raw[k + 2]) << 16;
+          if (c != 0) colour = c;
+        }
+        int32_t px, py;
+        HostDisplay::Reference(orientation, x, y, W, H, px, py);
+        ASSERT_EQ(YPix_Pack(YVT_RGB565, colour), HostDisplay::Panel(px, py)) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace
