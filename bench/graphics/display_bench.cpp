@@ -7,6 +7,8 @@
 //   BltFast calls of the same glyph rectangles (the cost of the font walk).
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_ratios.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -80,31 +82,15 @@ BENCHMARK(BM_Flip)->Args({0, 1})->Args({1, 1})->Args({1, 0})->Args({2, 0});
 BENCHMARK(BM_DrawFont40);
 BENCHMARK(BM_Blt40);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double copy = seconds_["BM_Memcpy"], blits = seconds_["BM_Blt40"];
-    for (const auto& [name, time] : seconds_)
-      if (name.rfind("BM_Flip", 0) == 0 && copy > 0) std::printf("%-24s %.2f x memcpy speed\n", name.c_str(), copy / time);
-    if (blits > 0 && seconds_["BM_DrawFont40"] > 0)
-      std::printf("%-24s %.2f x the speed of its 40 BltFast calls\n", "BM_DrawFont40", blits / seconds_["BM_DrawFont40"]);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
+// Flip against memcpy of the same bytes; a line of glyphs against its blits.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatios(argc, argv, [](BenchTimes& t) {
+    const double copy = t["BM_Memcpy"], blits = t["BM_Blt40"], glyphs = t["BM_DrawFont40"];
+    for (const auto& [name, time] : t)
+      if (name.rfind("BM_Flip", 0) == 0 && copy > 0) std::printf("%-24s %.2f x memcpy speed\n", name.c_str(), copy / time);
+    if (blits > 0 && glyphs > 0)
+      std::printf("%-24s %.2f x the speed of its 40 BltFast calls\n", "BM_DrawFont40", blits / glyphs);
+  });
 }

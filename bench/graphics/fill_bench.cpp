@@ -2,6 +2,8 @@
 // memset's time for the same bytes to the fill's: 1.0 runs as fast as memset.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_ratios.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -69,31 +71,14 @@ BENCHMARK(BM_Memset);
 BENCHMARK(BM_SolidFill);
 BENCHMARK(BM_OpacityFill)->Arg(100)->Arg(128);
 
-// Prints the usual table, then each fill's speed relative to memset.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double base = seconds_["BM_Memset"];
-    if (base <= 0) return;
-    for (const auto& [name, time] : seconds_)
-      if (name != "BM_Memset") std::printf("%-24s %.2f x memset speed\n", name.c_str(), base / time);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
+// Each fill's speed relative to memset of the same bytes.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatios(argc, argv, [](BenchTimes& t) {
+    const double base = t["BM_Memset"];
+    if (base <= 0) return;
+    for (const auto& [name, time] : t)
+      if (name != "BM_Memset") std::printf("%-24s %.2f x memset speed\n", name.c_str(), base / time);
+  });
 }

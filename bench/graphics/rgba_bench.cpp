@@ -6,6 +6,8 @@
 // blended blit of an ARGB8888 surface onto a screen of the same layout.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_ratios.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -120,36 +122,19 @@ void BM_Sdl2Blend(benchmark::State& state) {
 BENCHMARK(BM_Sdl2Blend)->Arg(4)->Arg(6);
 #endif
 
-// Prints the usual table, then each blit's speed relative to memcpy of its
-// screen's bytes and to SDL2's blend onto the same screen.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto& [name, time] : seconds_) {
+}  // namespace
+
+// Each blit's speed relative to memcpy of its screen's bytes and to SDL2's
+// blend onto the same screen.
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatios(argc, argv, [](BenchTimes& t) {
+    for (const auto& [name, time] : t) {
       if (name.rfind("BM_RgbaBlt", 0) != 0) continue;
       const std::string screen = name.substr(name.find("screen:") + 7, 1);
-      std::printf("%-60s %.3f x memcpy", name.c_str(), seconds_["BM_Memcpy/" + screen] / time);
-      const double sdl = seconds_["BM_Sdl2Blend/" + screen];
+      std::printf("%-60s %.3f x memcpy", name.c_str(), t["BM_Memcpy/" + screen] / time);
+      const double sdl = t["BM_Sdl2Blend/" + screen];
       if (sdl > 0) std::printf(", %.2f x SDL2's blend", sdl / time);
       std::printf("\n");
     }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  });
 }
