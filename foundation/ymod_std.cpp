@@ -4,6 +4,7 @@
 
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
+#include "platform/chelper.h"
 
 namespace {
 
@@ -275,56 +276,9 @@ void ClassYStd_StrNew(char16_t* dst, const char16_t* insertion, int32_t count) {
   StrNew(dst, insertion, count);
 }
 
-void ClassYStd::Utf8ToStr(char16_t* dst, const char* src, int32_t max) {
-  if (max == 0) return;
-  uint32_t room = max < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(max) - 1;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
-  uint32_t out = 0, i = 0;
-  while (i < kMax && s[i] != 0 && out < room) {
-    uint32_t b = s[i];
-    uint32_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    uint32_t c[3] = {0, 0, 0};
-    uint32_t k = 1;
-    for (; k < need; ++k) {
-      if (i + k >= kMax || s[i + k] == 0) break;
-      c[k - 1] = s[i + k];
-    }
-    bool cut = k < need;
-    uint32_t unit;
-    switch (need) {
-      case 4: unit = ((c[0] & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F); break;
-      case 3: unit = ((b & 0x0F) << 12) | ((c[0] & 0x3F) << 6) | (c[1] & 0x3F); break;
-      case 2: unit = ((b & 0x1F) << 6) | (c[0] & 0x3F); break;
-      default: unit = b; break;
-    }
-    dst[out++] = static_cast<char16_t>(unit);
-    if (cut) break;
-    i += need;
-  }
-  dst[out] = 0;
-}
-
-void ClassYStd::StrToUtf8(char* dst, const char16_t* src, int32_t max) {
-  if (max == 0) return;
-  uint32_t n = Len(src), out = 0;
-  unsigned char* d = reinterpret_cast<unsigned char*>(dst);
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t u = src[i];
-    uint32_t bytes = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-    if (max > 0 && out + bytes >= static_cast<uint32_t>(max)) break;
-    if (bytes == 1) {
-      d[out++] = static_cast<unsigned char>(u);
-    } else if (bytes == 2) {
-      d[out++] = static_cast<unsigned char>(0xC0 | (u >> 6));
-      d[out++] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-    } else {
-      d[out++] = static_cast<unsigned char>(0xE0 | (u >> 12));
-      d[out++] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-      d[out++] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-    }
-  }
-  d[out] = 0;
-}
+// The platform layer's conversions follow the same capacity rules.
+void ClassYStd::Utf8ToStr(char16_t* dst, const char* src, int32_t max) { ycUtf8ToStr(dst, src, max); }
+void ClassYStd::StrToUtf8(char* dst, const char16_t* src, int32_t max) { ycStrToUtf8(dst, src, max); }
 
 uint32_t ClassYStd::DateTimeToTimestamp(const Y_DATETIME* d) {
   if (d == nullptr || d->year < 1970) return 0;
