@@ -124,14 +124,7 @@ uint32_t Y2DSurface::LoadImage(void* data, uint32_t size, uint8_t type, uint32_t
 }
 
 uint32_t Y2DSurface::LoadImage(const char16_t* fileName, uint8_t type, uint32_t flags) {
-  ClassYMemory* memory = coreData != nullptr ? coreData->memory : nullptr;
-  if (memory == nullptr) return YLDR_BADARGUMENT;
-  uint8_t* block;
-  uint32_t blockSize;
-  if (uint32_t result = YLoader_ReadFile(memory, fileName, block, blockSize)) return result;
-  const uint32_t result = LoadImage(block, blockSize, type, flags);
-  memory->DeAllocList(block);
-  return result;
+  return YLoad_FromFile(*this, fileName, type, flags);
 }
 
 uint32_t Y2DSurface::LdrOnCreate(YLDR_2DCALLBACKINFO* info) {

@@ -20,14 +20,7 @@ uint32_t Y2DSurfaceRGBA::LoadImage(void* data, uint32_t size, uint8_t type, uint
 }
 
 uint32_t Y2DSurfaceRGBA::LoadImage(const char16_t* fileName, uint8_t type, uint32_t flags) {
-  ClassYMemory* memory = coreData != nullptr ? coreData->memory : nullptr;
-  if (memory == nullptr) return YLDR_BADARGUMENT;
-  uint8_t* block;
-  uint32_t blockSize;
-  if (uint32_t result = YLoader_ReadFile(memory, fileName, block, blockSize)) return result;
-  const uint32_t result = LoadImage(block, blockSize, type, flags);
-  memory->DeAllocList(block);
-  return result;
+  return YLoad_FromFile(*this, fileName, type, flags);
 }
 
 uint32_t Y2DSurfaceRGBA::LdrOnCreate(YLDR_2DCALLBACKINFO* info) {
