@@ -313,22 +313,9 @@ void Y2DSurface::SetColorKey(uint32_t colour) {
 void Y2DSurface::AutoSetColorKey(int32_t x, int32_t y) { SetColorKey(GetPixel(x, y)); }
 
 void Y2DSurface::GetClipper(tagRECT* out) const {
-  if (out == nullptr || coreData == nullptr) return;
-  *out = clip;
-  if (ClassYDisplay* display = Display()) display->ReVirtualRect(out, realWidth, realHeight);
+  if (out != nullptr && coreData != nullptr) ClipToVirtual(out);
 }
 
 void Y2DSurface::SetClipper(const tagRECT* rect) {
-  if (state == 0) return;
-  const int32_t w = static_cast<int32_t>(realWidth), h = static_cast<int32_t>(realHeight);
-  if (rect == nullptr) {
-    SetRect(&clip, 0, 0, w, h);
-    return;
-  }
-  clip = *rect;
-  if (ClassYDisplay* display = Display()) display->VirtualRect(&clip, realWidth, realHeight);
-  if (clip.left < 0) clip.left = 0;
-  if (clip.top < 0) clip.top = 0;
-  if (clip.right > w) clip.right = w;
-  if (clip.bottom > h) clip.bottom = h;
+  if (state != 0) ClipFromVirtual(rect);
 }

@@ -186,3 +186,22 @@ bool Y2DSurfaceBase::PrepareBlitFlipRect(int32_t& x, int32_t& y, tagRECT* rect, 
   SetRect(rect, static_cast<int32_t>(L), static_cast<int32_t>(T), static_cast<int32_t>(R), static_cast<int32_t>(B));
   return true;
 }
+
+void Y2DSurfaceBase::ClipToVirtual(tagRECT* out) const {
+  *out = clip;
+  if (ClassYDisplay* display = Display()) display->ReVirtualRect(out, realWidth, realHeight);
+}
+
+void Y2DSurfaceBase::ClipFromVirtual(const tagRECT* rect) {
+  const int32_t w = static_cast<int32_t>(realWidth), h = static_cast<int32_t>(realHeight);
+  if (rect == nullptr) {
+    SetRect(&clip, 0, 0, w, h);
+    return;
+  }
+  clip = *rect;
+  if (ClassYDisplay* display = Display()) display->VirtualRect(&clip, realWidth, realHeight);
+  if (clip.left < 0) clip.left = 0;
+  if (clip.top < 0) clip.top = 0;
+  if (clip.right > w) clip.right = w;
+  if (clip.bottom > h) clip.bottom = h;
+}

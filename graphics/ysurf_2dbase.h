@@ -84,6 +84,10 @@ class Y2DSurfaceBase {
  protected:
   // The display this surface reaches through its component block, or null.
   ClassYDisplay* Display() const;
+  // The clip rectangle in virtual coordinates, and set from them (null: the
+  // whole surface), clamped to the surface.
+  void ClipToVirtual(tagRECT* out) const;
+  void ClipFromVirtual(const tagRECT* rect);
   bool AxesSwapped() const;
 };
 

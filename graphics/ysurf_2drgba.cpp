@@ -143,26 +143,12 @@ uint32_t Y2DSurfaceRGBA::GetInfo(Y2DSURFACEINFO* info) const {
 }
 
 void Y2DSurfaceRGBA::GetClipper(tagRECT* out) const {
-  if (out == nullptr) return;
-  *out = clip;
-  if (ClassYDisplay* display = Display()) display->ReVirtualRect(out, realWidth, realHeight);
+  if (out != nullptr) ClipToVirtual(out);
 }
 
 // The caller's rectangle is left as it was: it is in virtual coordinates,
 // and handing it back mapped would make a second call with it clip wrongly.
-void Y2DSurfaceRGBA::SetClipper(const tagRECT* rect) {
-  const int32_t w = static_cast<int32_t>(realWidth), h = static_cast<int32_t>(realHeight);
-  if (rect == nullptr) {
-    SetRect(&clip, 0, 0, w, h);
-    return;
-  }
-  clip = *rect;
-  if (ClassYDisplay* display = Display()) display->VirtualRect(&clip, realWidth, realHeight);
-  if (clip.left < 0) clip.left = 0;
-  if (clip.top < 0) clip.top = 0;
-  if (clip.right > w) clip.right = w;
-  if (clip.bottom > h) clip.bottom = h;
-}
+void Y2DSurfaceRGBA::SetClipper(const tagRECT* rect) { ClipFromVirtual(rect); }
 
 void Y2DSurfaceRGBA::Clear(uint32_t) {
   if (Lock(nullptr) == nullptr) return;
