@@ -246,6 +246,15 @@ uint8_t* Y2DSurface::LockPixels() {
   return pixels;
 }
 
+bool Y2DSurface::LockWith(Y2DSurface* other, uint8_t*& mine, uint8_t*& theirs) {
+  mine = LockPixels();
+  if (mine == nullptr) return false;
+  theirs = other->LockPixels();
+  if (theirs != nullptr) return true;
+  Unlock();
+  return false;
+}
+
 uint8_t* Y2DSurface::Lock(Y2DSURFACEINFO* info) {
   uint8_t* p = LockPixels();
   if (p != nullptr && info != nullptr) GetInfo(info);

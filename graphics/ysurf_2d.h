@@ -318,6 +318,9 @@ class Y2DSurface : public Y2DSurfaceBase {
   // Locks for one operation: the pixels, with the pitch refreshed for a
   // native surface; null (nothing counted) without access.
   uint8_t* LockPixels();
+  // Locks this surface, then other (for a blit, the source): true with both
+  // pointers; false with nothing left locked.
+  bool LockWith(Y2DSurface* other, uint8_t*& mine, uint8_t*& theirs);
   void ReleaseFontAndMask();
   void ReleaseAll();
 };

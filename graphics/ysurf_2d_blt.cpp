@@ -75,13 +75,8 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagR
       ycDspNativeBltFast(display->platformDisplay, native, x, y, source->native, &r, e & 1, 0) != 0)
     return 0;
 
-  uint8_t* dstPixels = LockPixels();
-  if (dstPixels == nullptr) return 12;
-  uint8_t* srcPixels = source->LockPixels();
-  if (srcPixels == nullptr) {
-    Unlock();
-    return 12;
-  }
+  uint8_t *dstPixels, *srcPixels;
+  if (!LockWith(source, dstPixels, srcPixels)) return 12;
 
   const uint32_t dstBytes = bitsPerPixel / 8, srcBytes = source->bitsPerPixel / 8;
   uint8_t* D = dstPixels + (static_cast<size_t>(y) * pitch + static_cast<size_t>(x)) * dstBytes;

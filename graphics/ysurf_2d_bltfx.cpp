@@ -192,13 +192,8 @@ int32_t Y2DSurface::BltFx(int32_t x, int32_t y, Y2DSurface* source, const tagREC
                    static_cast<int32_t>(fx->flags), fx->property);
   }
 
-  uint8_t* dstPixels = LockPixels();
-  if (dstPixels == nullptr) return 12;
-  uint8_t* srcPixels = source->LockPixels();
-  if (srcPixels == nullptr) {
-    Unlock();
-    return 12;
-  }
+  uint8_t *dstPixels, *srcPixels;
+  if (!LockWith(source, dstPixels, srcPixels)) return 12;
   const int32_t result = DrawTurned(*this, *source, dstPixels, srcPixels, x, y, rect, *fx, n.e);
   Unlock();
   source->Unlock();
@@ -236,13 +231,8 @@ int32_t Y2DSurface::BltFlip(int32_t x, int32_t y, Y2DSurface* source, const tagR
   const uint32_t position = GetBltFlipPositions(x, y, &r, rect, source, rotation & 0xFFF, mirror);
   if (position != 0) return static_cast<int32_t>(position);
 
-  uint8_t* dstPixels = LockPixels();
-  if (dstPixels == nullptr) return 12;
-  uint8_t* srcPixels = source->LockPixels();
-  if (srcPixels == nullptr) {
-    Unlock();
-    return 12;
-  }
+  uint8_t *dstPixels, *srcPixels;
+  if (!LockWith(source, dstPixels, srcPixels)) return 12;
   if (videoType != source->videoType || bitsPerPixel != source->bitsPerPixel) {
     Unlock();
     source->Unlock();

@@ -92,13 +92,9 @@ void Y2DSurface::Landscape(tagRECT* rect, int32_t height, int32_t x, int32_t y, 
   // Zoom divides the direction: 0 has no walk to draw.
   if (zoom == 0 || math == nullptr || display == nullptr) return;
   if (texture->realWidth > kMaxTexture || texture->realHeight > kMaxTexture) return;
-  uint8_t* base = LockPixels();
-  if (base == nullptr) return;
-  const uint8_t* texels = texture->LockPixels();
-  if (texels == nullptr) {
-    Unlock();
-    return;
-  }
+  uint8_t *base, *lockedTexels;
+  if (!LockWith(texture, base, lockedTexels)) return;
+  const uint8_t* texels = lockedTexels;
 
   tagRECT view;
   if (ViewRect(*this, *display, rect, &view)) {

@@ -223,13 +223,9 @@ void Y2DSurface::TexturePolyV(int32_t x1, int32_t y1, int32_t s1, int32_t t1, in
   if (texture->realWidth > (1u << 21) || texture->realHeight > (1u << 21)) return;
   TextureEffect fx;
   if (!ResolveTextureEffect(videoType, flags, property, &fx)) return;
-  uint8_t* base = LockPixels();
-  if (base == nullptr) return;
-  const uint8_t* texels = texture->LockPixels();
-  if (texels == nullptr) {
-    Unlock();
-    return;
-  }
+  uint8_t *base, *lockedTexels;
+  if (!LockWith(texture, base, lockedTexels)) return;
+  const uint8_t* texels = lockedTexels;
   SpanBuffers b;
   Triangle t{{x1, x2, x3}, {y1, y2, y3}, 0, 0};
   if (GetSpans(*this, &b) && Map(*this, t)) {

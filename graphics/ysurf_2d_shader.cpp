@@ -68,13 +68,9 @@ int32_t Y2DSurface::BltPixelShader(int32_t x, int32_t y, Y2DSurface* source, con
   if (uint32_t result = GetBltFastPositions(x, y, &from, rect, source); result != 0) return static_cast<int32_t>(result);
   // Only palette surfaces copy without a shader.
   if (shader == nullptr && videoType != YVT_INDEX8) return 4;
-  uint8_t* dst = LockPixels();
-  if (dst == nullptr) return 12;
-  const uint8_t* src = source->LockPixels();
-  if (src == nullptr) {
-    Unlock();
-    return 12;
-  }
+  uint8_t *dst, *lockedSource;
+  if (!LockWith(source, dst, lockedSource)) return 12;
+  const uint8_t* src = lockedSource;
   if (flags & 1)
     MemBltColorkey(shader, x, y, dst, src, &from, pitch, source->pitch, videoType, param, source->colorKey);
   else
