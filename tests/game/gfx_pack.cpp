@@ -1,0 +1,126 @@
+#include "tests/game/gfx_pack.h"
+
+#include <cstring>
+#include <vector>
+
+#include "loaders/ysurf_3d.h"
+#include "tests/foundation/pack_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace gfxpack {
+
+namespace {
+
+void Put16(std::string& s, uint32_t v) {
+  s.push_back(static_cast<char>(v));
+  s.push_back(static_cast<char>(v >> 8));
+}
+void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> MakeEntries();
+
+std::string Bmp(uint32_t w, uint32_t h, const PixelFn& pixel) {
+  const uint32_t row = (w * 3 + 3) & ~3u;
+  std::string s = "BM";
+  Put32(s, 54 + row * h);
+  Put32(s, 0);
+  Put32(s, 54);
+  Put32(s, 40);
+  Put32(s, w);
+  Put32(s, h);
+  Put16(s, 1);
+  Put16(s, 24);
+  Put32(s, 0);
+  Put32(s, row * h);
+  Put32(s, 2835);
+  Put32(s, 2835);
+  Put32(s, 0);
+  Put32(s, 0);
+  for (uint32_t y = h; y-- > 0;) {  // bottom-up
+    std::string line(row, '\0');
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t c = pixel(x, y);
+      line[x * 3] = static_cast<char>(c >> 16);  // blue
+      line[x * 3 + 1] = static_cast<char>(c >> 8);
+      line[x * 3 + 2] = static_cast<char>(c);  // red
+    }
+    s += line;
+  }
+  return s;
+}
+
+uint32_t Sheet(uint32_t x, uint32_t y) {
+  if ((x / 4 + y / 4) % 3 == 0) return kKey;
+  return (4 * x) | (5 * y) << 8 | (0x20 + x + y) << 16;
+}
+
+uint32_t KeyFace(uint32_t x, uint32_t y) { return (8 * x) | (8 * y) << 8 | 0x40u << 16; }
+
+uint32_t Logo(uint32_t x, uint32_t y) { return (x & 0xFF) | y << 8 | 0x80u << 16; }
+
+uint32_t Title(uint32_t x, uint32_t y) { return 200u | (100 + y / 4) << 8 | (50u + x / 8) << 16; }
+
+uint32_t PropWidth(uint32_t c) { return 2 + c % 4; }
+
+std::string FixedFont() {
+  return Bmp(128 * kFixedCell, kFixedHeight, [](uint32_t x, uint32_t y) {
+    const uint32_t c = x / kFixedCell, cx = x % kFixedCell;
+    return cx < 5 && (c * 7 + cx * 3 + y * 5) % 4 == 0 ? 0xFFFFFFu : kKey;
+  });
+}
+
+std::string ProportionalFont(uint32_t ink) {
+  std::vector<int32_t> glyphOf;  // per column: glyph or -1
+  for (uint32_t c = 0; c < 128; ++c) {
+    for (uint32_t i = 0; i < PropWidth(c); ++i) glyphOf.push_back(static_cast<int32_t>(c));
+    glyphOf.push_back(-1);
+  }
+  return Bmp(static_cast<uint32_t>(glyphOf.size()), kPropHeight, [&](uint32_t x, uint32_t y) {
+    const int32_t c = glyphOf[x];
+    if (c < 0 || y == 1) return kKey;
+    if (y == 0) return 0x000000u;  // the marker run
+    return (static_cast<uint32_t>(c) + x * 5 + y * 3) % 3 == 0 ? ink : kKey;
+  });
+}
+
+std::map<std::string, std::string> Entries() {
+  static const std::map<std::string, std::string> made = MakeEntries();
+  return made;
+}
+
+std::map<std::string, std::string> MakeEntries() {
+  std::map<std::string, std::string> e;
+  e["logo.bmp"] = Bmp(64, 48, Logo);
+  e["title.bmp"] = Bmp(320, 240, Title);
+  e["yarvlogo.3ds"] = "FAKE3D model";
+  e["yarvbanner.png"] = Bmp(120, 20, [](uint32_t x, uint32_t y) { return 0x102030u + x + (y << 8); });
+  e["font.bmp"] = FixedFont();
+  e["valuefont.bmp"] = ProportionalFont(0x40C0FF);
+  e["keyfont.bmp"] = ProportionalFont(0x202020);
+  e["kbkey.png"] = Bmp(kKeyW, kKeyH, KeyFace);
+  e["optionstxt.bmp"] = Bmp(120, 54, [](uint32_t x, uint32_t y) {
+    return (x + y) % 5 == 0 ? kKey : (20u * (y / 18 + 1)) | (x << 8) | 0x300000u;
+  });
+  e["sheet.bmp"] = Bmp(kSheetW, kSheetH, Sheet);
+  e["mapstatus.bmp"] = Bmp(320, 16, [](uint32_t x, uint32_t y) { return x % 2 ? kKey : 0x00AA00u + y; });
+  e["endpicture.bmp"] = Bmp(100, 50, [](uint32_t x, uint32_t y) { return 0x0000AAu + (x << 8) + (y << 16); });
+  return e;
+}
+
+void WritePack(const std::string& path, const std::map<std::string, std::string>& entries) {
+  std::vector<fixture::Entry> list;
+  for (const auto& [name, bytes] : entries) list.push_back(fixture::Stored(name, bytes));
+  WriteFile(path, fixture::Ypk2(list));
+}
+
+uint32_t FakeModelLoader::Start(Y3DSurface* surface, void* data, uint32_t size, int8_t, uint32_t) {
+  if (surface == nullptr || data == nullptr || size < 6 || std::memcmp(data, "FAKE3D", 6) != 0) return YLDR_NOTFORMAT;
+  return surface->Create(3, 1, 0);
+}
+
+}  // namespace gfxpack
