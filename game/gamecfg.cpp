@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/ymod_file.h"
-#include "framework/ymod_input.h"
+#include "foundation/records/yinputrecords.h"
 
 const GAMECFG_KEYMAPPING kGameCfgKeyMappingTable[kGameCfgKeyMappings] = {
     {0, CFG_KEY_UP},        {1, CFG_KEY_DOWN},      {2, CFG_KEY_LEFT},     {2, CFG_KEY_JUMPLEFT},

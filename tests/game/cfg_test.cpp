@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/ymod_input.h"
+#include "foundation/records/yinputrecords.h"
 #include "game/gamecfg.h"
 #include "tests/support/temp_dir.h"
 
