@@ -56,22 +56,22 @@ uint8_t* ClassGraphics::PackEntry(ClassYFile& pack, const char* name, uint32_t& 
   return bytes;
 }
 
-uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y2DSurface* surface) {
-  if (display == nullptr || surface == nullptr) return 0;
+template <typename Surface>
+uint32_t ClassGraphics::LoadEntry(ClassYFile& pack, const char* name, Surface* surface) {
+  if (display == nullptr || surface == nullptr || name == nullptr) return 0;
   uint32_t size;
-  uint8_t* bytes = PackEntry(file, name, size);
+  uint8_t* bytes = PackEntry(pack, name, size);
   const uint32_t rc = bytes != nullptr ? display->CreateSurface(surface, bytes, size, 0) : 1;
   ClassYMemory::DeAlloc(bytes);
   return rc == 0 ? 1 : 0;
 }
 
+uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y2DSurface* surface) {
+  return LoadEntry(file, name, surface);
+}
+
 uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y2DSurfaceRGBA* surface) {
-  if (display == nullptr || surface == nullptr) return 0;
-  uint32_t size;
-  uint8_t* bytes = PackEntry(file, name, size);
-  const uint32_t rc = bytes != nullptr ? display->CreateSurface(surface, bytes, size, 0) : 1;
-  ClassYMemory::DeAlloc(bytes);
-  return rc == 0 ? 1 : 0;
+  return LoadEntry(file, name, surface);
 }
 
 uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y3DSurface* surface) {
@@ -137,10 +137,7 @@ void ClassGraphics::LoadPicture(const char* folder, const char* name, Y2DSurface
   // A pack of its own: the loading steps' pack stays open if it is.
   ClassYFile pack;
   if (display == nullptr || name == nullptr || !OpenPack(pack, folder)) return;
-  uint32_t size;
-  uint8_t* bytes = PackEntry(pack, name, size);
-  if (bytes != nullptr) display->CreateSurface(surface, bytes, size, 0);
-  ClassYMemory::DeAlloc(bytes);
+  LoadEntry(pack, name, surface);
   pack.Close();
 }
 
@@ -148,10 +145,7 @@ void ClassGraphics::LoadBackGround(const char* name) {
   if (name == nullptr || std::strcmp(name, backGroundName) == 0) return;
   ClassYFile pack;
   if (display == nullptr || !OpenPack(pack, packFolder)) return;
-  uint32_t size;
-  uint8_t* bytes = PackEntry(pack, name, size);
-  if (bytes != nullptr) display->CreateSurface(&backGround, bytes, size, 0);
-  ClassYMemory::DeAlloc(bytes);
+  LoadEntry(pack, name, &backGround);  // a missing picture leaves the old one
   if (std::strcmp(name, kTitlePicture) == 0) DrawTitleNotice();
   pack.Close();
   // Cached even when the picture was missing: the same name is not read again.

@@ -177,6 +177,9 @@ class ClassGraphics {
   // Reads the named entry of pack into memory: the caller frees it.
   static uint8_t* PackEntry(ClassYFile& pack, const char* name, uint32_t& size);
   bool OpenPack(ClassYFile& pack, const char* folder);
+  // The named entry of pack built into surface by the display's readers: 1 built.
+  template <typename Surface>
+  uint32_t LoadEntry(ClassYFile& pack, const char* name, Surface* surface);
   void LoadPicture(const char* folder, const char* name, Y2DSurface* surface);
   // The sheet rectangle of a cell and how far right of the drawing position
   // it starts (a cut-off left part); false when nothing of it is on the sheet.
