@@ -271,7 +271,9 @@ TEST(PngReader, CutAtEveryByte) {
       const uint32_t expected = cut < 8 ? 3 : cut < dataEnd ? 1 : 0;
       ASSERT_EQ(expected, result) << "cut at " << cut;
       ASSERT_TRUE(s.rowsInRange);
-      if (result == 0) ASSERT_EQ(Reference(name), s.pixels) << "cut at " << cut;
+      if (result == 0) {
+        ASSERT_EQ(Reference(name), s.pixels) << "cut at " << cut;
+      }
     }
   }
 }
