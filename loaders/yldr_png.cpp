@@ -178,8 +178,9 @@ void ColourAlpha(const uint8_t* in, void* out, uint32_t count) {
   for (uint32_t x = 0; x < count; ++x, in += 4 * S) o[x] = Word(in[0], in[S], in[2 * S], in[3 * S]);
 }
 
-// The converter of a header's kind and depth; null for pairs with no meaning.
-Rasterizer PickRasterizer(const Header& h) {
+// Rasterize: the sample conversion of a header's kind and depth; null for
+// pairs with no meaning.
+Rasterizer Rasterize(const Header& h) {
   const int d = h.depth;
   if (h.indexed) {
     static const Rasterizer kIndex[4] = {IndexPacked<1>, IndexPacked<2>, IndexPacked<4>, Index8};
@@ -284,7 +285,7 @@ namespace {
 // surface from top to bottom.
 uint32_t DecodeImage(ClassYLoaderBase& cursor, Y2DSurfaceBase* surface, YLDR_2DCALLBACKINFO& info, const Header& h,
                      uint32_t key, uint32_t firstChunk) {
-  const Rasterizer rasterize = PickRasterizer(h);
+  const Rasterizer rasterize = Rasterize(h);
   const bool interlaced = h.interlace != 0;
   const Pass* passes = interlaced ? kAdam7 : &kWhole;
   const int passCount = interlaced ? 7 : 1;
@@ -370,7 +371,7 @@ uint32_t ReadHeader(ClassYLoaderBase& cursor, const Chunk& chunk, Header& h) {
   h.interlace = interlace;
   h.unit = static_cast<uint8_t>((depth * h.samples + 7) >> 3);
   if (h.unit == 0) h.unit = 1;
-  if (PickRasterizer(h) == nullptr) return YLDR_DAMAGED;
+  if (Rasterize(h) == nullptr) return YLDR_DAMAGED;
   // Every size that follows from the header must fit its block, and row x
   // width (the pixel index) its 32 bits.
   if (uint64_t{h.width} * 4 > YLDR_MAXROW || uint64_t{h.width} * h.height > 0xFFFFFFFFu) return YLDR_NOMEMORY;

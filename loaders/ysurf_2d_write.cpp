@@ -6,10 +6,10 @@
 // and whatever the name held before.
 #include <cstring>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_file_detail.h"
 #include "foundation/ymod_std.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
