@@ -1,5 +1,7 @@
 #include "tests/game/gfx_pack.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <vector>
 
@@ -54,6 +56,42 @@ std::string Bmp(uint32_t w, uint32_t h, const PixelFn& pixel) {
   return s;
 }
 
+std::string Png(uint32_t w, uint32_t h, const PixelFn& pixel, const AlphaFn& alpha) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& body) {
+    be32(out, static_cast<uint32_t>(body.size()));
+    const std::string typed = std::string(type, 4) + body;
+    out += typed;
+    be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+  };
+  std::string header;
+  be32(header, w);
+  be32(header, h);
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, no interlace
+  std::string raw;
+  for (uint32_t y = 0; y < h; ++y) {
+    raw.push_back(0);  // filter: none
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t c = pixel(x, y);
+      raw.push_back(static_cast<char>(c));
+      raw.push_back(static_cast<char>(c >> 8));
+      raw.push_back(static_cast<char>(c >> 16));
+      raw.push_back(static_cast<char>(alpha(x, y)));
+    }
+  }
+  uLongf packedSize = compressBound(raw.size());
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+  packed.resize(packedSize);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", "");
+  return png;
+}
+
 uint32_t Sheet(uint32_t x, uint32_t y) {
   if ((x / 4 + y / 4) % 3 == 0) return kKey;
   return (4 * x) | (5 * y) << 8 | (0x20 + x + y) << 16;
@@ -98,11 +136,14 @@ std::map<std::string, std::string> MakeEntries() {
   e["logo.bmp"] = Bmp(64, 48, Logo);
   e["title.bmp"] = Bmp(320, 240, Title);
   e["yarvlogo.3ds"] = "FAKE3D model";
-  e["yarvbanner.png"] = Bmp(120, 20, [](uint32_t x, uint32_t y) { return 0x102030u + x + (y << 8); });
+  // The banner is see-through at its ends; the key face is opaque.
+  e["yarvbanner.png"] = Png(
+      120, 20, [](uint32_t x, uint32_t y) { return 0x102030u + x + (y << 8); },
+      [](uint32_t x, uint32_t) { return x < 4 || x >= 116 ? 0u : 255u; });
   e["font.bmp"] = FixedFont();
   e["valuefont.bmp"] = ProportionalFont(0x40C0FF);
   e["keyfont.bmp"] = ProportionalFont(0x202020);
-  e["kbkey.png"] = Bmp(kKeyW, kKeyH, KeyFace);
+  e["kbkey.png"] = Png(kKeyW, kKeyH, KeyFace, [](uint32_t, uint32_t) { return 255u; });
   e["optionstxt.bmp"] = Bmp(120, 54, [](uint32_t x, uint32_t y) {
     return (x + y) % 5 == 0 ? kKey : (20u * (y / 18 + 1)) | (x << 8) | 0x300000u;
   });

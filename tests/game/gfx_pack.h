@@ -1,7 +1,7 @@
 // The graphics pack of the game's tests, generated in code: every picture
-// the loading steps read, as 24-bit BMP files written here from the format
-// alone (the ".png" names hold BMP data too: readers are chosen by content),
-// each filled by a pixel function the tests use as their reference, and a
+// the loading steps read, as 24-bit BMP and RGBA PNG files written here from
+// the formats alone (PNG image data deflated by zlib), each filled by a pixel
+// function the tests use as their reference, and a
 // stand-in logo model that a test loader accepts.
 #pragma once
 #include <cstdint>
@@ -17,8 +17,12 @@ constexpr uint32_t kKey = 0xFF00FF;  // 0x00BBGGRR, as everywhere
 
 using PixelFn = std::function<uint32_t(uint32_t x, uint32_t y)>;  // 0x00BBGGRR
 
+using AlphaFn = std::function<uint32_t(uint32_t x, uint32_t y)>;  // 0-255
+
 // A 24-bit bottom-up BMP of w x h pixels.
 std::string Bmp(uint32_t w, uint32_t h, const PixelFn& pixel);
+// An 8-bit RGBA PNG, its image data deflated by zlib.
+std::string Png(uint32_t w, uint32_t h, const PixelFn& pixel, const AlphaFn& alpha);
 
 // The reference pictures.
 uint32_t Sheet(uint32_t x, uint32_t y);  // 64 x 48, diagonal bands of key

@@ -1,5 +1,5 @@
 // A graphics service over a 32-bit host display (colours read back exactly),
-// with the BMP reader and a stand-in model reader registered and the test
+// with the BMP and PNG readers and a stand-in model reader registered and the test
 // pack at <temp>/res/gfx.ypk.
 #pragma once
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include "game/graphics.h"
 #include "game/maindata.h"
 #include "loaders/yldr_bmp.h"
+#include "loaders/yldr_png.h"
 #include "tests/game/gfx_pack.h"
 #include "tests/graphics/display_rig.h"
 #include "tests/support/temp_dir.h"
@@ -25,6 +26,7 @@ struct GfxRig {
 
   explicit GfxRig(const std::map<std::string, std::string>& entries = gfxpack::Entries()) {
     host.display.RegisterLoader(new YLoader_BMP());
+    host.display.RegisterLoader(new YLoader_PNG());
     host.display.RegisterLoader(new gfxpack::FakeModelLoader());
     host.Open();
     mkdir(dir.file("res").c_str(), 0755);

@@ -389,8 +389,9 @@ TEST(GameGraphicsPictures, FixedPlacesOfThePictures) {
   EXPECT_EQ(0x00AA00u, dest.GetPixel(0, 84));
   EXPECT_EQ(0x010101u, dest.GetPixel(1, 84));
   EXPECT_EQ(0x010101u, dest.GetPixel(0, 100));
-  g.DrawYarvBanner(&dest, 200);  // 120 wide: from x 100
-  EXPECT_EQ(0x102030u, dest.GetPixel(100, 200));
+  g.DrawYarvBanner(&dest, 200);  // 120 wide: from x 100, its first 4 columns clear
+  EXPECT_EQ(0x010101u, dest.GetPixel(100, 200));
+  EXPECT_EQ(0x102034u, dest.GetPixel(104, 200));
   EXPECT_EQ(20, g.GetYarvBannerHeight());
   g.DrawOptionText(&dest, 0, 10, 1, 255, false);  // row 1 at x 86
   EXPECT_EQ((40u | (1u << 8) | 0x300000u), dest.GetPixel(87, 10));
