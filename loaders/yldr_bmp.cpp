@@ -1,7 +1,6 @@
 #include "loaders/yldr_bmp.h"
 
 #include <cstring>
-#include <new>
 
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_memory.h"
@@ -9,6 +8,7 @@
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
+#include "loaders/yldr_register.h"
 
 namespace {
 
@@ -228,13 +228,4 @@ void YLoader_BMP::WritePixelData(ClassYFile* file, Y2DSurface* surface, const ta
   ClassYMemory::DeAlloc(out);
 }
 
-uint32_t YLoader_RegisterBMP(ClassYDisplay* display) {
-  if (display == nullptr) return 0;
-  auto* loader = new (std::nothrow) YLoader_BMP;
-  if (loader == nullptr) return 0;
-  if (display->RegisterLoader(loader) == 0) {
-    delete loader;
-    return 0;
-  }
-  return 1;
-}
+uint32_t YLoader_RegisterBMP(ClassYDisplay* display) { return YLoader_RegisterNew<YLoader_BMP>(display); }

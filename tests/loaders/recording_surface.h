@@ -1,8 +1,8 @@
 // A 2D surface that keeps what a reader hands over, in the readers' own terms:
 // the create record, the palette, and every pixel as 0xAABBGGRR (indices
 // looked up in the palette it was sent). It shares no code with Y2DSurface,
-// so the reader can be judged alone. Used by the loader tests and the BMP
-// fuzz target.
+// so the reader can be judged alone. Used by the loader tests and the
+// readers' fuzz targets.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -23,6 +23,12 @@ struct RecordingSurface : Y2DSurfaceBase {
   uint32_t rowResult = 0;
   uint64_t maxPixels = uint64_t{1} << 22;  // larger pictures are refused with 2, as a real surface would
   bool rowsInRange = true;    // every row started on a row boundary inside the picture
+  bool partialRows = false;   // rows may be part of a picture row (GIF frames), inside it
+  struct Row {
+    uint32_t pixelIndex, count;
+    uint8_t hasAlpha;
+  };
+  std::vector<Row> delivered;  // every row handed over, in order
 
   uint32_t LdrOnCreate(YLDR_2DCALLBACKINFO* info) override {
     ++creates;
@@ -46,7 +52,10 @@ struct RecordingSurface : Y2DSurfaceBase {
     ++rows;
     const uint32_t w = info->width;
     const uint32_t count = info->indexed ? info->dataSize : info->dataSize / 4;
-    if (w == 0 || info->pixelIndex % w != 0 || count != w || uint64_t{info->pixelIndex} + count > pixels.size()) {
+    delivered.push_back({info->pixelIndex, count, info->hasAlpha});
+    const bool shape = w != 0 && (partialRows ? count != 0 && info->pixelIndex % w + count <= w
+                                              : info->pixelIndex % w == 0 && count == w);
+    if (!shape || uint64_t{info->pixelIndex} + count > pixels.size()) {
       rowsInRange = false;
       return 0;
     }
