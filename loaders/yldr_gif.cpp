@@ -234,10 +234,9 @@ uint32_t YLoader_GIF::UnCompress(void* outBlock, uint32_t outSize, const void* s
 uint8_t* YLoader_GIF::DecodeImage(YLDR_GIFFRAMEINFO* frame, uint32_t* decoded) {
   if (decoded != nullptr) *decoded = 0;
   if (frame == nullptr) return nullptr;
-  // A tenth and more of slack, worked out in 64 bits: a frame whose block
-  // would pass the loaders' limit is refused, as is one of no pixels.
+  // A ninth of slack, worked out in 64 bits (two 16-bit sides overflow 32).
   const uint64_t outSize = uint64_t{frame->width} * frame->height * 10 / 9;
-  if (outSize == 0 || outSize > YLDR_MAXBLOCK) return nullptr;
+  if (outSize == 0 || outSize > kMaxFrameBytes) return nullptr;
   auto* buffer = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(outSize)));
   if (buffer == nullptr) return nullptr;
   // The buffer is not cleared here: only the rows handed over are read, and

@@ -42,12 +42,15 @@ class YLoader_GIF : public ClassYLoaderBase {
   // The largest minimum code size whose clear and end codes leave 12-bit
   // codes room for strings (the format itself defines 2 to 8).
   static constexpr uint8_t kMaxMinCodeSize = 11;
+  // The largest frame block: 64 MB, 60 million pixels, far past any picture
+  // this console can hold. Larger frames are refused before allocating.
+  static constexpr uint32_t kMaxFrameBytes = 0x4000000;
 
   YLoader_GIF();
   ~YLoader_GIF() override;
 
-  // 0 loaded; 1 a screen descriptor cut short, a frame of no pixels, one too
-  // large for a block, no LZW data, a minimum code size above 11, no memory
+  // 0 loaded; 1 a screen descriptor cut short, a frame of no pixels, one
+  // whose block would pass kMaxFrameBytes, no LZW data, a minimum code size above 11, no memory
   // for the frame; 3 not a GIF; 7 no image before the trailer, another block
   // byte or the end of the data, or a graphic control whose fifth byte is
   // not 0; or a callback's nonzero result.
@@ -63,7 +66,7 @@ class YLoader_GIF : public ClassYLoaderBase {
 
   // The frame's indices, width x height bytes in decoding order (a block of
   // width x height x 10 / 9 bytes, freed with ClassYMemory::DeAlloc), or
-  // null. *decoded (when given) is how many leading bytes the LZW data
+  // null: no pixels, a block past kMaxFrameBytes, no memory, no LZW data. *decoded (when given) is how many leading bytes the LZW data
   // filled; the caller takes the rest as index 0.
   uint8_t* DecodeImage(YLDR_GIFFRAMEINFO* frame, uint32_t* decoded = nullptr);
 

@@ -479,6 +479,10 @@ TEST(GifReader, DamagedFilesAnswerTheirCodes) {
                                        f.height = 32770;
                                      })),
        1, 1},
+      {"a frame of 4000 x 4000 on a screen of 4 x 4",
+       Gif(4, 4, kGlobal4, "", with(one, [](Frame& f) { f.width = f.height = 4000; })), 0, 1},
+      {"a frame of 8192 x 8192: a block past 64 MB",
+       Gif(4, 4, kGlobal4, "", with(one, [](Frame& f) { f.width = f.height = 8192; })), 1, 1},
       {"no LZW data", Gif(1, 1, kGlobal4, "", one).substr(0, 13 + 12 + 10), 1, 1},
       {"an empty first sub-block", Gif(1, 1, kGlobal4, "", with(one, [](Frame& f) { f.data = std::string(1, '\0'); })),
        0, 1},
