@@ -496,49 +496,52 @@ TEST(GifReader, DamagedFilesAnswerTheirCodes) {
     EXPECT_TRUE(s.rowsInRange);
   }
 
-  RecordingSurface refused;
-  refused.createResult = 9;
-  EXPECT_EQ(9u, Decode(good, refused));
-  EXPECT_EQ(0, refused.palettes + refused.rows);
-
-  RecordingSurface stopped;
-  stopped.failRow = 2;
-  stopped.rowResult = 6;
-  EXPECT_EQ(6u, Decode(GifFile("interlaced_w9"), stopped));
-  EXPECT_EQ(2, stopped.rows);
-
-  YLoader_GIF reader;
-  std::string gif = GifFile("c2_w13");
-  EXPECT_EQ(3u, reader.Start(static_cast<Y3DSurface*>(nullptr), &gif[0], uint32_t(gif.size()), 0, 0));
+  ExpectCallbackResultsEndTheLoad<YLoader_GIF>(GifFile("interlaced_w9"), true);
+  ExpectCallbackResultsEndTheLoad<YLoader_GIF>(GifFile("frame_local"), true);
 }
 
-// The whole road: registered after BMP, a GIF lands in a surface; outside
-// the frame the surface stays as it was made, the transparent colour is the
-// colour key.
-TEST(GifRegistration, AFrameLandsInASurface) {
+// The whole road: the readers registered in their order (BMP, GIF, TGA)
+// take each file by content. A TGA lands upright; a GIF frame lands at its
+// place, the surface outside it stays as it was made, and its transparent
+// colour becomes the colour key.
+TEST(ReaderOrder, EachFileGoesToItsReaderAndLandsInASurface) {
   SurfaceRig rig;
   ASSERT_EQ(1u, YLoader_RegisterBMP(&rig.display));
   ASSERT_EQ(1u, YLoader_RegisterGIF(&rig.display));
   ASSERT_EQ(1u, YLoader_RegisterTGA(&rig.display));
   EXPECT_NE(nullptr, dynamic_cast<YLoader_GIF*>(rig.display.loaders[1]));
+  EXPECT_NE(nullptr, dynamic_cast<YLoader_TGA*>(rig.display.loaders[2]));
   EXPECT_EQ(0u, YLoader_RegisterGIF(nullptr));
+  EXPECT_EQ(0u, YLoader_RegisterTGA(nullptr));
+  auto load = [&](Y2DSurface& s, std::string bytes) {
+    s.LinkYCD(&rig.ycd);
+    return s.LoadImage(&bytes[0], uint32_t(bytes.size()), YVT_XRGB8888, 1);
+  };
 
-  const std::vector<uint32_t> reference = LoaderReference("gif/frame_local");
-  std::string gif = GifFile("frame_local");
-  Y2DSurface s;
-  s.LinkYCD(&rig.ycd);
-  ASSERT_EQ(0u, s.LoadImage(&gif[0], uint32_t(gif.size()), YVT_XRGB8888, 1));
-  ASSERT_EQ(12u, s.GetWidth());
-  ASSERT_EQ(10u, s.GetHeight());
+  const std::vector<uint32_t> tgaPixels = LoaderReference("tga/tc24_bottom_id");
+  Y2DSurface tga;
+  ASSERT_EQ(0u, load(tga, LoaderFixture("tga/tc24_bottom_id.tga")));
+  ASSERT_EQ(7u, tga.GetWidth());
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(tgaPixels[y * 7 + x] & 0xFFFFFF, tga.GetPixel(x, y)) << x << "," << y;
+
+  const std::vector<uint32_t> gifPixels = LoaderReference("gif/frame_local");
+  Y2DSurface gif;
+  ASSERT_EQ(0u, load(gif, GifFile("frame_local")));
+  ASSERT_EQ(12u, gif.GetWidth());
+  ASSERT_EQ(10u, gif.GetHeight());
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 12; ++x) {
       uint32_t expected = 0;
       if (x >= 3 && x < 8 && y >= 2 && y < 6) {
-        const uint32_t word = reference[(y - 2) * 5 + (x - 3)];
+        const uint32_t word = gifPixels[(y - 2) * 5 + (x - 3)];
         expected = (word >> 24) == 0xFF ? word & 0xFFFFFF : 0;
       }
-      EXPECT_EQ(expected, s.GetPixel(x, y)) << x << "," << y;
+      EXPECT_EQ(expected, gif.GetPixel(x, y)) << x << "," << y;
     }
+
+  Y2DSurface none;
+  EXPECT_EQ(3u, load(none, std::string(40, '\x7F')));  // no reader takes it
 }
 
 }  // namespace

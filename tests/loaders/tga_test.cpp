@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/ypixelformat.h"
-#include "graphics/ysurf_2d.h"
-#include "loaders/yldr_bmp.h"
-#include "loaders/yldr_gif.h"
 #include "loaders/yldr_tga.h"
-#include "tests/graphics/surface_rig.h"
 #include "tests/loaders/fixture_files.h"
 
 namespace {
@@ -211,20 +206,8 @@ TEST(TgaReader, EmptyPicturesAndCallbackResults) {
   EXPECT_EQ(1, flat.creates);
   EXPECT_EQ(0, flat.rows);
 
-  RecordingSurface refused;
-  refused.createResult = 9;
-  EXPECT_EQ(9u, Decode(Tga("cm8_bottom_id"), refused));
-  EXPECT_EQ(0, refused.palettes + refused.rows);
-
-  RecordingSurface stopped;
-  stopped.failRow = 2;
-  stopped.rowResult = 6;
-  EXPECT_EQ(6u, Decode(Tga("tc32_bottom"), stopped));
-  EXPECT_EQ(2, stopped.rows);
-
-  YLoader_TGA reader;
-  std::string tga = Tga("tc24_top");
-  EXPECT_EQ(3u, reader.Start(static_cast<Y3DSurface*>(nullptr), &tga[0], uint32_t(tga.size()), 0, 0));
+  ExpectCallbackResultsEndTheLoad<YLoader_TGA>(Tga("cm8_bottom_id"));
+  ExpectCallbackResultsEndTheLoad<YLoader_TGA>(Tga("tc32_bottom"));
 }
 
 // Pairings the format does not define load without harm: the picture is
@@ -250,32 +233,6 @@ TEST(TgaReader, UndefinedPairingsLoadWithoutHarm) {
     EXPECT_EQ(2, s.rows);
     EXPECT_TRUE(s.rowsInRange);
   }
-}
-
-// The whole road: the readers registered in their order take each file by
-// content, and a TGA lands in a surface upright.
-TEST(TgaRegistration, ReadersInTheirOrderTakeTheirOwnFiles) {
-  SurfaceRig rig;
-  ASSERT_EQ(1u, YLoader_RegisterBMP(&rig.display));
-  ASSERT_EQ(1u, YLoader_RegisterGIF(&rig.display));
-  ASSERT_EQ(1u, YLoader_RegisterTGA(&rig.display));
-  EXPECT_NE(nullptr, dynamic_cast<YLoader_TGA*>(rig.display.loaders[2]));
-  EXPECT_EQ(0u, YLoader_RegisterTGA(nullptr));
-
-  const std::vector<uint32_t> reference = LoaderReference("tga/tc24_bottom_id");
-  std::string tga = Tga("tc24_bottom_id");
-  Y2DSurface s;
-  s.LinkYCD(&rig.ycd);
-  ASSERT_EQ(0u, s.LoadImage(&tga[0], uint32_t(tga.size()), YVT_XRGB8888, 1));
-  ASSERT_EQ(7u, s.GetWidth());
-  for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) EXPECT_EQ(reference[y * 7 + x] & 0xFFFFFF, s.GetPixel(x, y)) << x << "," << y;
-
-  // Something no reader takes.
-  std::string junk(40, '\x7F');
-  Y2DSurface none;
-  none.LinkYCD(&rig.ycd);
-  EXPECT_EQ(3u, none.LoadImage(&junk[0], uint32_t(junk.size()), YVT_XRGB8888, 1));
 }
 
 }  // namespace

@@ -17,24 +17,14 @@ is in the tests. CI uses the committed files and needs neither tool.
 import os
 import random
 import struct
-import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from pictures import pam, run  # noqa: E402
+
 CONVERT = os.environ.get("CONVERT", "convert")
 GIFBUILD = os.environ.get("GIFBUILD", "gifbuild")
-
-
-def pam(path, w, h, pixel):
-    """pixel(x, y) -> (r, g, b, a)."""
-    with open(path, "wb") as out:
-        out.write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (w, h))
-        for y in range(h):
-            for x in range(w):
-                out.write(bytes(pixel(x, y)))
-
-
-def run(*args, stdin=None):
-    return subprocess.run(args, check=True, input=stdin, stdout=subprocess.PIPE).stdout
 
 
 def path(name, ext):

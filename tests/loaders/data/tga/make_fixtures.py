@@ -20,23 +20,17 @@ CI uses the committed files and needs no ImageMagick.
 """
 import os
 import struct
-import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from pictures import pam, run  # noqa: E402
+
 CONVERT = os.environ.get("CONVERT", "convert")
 
 
-def pam(path, w, h, pixel):
-    """pixel(x, y) -> (r, g, b, a)."""
-    with open(path, "wb") as out:
-        out.write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (w, h))
-        for y in range(h):
-            for x in range(w):
-                out.write(bytes(pixel(x, y)))
-
-
 def convert(*args):
-    return subprocess.run([CONVERT, *args], check=True, stdout=subprocess.PIPE).stdout
+    return run(CONVERT, *args)
 
 
 def opaque(colour):
