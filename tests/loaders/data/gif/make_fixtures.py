@@ -204,10 +204,17 @@ def main():
 
 
 def seeds():
-    corpus = os.path.join(HERE, "..", "..", "..", "..", "fuzz", "corpus", "fuzz_gif_reader")
-    os.makedirs(corpus, exist_ok=True)
+    """Small fixtures as seeds of the GIF fuzz target, and two of the surface
+    target (whose first byte picks type, flags and orientation)."""
+    corpus = os.path.join(HERE, "..", "..", "..", "..", "fuzz", "corpus")
+    for target in ("fuzz_gif_reader", "fuzz_surface_load"):
+        os.makedirs(os.path.join(corpus, target), exist_ok=True)
     for name in ["c2_w13", "c12_w11", "interlaced_w9", "transparent_w7", "frame_local", "frame_overhang"]:
-        open(os.path.join(corpus, name), "wb").write(open(path(name, ".gif"), "rb").read())
+        data = open(path(name, ".gif"), "rb").read()
+        open(os.path.join(corpus, "fuzz_gif_reader", name), "wb").write(data)
+        if name in ("transparent_w7", "frame_local"):
+            control = 0x54 if name == "frame_local" else 0xB0  # spread over types, flags and turns
+            open(os.path.join(corpus, "fuzz_surface_load", "gif_" + name), "wb").write(bytes([control]) + data)
 
 
 if __name__ == "__main__":

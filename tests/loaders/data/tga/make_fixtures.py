@@ -177,10 +177,17 @@ def main():
 
 
 def seeds():
-    corpus = os.path.join(HERE, "..", "..", "..", "..", "fuzz", "corpus", "fuzz_tga_reader")
-    os.makedirs(corpus, exist_ok=True)
+    """Small fixtures as seeds of the TGA fuzz target, and two of the surface
+    target (whose first byte picks type, flags and orientation)."""
+    corpus = os.path.join(HERE, "..", "..", "..", "..", "fuzz", "corpus")
+    for target in ("fuzz_tga_reader", "fuzz_surface_load"):
+        os.makedirs(os.path.join(corpus, target), exist_ok=True)
     for name in ["tc24_bottom_id", "tc32_bottom", "tc16_top", "cm8_map32_first16", "grey8_top"]:
-        open(os.path.join(corpus, name), "wb").write(open(path(name, ".tga"), "rb").read())
+        data = open(path(name, ".tga"), "rb").read()
+        open(os.path.join(corpus, "fuzz_tga_reader", name), "wb").write(data)
+        if name in ("tc16_top", "cm8_map32_first16"):
+            control = 0x5A if name == "tc16_top" else 0x93  # spread over types, flags and turns
+            open(os.path.join(corpus, "fuzz_surface_load", "tga_" + name), "wb").write(bytes([control]) + data)
 
 
 if __name__ == "__main__":
