@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "foundation/ymod_memory.h"
 #include "graphics/ysurf_2dbase.h"
@@ -379,4 +380,4 @@ uint32_t YLoader_GIF::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
   }
 }
 
-uint32_t YLoader_RegisterGIF(ClassYDisplay* display) { return YLoader_RegisterNew<YLoader_GIF>(display); }
+uint32_t YLoader_RegisterGIF(ClassYDisplay* display) { return YLoader_Register(display, new (std::nothrow) YLoader_GIF); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "foundation/ymod_memory.h"
 #include "graphics/ysurf_2dbase.h"
@@ -144,4 +145,4 @@ uint32_t YLoader_TGA::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
   return YLDR_OK;
 }
 
-uint32_t YLoader_RegisterTGA(ClassYDisplay* display) { return YLoader_RegisterNew<YLoader_TGA>(display); }
+uint32_t YLoader_RegisterTGA(ClassYDisplay* display) { return YLoader_Register(display, new (std::nothrow) YLoader_TGA); }

@@ -1,6 +1,5 @@
 // Decoding a 320 x 240 GIF into a raster of palette indices: our reader
-// beside giflib's (when its development files are installed) on the same
-// file in the same run, reported as a ratio. The files are written by
+// beside giflib's on the same file in the same run, reported as a ratio. The files are written by
 // giflib's encoder at start-up: a picture of flat shapes and gradients, as a
 // game's art is, and one of noise, where every code is short.
 #include <benchmark/benchmark.h>
@@ -14,11 +13,9 @@
 #include <vector>
 
 #include "graphics/ysurf_2dbase.h"
-#include "loaders/yldr_gif.h"
-
-#ifdef VOSTREL_HAVE_GIFLIB
 #include <gif_lib.h>
-#endif
+
+#include "loaders/yldr_gif.h"
 
 namespace {
 
@@ -63,7 +60,6 @@ std::vector<uint8_t> Picture(bool noise) {
   return p;
 }
 
-#ifdef VOSTREL_HAVE_GIFLIB
 int Append(GifFileType* gif, const GifByteType* bytes, int n) {
   auto* out = static_cast<std::string*>(gif->UserData);
   out->append(reinterpret_cast<const char*>(bytes), size_t(n));
@@ -130,7 +126,6 @@ void BM_YLoaderGif(benchmark::State& state) {
   if (sink.raster != expected) state.SkipWithError("the reader decoded another picture");
 }
 BENCHMARK(BM_YLoaderGif)->ArgName("noise")->Arg(0)->Arg(1);
-#endif
 
 }  // namespace
 
@@ -138,7 +133,7 @@ int main(int argc, char** argv) {
   return RunBenchmarksWithRatios(argc, argv, [](BenchTimes& t) {
     for (const char* arg : {"noise:0", "noise:1"}) {
       const double ours = t[std::string("BM_YLoaderGif/") + arg], giflib = t[std::string("BM_Giflib/") + arg];
-      if (ours > 0 && giflib > 0)
+      if (ours > 0)
         std::printf("GIF 320x240 %s: %.2f x giflib's speed\n", arg[6] == '1' ? "noise" : "shapes", giflib / ours);
     }
   });

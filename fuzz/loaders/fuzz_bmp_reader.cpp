@@ -1,10 +1,10 @@
-// The BMP reader on arbitrary bytes: a picture loaded whole has every pixel
-// set.
-#include "fuzz/loaders/fuzz_image_reader.h"
+// The BMP reader on arbitrary bytes (tests/loaders/recording_surface.h says
+// what each run must hold).
 #include "loaders/yldr_bmp.h"
+#include "tests/loaders/recording_surface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   YLoader_BMP reader;
-  FuzzImageReader(reader, data, size, FuzzRules{{0, 1, 2, 3}, false, true});
+  FuzzImageReader(reader, data, size);
   return 0;
 }

@@ -1,9 +1,8 @@
 // The whole surface-loading path on arbitrary bytes: the first byte picks the
 // video type, the load flags (dithering, palette mapping) and the display's
-// orientation, the rest is offered to the registered BMP, GIF and TGA
-// readers. Pictures
-// past 2^18 pixels are skipped, so that a claimed size does not turn into a
-// gigabyte surface.
+// orientation, the rest is offered to the BMP, GIF and TGA readers,
+// registered in their order. Pictures past 2^18 pixels are skipped, so that a
+// claimed size does not turn into a gigabyte surface.
 #include <cstdlib>
 #include <cstring>
 
