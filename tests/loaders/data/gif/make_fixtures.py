@@ -21,7 +21,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from pictures import pam, run  # noqa: E402
+from pictures import pam, run, seeds  # noqa: E402
 
 CONVERT = os.environ.get("CONVERT", "convert")
 GIFBUILD = os.environ.get("GIFBUILD", "gifbuild")
@@ -200,21 +200,9 @@ def main():
         if name == "deferred_clear":
             assert pixels == ours, "ImageMagick reads the encoder's stream otherwise"
         open(path(name, ".rgba"), "wb").write(b"".join(bytes(p) for p in pixels))
-    seeds()
-
-
-def seeds():
-    """Small fixtures as seeds of the GIF fuzz target, and two of the surface
-    target (whose first byte picks type, flags and orientation)."""
-    corpus = os.path.join(HERE, "..", "..", "..", "..", "fuzz", "corpus")
-    for target in ("fuzz_gif_reader", "fuzz_surface_load"):
-        os.makedirs(os.path.join(corpus, target), exist_ok=True)
-    for name in ["c2_w13", "c12_w11", "interlaced_w9", "transparent_w7", "frame_local", "frame_overhang"]:
-        data = open(path(name, ".gif"), "rb").read()
-        open(os.path.join(corpus, "fuzz_gif_reader", name), "wb").write(data)
-        if name in ("transparent_w7", "frame_local"):
-            control = 0x54 if name == "frame_local" else 0xB0  # spread over types, flags and turns
-            open(os.path.join(corpus, "fuzz_surface_load", "gif_" + name), "wb").write(bytes([control]) + data)
+    seeds(HERE, ".gif", "fuzz_gif_reader",
+          ["c2_w13", "c12_w11", "interlaced_w9", "transparent_w7", "frame_local", "frame_overhang"],
+          {"frame_local": 0x54, "transparent_w7": 0xB0})
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from pictures import pam, run  # noqa: E402
+from pictures import pam, run, seeds  # noqa: E402
 
 CONVERT = os.environ.get("CONVERT", "convert")
 
@@ -173,21 +173,9 @@ def main():
 
     for name, words in expected.items():
         open(path(name, ".rgba"), "wb").write(rgba_of(words))
-    seeds()
-
-
-def seeds():
-    """Small fixtures as seeds of the TGA fuzz target, and two of the surface
-    target (whose first byte picks type, flags and orientation)."""
-    corpus = os.path.join(HERE, "..", "..", "..", "..", "fuzz", "corpus")
-    for target in ("fuzz_tga_reader", "fuzz_surface_load"):
-        os.makedirs(os.path.join(corpus, target), exist_ok=True)
-    for name in ["tc24_bottom_id", "tc32_bottom", "tc16_top", "cm8_map32_first16", "grey8_top"]:
-        data = open(path(name, ".tga"), "rb").read()
-        open(os.path.join(corpus, "fuzz_tga_reader", name), "wb").write(data)
-        if name in ("tc16_top", "cm8_map32_first16"):
-            control = 0x5A if name == "tc16_top" else 0x93  # spread over types, flags and turns
-            open(os.path.join(corpus, "fuzz_surface_load", "tga_" + name), "wb").write(bytes([control]) + data)
+    seeds(HERE, ".tga", "fuzz_tga_reader",
+          ["tc24_bottom_id", "tc32_bottom", "tc16_top", "cm8_map32_first16", "grey8_top"],
+          {"tc16_top": 0x5A, "cm8_map32_first16": 0x93})
 
 
 if __name__ == "__main__":
