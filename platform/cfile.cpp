@@ -115,7 +115,11 @@ uint32_t ycFClose(YC_FILE* file) {
 
 uint32_t ycFRead(YC_FILE* file, void* buffer, uint32_t n) {
   if (file == nullptr) return 0;
-  return std::fread(buffer, n, 1, file->stream) == 1 ? 1 : 0;
+  if (std::fread(buffer, n, 1, file->stream) == 1) return 1;
+  if (!std::ferror(file->stream)) return 0;  // the end of the file is no system error
+  Failed(0);
+  std::clearerr(file->stream);
+  return 0;
 }
 
 uint32_t ycFWrite(YC_FILE* file, const void* buffer, uint32_t n) {
