@@ -38,9 +38,9 @@ def compile_content(root):
     b.sprite_set = sprites.SpriteSet()
     for path in sorted(glob.glob(os.path.join(gfx, "sprites", "*.txt"))):
         b.sprite_set.load(path)
-    b.sheet, b.placements = sprites.build_sheet(b.palette, b.sprite_set)
     render = sprites.Renderer(b.palette, b.sprite_set)
     frames = {s.name: render.frames(s) for s in b.sprite_set.sprites}
+    b.sheet, b.placements = sprites.build_sheet(b.sprite_set, frames)
 
     # sounds first: the entity table names them
     b.effects = sfx.parse(os.path.join(root, "sfx", "effects.txt"))

@@ -54,19 +54,12 @@ def mesh(rows, cell, depth):
 
     X = lambda gx: x0 + gx * cell
     Y = lambda gy: y0 - gy * cell
-    for gy in range(h):
-        gx = 0
-        while gx < w:  # one front and one back quad per run of filled cells
-            if not filled(gx, gy):
-                gx += 1
-                continue
-            end = gx
-            while filled(end, gy):
-                end += 1
-            l, r, t, b = X(gx), X(end), Y(gy), Y(gy + 1)
-            quad("front", [(l, b, zf), (r, b, zf), (r, t, zf), (l, t, zf)])
-            quad("back", [(r, b, zb), (l, b, zb), (l, t, zb), (r, t, zb)])
-            gx = end
+    for gy in range(h):  # a front and a back quad per cell: every edge meets its twin
+        for gx in range(w):
+            if filled(gx, gy):
+                l, r, t, b = X(gx), X(gx + 1), Y(gy), Y(gy + 1)
+                quad("front", [(l, b, zf), (r, b, zf), (r, t, zf), (l, t, zf)])
+                quad("back", [(r, b, zb), (l, b, zb), (l, t, zb), (r, t, zb)])
     for gy in range(h):
         for gx in range(w):
             if not filled(gx, gy):

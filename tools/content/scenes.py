@@ -111,9 +111,15 @@ class Painter:
             c.data[y * c.width * 3:(y + 1) * c.width * 3] = line
 
     def tint(self, c, x0, y0, x1, y1, col, pct):
+        x0, x1 = max(x0, 0), min(x1, c.width)
+        if x1 <= x0:
+            return
+        tables = [bytes(v + (col[k] - v) * pct // 100 for v in range(256)) for k in range(3)]
         for y in range(max(y0, 0), min(y1, c.height)):
-            for x in range(max(x0, 0), min(x1, c.width)):
-                c.put(x, y, mix(c.get(x, y), col, pct, 100))
+            i = (y * c.width + x0) * 3
+            j = i + (x1 - x0) * 3
+            for k in range(3):
+                c.data[i + k:j:3] = c.data[i + k:j:3].translate(tables[k])
 
     def clouds(self, c, rnd, n, y0, y1, col, shade):
         for _ in range(n):

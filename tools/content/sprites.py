@@ -255,17 +255,16 @@ def pack(sprites):
     return placed, height
 
 
-def build_sheet(palette, sprite_set):
+def build_sheet(sprite_set, frames):
+    """The sheet and the placements, from the frames of every sprite."""
     for s in sprite_set.sprites:
         if s.w % 4 or s.h % 4 or not s.frames or len(s.frames) % s.bands:
             raise SourceError(s.where + ": sizes must be multiples of 4 and frames fill the bands")
     placed, height = pack(sprite_set.sprites)
     sheet = Canvas(SHEET_WIDTH, height, KEY)
-    render = Renderer(palette, sprite_set)
     for s in sprite_set.sprites:
         p = placed[s.name]
-        frames = render.frames(s)
-        for i, fc in enumerate(frames):
+        for i, fc in enumerate(frames[s.name]):
             band, f = divmod(i, p.count)
             cx, cy = p.cell(f, band)
             sheet.blit(fc, cx, cy, keyed=False)
