@@ -196,12 +196,17 @@ bouncer_a2 at 160,80
 
     def test_levels(self):
         self.assertEqual([], lint.level_rules(self.with_level(self.LEVEL)))
+        reachable = self.LEVEL.replace("goal clear", "goal collect\ngoalcount 2").replace(
+            "B..................B\n####", "B....---...........B\n####") + "ladder cell 4,10 tiles 1x4 param 1\n" \
+            "drop at 100,200 param 10\ndrop at 300,150 param 10\n"
+        self.assertEqual([], lint.level_rules(self.with_level(reachable)))
         cases = [
             ("no hero", self.LEVEL.replace("hero on 2,14\n", "")),
             ("floating hero", self.LEVEL.replace("hero on 2,14", "hero on 2,12")),
             ("no ceiling", self.LEVEL.replace("BBBBBBBBBBBBBBBBBBBB\n", "B..................B\n", 1)),
             ("no bouncer", self.LEVEL.replace("bouncer_a2 at 160,80\n", "")),
-            ("too few drops", self.LEVEL.replace("goal clear", "goal collect\ngoalcount 2") + "drop at 100,100 param 10\n"),
+            ("too few drops", self.LEVEL.replace("goal clear", "goal collect\ngoalcount 2") + "drop at 100,200 param 10\n"),
+            ("out of reach", self.LEVEL.replace("goal clear", "goal collect\ngoalcount 1") + "drop at 100,100 param 10\n"),
             ("hidden drops", self.LEVEL.replace("goal clear", "goal clearcollect\ngoalcount 1") + "drop at 100,100 param 10\n"),
             ("no dragon", self.LEVEL.replace("goal clear", "goal head")),
             ("no chooser", self.LEVEL.replace("goal clear", "goal waves")),

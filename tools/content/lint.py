@@ -31,8 +31,10 @@ The rules, by name:
                   never come back to themselves
   levels          every level winnable by construction: a hero standing on
                   solid ground under a ceiling, what its goal kind needs
-                  (bouncers; hidden or shown goal drops; the dragon; a wave
-                  chooser), the instant stages' anchors and marker params,
+                  (bouncers; hidden or shown goal drops, enough of them
+                  within the hero's reach by walking, jumping, dropping and
+                  climbing; the dragon; a wave chooser), the instant stages'
+                  anchors and marker params,
                   entities inside the level, room left in the 256 slots, the
                   exit flag on the locations' exit levels
   backgrounds     the background rows a level shows lie inside the picture
@@ -328,10 +330,13 @@ def one_level(b, lv, group):
     goal = lv.goal
     if goal in (1, 2, 5) and not bouncers and not staged:
         out.append("goal kind %d needs a bouncer alive at the start" % goal)
-    if goal == 2 and count(lambda e: e["type"] == 52 and e["param"] == 0) < max(lv.goal_count, 1):
-        out.append("goal kind 2 needs %d hidden drops (type 52, param 0)" % lv.goal_count)
-    if goal == 3 and count(lambda e: e["type"] == 52 and e["param"] > 8) < max(lv.goal_count, 1):
-        out.append("goal kind 3 needs %d shown drops (type 52, param above 8)" % lv.goal_count)
+    reach = reach_regions(b.types, ents) if heroes else []
+    in_reach = lambda e: any(overlap(box(T, e), r) for r in reach)
+    if goal == 2 and count(lambda e: e["type"] == 52 and e["param"] == 0 and in_reach(e)) < max(lv.goal_count, 1):
+        out.append("goal kind 2 needs %d hidden drops (type 52, param 0) within the hero's reach" % lv.goal_count)
+    if goal == 3 and count(lambda e: e["type"] == 52 and e["param"] > 8 and in_reach(e)) < max(lv.goal_count, 1):
+        out.append("goal kind 3 needs %d shown drops (type 52, param above 8) within the hero's reach"
+                   % lv.goal_count)
     if goal in (2, 3) and lv.goal_count <= 0:
         out.append("goal kinds 2 and 3 need a goal count")
     if goal == 4 and not count(lambda e: e["type"] == 124):
@@ -340,6 +345,57 @@ def one_level(b, lv, group):
         out.append("goal kind 5 needs a wave chooser (type 17, or a spawner that becomes one)")
     if group == "level" and bool(lv.flags & levels.LEVEL_FLAGS["exit"]) != (lv.number % 10 == 8):
         out.append("the exit flag belongs on levels 8, 18, 28, 38 and 48 only")
+    return out
+
+
+JUMP = 40  # pixels the hero climbs in a jump, with some to spare (it rises 49)
+REACH = 32  # pixels across a gap in a jump
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def reach_regions(T, ents):
+    """Where the hero's body can get, coarsely: the surfaces it can stand on
+    (solid tops), joined by walking off, jumping (up to JUMP pixels up,
+    REACH across, more across when dropping) and by ladders (a ladder joins
+    the surfaces along its height); from each such surface the hero reaches
+    its width plus 16 pixels each side, up to a jump's height above it."""
+    solid, climb = entities.FLAGS["solid"], entities.FLAGS["climbable"]
+    nodes = []
+    for e in ents:
+        t = T[e["type"]]
+        l, tp, r, bt = box(T, e)
+        if t.flags & solid and t.collide & 1:
+            nodes.append(("floor", l, tp, r, tp))
+        elif t.flags & climb:
+            nodes.append(("ladder", l, tp, r, bt))
+
+    def joined(a, b):
+        (ka, la, ta, ra, ba), (kb, lb, tb, rb, bb) = a, b
+        gap = max(0, lb - ra, la - rb)
+        if ka == "floor" and kb == "floor":
+            return gap <= (REACH if tb <= ta else REACH + (tb - ta) // 2) and tb >= ta - JUMP
+        if ka == "ladder" and kb == "ladder":
+            return gap <= 12 and tb <= ba + 4 and ta <= bb + 4
+        ladder, floor = (a, b) if ka == "ladder" else (b, a)
+        return max(0, floor[1] - ladder[3] - 12, ladder[1] - floor[3] - 12) == 0 and \
+            ladder[2] - 12 <= floor[2] <= ladder[4] + 4
+
+    hero = [e for e in ents if e["type"] == 100][-1]
+    hl, ht, hr, hb = box(T, hero)
+    todo = [n for n in nodes if n[0] == "floor" and n[2] == hb and n[1] < hr and hl < n[3]]
+    seen = set(todo)
+    while todo:
+        a = todo.pop()
+        for b in nodes:
+            if b not in seen and joined(a, b):
+                seen.add(b)
+                todo.append(b)
+    out = []
+    for k, l, tp, r, bt in seen:
+        out.append((l - 16, tp - 40 - 49, r + 16, bt) if k == "floor" else (l - 8, tp - 40, r + 8, bt))
     return out
 
 
