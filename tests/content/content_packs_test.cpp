@@ -3,8 +3,9 @@
 // the registered BMP reader into the 16-bit surfaces the game uses (fonts
 // built, the sheet's mask made), every WAV and MOD through the sound
 // library; the PNG and 3DS entries and the data records are checked here
-// with readers of their own (zlib for PNG), which share no code with the
-// compilers that wrote them.
+// with readers of their own (zlib), which share no code with the
+// compilers that wrote them, and the PNG entries also through the engine's
+// PNG reader.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -17,7 +18,9 @@
 #include "foundation/ymod_memory.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
+#include "graphics/ysurf_2drgba.h"
 #include "loaders/yldr_bmp.h"
+#include "loaders/yldr_png.h"
 #include "sound/yss_music.h"
 #include "sound/yss_sound.h"
 #include "tests/graphics/surface_rig.h"
@@ -200,7 +203,7 @@ TEST(ContentSounds, EveryEffectAndTuneLoadsThroughTheSoundLibrary) {
 // A PNG read with zlib alone: signature, chunk CRCs, IHDR of 8-bit RGBA
 // without interlace, and data that inflates to height rows of filter byte
 // and 4 x width bytes.
-void CheckPng(const Bytes& b, uint32_t& w, uint32_t& h) {
+void CheckPng(const Bytes& b, uint32_t& w, uint32_t& h, Bytes& raw) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   ASSERT_GE(b.size(), 8u);
   ASSERT_EQ(0, std::memcmp(b.data(), kSignature, 8));
@@ -226,21 +229,47 @@ void CheckPng(const Bytes& b, uint32_t& w, uint32_t& h) {
   }
   ASSERT_TRUE(header);
   uLongf size = uLongf(h) * (1 + 4 * w);
-  Bytes raw(size);
+  raw.assign(size, 0);
   ASSERT_EQ(Z_OK, uncompress(raw.data(), &size, idat.data(), uLong(idat.size())));
   ASSERT_EQ(uLongf(h) * (1 + 4 * w), size);
+  for (uint32_t y = 0; y < h; ++y) ASSERT_EQ(0, raw[y * (1 + 4 * w)]) << "filter of row " << y;
 }
 
-TEST(ContentPictures, RgbaPicturesAreEightBitPngs) {
+// The PNG pictures read with zlib alone, then through the engine's PNG
+// reader into the RGBA surfaces the game draws them from: the same
+// colours and alpha at every pixel.
+TEST_F(ContentPacks, RgbaPicturesAreEightBitPngsThePngReaderTakes) {
+  ASSERT_EQ(1u, YLoader_RegisterPNG(&rig.display));
   Pack gfx = ReadPack("gfx.ypk");
-  uint32_t w = 0, h = 0;
-  CheckPng(gfx.data["yarvbanner.png"], w, h);
-  EXPECT_LE(w, 320u);
-  EXPECT_LE(h, 40u);
-  CheckPng(gfx.data["kbkey.png"], w, h);
-  EXPECT_GE(w, 24u);
-  EXPECT_EQ(0u, w % 2);  // 24 + 2m
-  EXPECT_GE(h, 24u);
+  for (const char* name : {"yarvbanner.png", "kbkey.png"}) {
+    SCOPED_TRACE(name);
+    uint32_t w = 0, h = 0;
+    Bytes raw;
+    Bytes& png = gfx.data[name];
+    CheckPng(png, w, h, raw);
+    if (std::string(name) == "yarvbanner.png") {
+      EXPECT_LE(w, 320u);
+      EXPECT_LE(h, 40u);
+    } else {
+      EXPECT_GE(w, 24u);
+      EXPECT_EQ(0u, w % 2);  // 24 + 2m
+      EXPECT_GE(h, 24u);
+    }
+    Y2DSurfaceRGBA s;
+    s.LinkYCD(&rig.ycd);
+    ASSERT_EQ(0u, s.LoadImage(png.data(), uint32_t(png.size()), YVT_XRGB8888, 0));
+    ASSERT_EQ(w, s.GetWidth());
+    ASSERT_EQ(h, s.GetHeight());
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint8_t* p = &raw[y * (1 + 4 * w) + 1 + 4 * x];
+        uint32_t colour = 0;
+        uint8_t alpha = 0;
+        s.GetPixel(int32_t(x), int32_t(y), colour, alpha);
+        ASSERT_EQ(p[3], alpha) << x << "," << y;
+        if (alpha) ASSERT_EQ(uint32_t(p[0] | p[1] << 8 | p[2] << 16), colour) << x << "," << y;
+      }
+  }
 }
 
 // The logo's 3DS chunks walked by hand: the version chunk right after the
