@@ -168,31 +168,8 @@ class LintRules(unittest.TestCase):
         self.assertEqual((5, 6), (b.types[6].transform, b.types[5].transform))
         self.assertBreaks("chains", b)
 
-    LEVEL = """level 1 "Test"
-background 1
-music 3
-time 100
-goal clear
-map
-BBBBBBBBBBBBBBBBBBBB
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-B..................B
-####################
-end
-hero on 2,14
-bouncer_a2 at 160,80
-"""
+    LEVEL = ('level 1 "Test"\nbackground 1\nmusic 3\ntime 100\ngoal clear\nmap\n' + "B" * 20 + "\n"
+             + ("B" + "." * 18 + "B\n") * 13 + "#" * 20 + "\nend\nhero on 2,14\nbouncer_a2 at 160,80\n")
 
     def test_levels(self):
         self.assertEqual([], lint.level_rules(self.with_level(self.LEVEL)))
@@ -228,6 +205,17 @@ bouncer_a2 at 160,80
         self.assertBreaks("backgrounds", self.with_level(tall))
         self.assertEqual((320, 360), lint.background_rows(50, 20))
         self.assertEqual((360, 360), lint.background_rows(50, 10))
+
+    def test_islands(self):
+        b = built()
+        b.lands = dict(b.lands, **{"island_sub2.bmp": [("loc0", b.lands["island_sub1.bmp"][0][1])]})
+        self.assertBreaks("islands", b)
+        b = built()
+        (name, blobs), = b.lands["island_sub3.bmp"]
+        x, y = b.nodes[name][0]
+        sea = [(bx, by, r) for bx, by, r in blobs if (bx - x) ** 2 + (by - y) ** 2 > 60 ** 2]
+        b.lands = dict(b.lands, **{"island_sub3.bmp": [(name, sea)]})  # the first node in open water
+        self.assertBreaks("islands", b)
 
     def test_music(self):
         b = built()

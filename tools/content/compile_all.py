@@ -54,7 +54,7 @@ def compile_content(root):
     b.fonts = fonts.build(os.path.join(gfx, "fonts"), b.palette)
     b.pictures.update(b.fonts)
     b.pictures["sheet.bmp"] = b.sheet
-    scene_pics, b.nodes = scenes.build(gfx, b.palette, frames)
+    scene_pics, b.nodes, b.lands = scenes.build(gfx, b.palette, frames)
     b.pictures.update(scene_pics)
     b.pictures.update(rgba.build(gfx, b.palette))
     b.logo3ds = model3ds.build(os.path.join(gfx, "logo3d.txt"), b.palette)

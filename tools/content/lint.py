@@ -39,6 +39,9 @@ The rules, by name:
                   exit flag on the locations' exit levels
   backgrounds     the background rows a level shows lie inside the picture
                   at both ends of its scroll
+  islands         each island picture grows its land under its own node set
+                  (island_main: main, island_subN: location N - 1), and the
+                  12x12 marker of every node lies on land (sand or grass)
   music           4-channel modules using only the effects the player knows
   sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits
   model           the logo: the version chunk first, materials before the
@@ -428,6 +431,28 @@ def backgrounds(b):
     return out
 
 
+ISLANDS = {"island_main.bmp": "main"}
+ISLANDS.update({"island_sub%d.bmp" % (i + 1): "loc%d" % i for i in range(5)})
+SAND = 5  # the sand ring round the grass discs (scenes.land)
+
+
+def islands(b):
+    out = []
+    for name, node_set in ISLANDS.items():
+        lands = b.lands.get(name, [])
+        blobs = [blob for s, bl in lands if s == node_set for blob in bl]
+        if not blobs:
+            out.append("%s grows no land under the nodes of %s" % (name, node_set))
+            continue
+        for i, (x, y) in enumerate(b.nodes.get(node_set, [])):
+            # every corner of the node's marker on some land disc
+            corners = [(x + dx, y + dy) for dx in (-6, 5) for dy in (-6, 5)]
+            if not all(any((cx - bx) ** 2 + (cy - by) ** 2 <= (r + SAND) ** 2 for bx, by, r in blobs)
+                       for cx, cy in corners):
+                out.append("%s: node %d of %s at %d,%d is not on land" % (name, i, node_set, x, y))
+    return out
+
+
 def music(b):
     out = []
     for n, name, data in b.songs:
@@ -485,5 +510,5 @@ def model(b):
 
 RULES = {"ranges": ranges, "state": state, "pictures": pictures, "fonts": fonts, "colours": colours,
          "packs": packs, "records": records, "offview": offview, "hero": hero, "sheet": sheet,
-         "chains": chains, "levels": level_rules, "backgrounds": backgrounds, "music": music,
+         "chains": chains, "levels": level_rules, "backgrounds": backgrounds, "islands": islands, "music": music,
          "sounds": sounds, "model": model}

@@ -20,8 +20,9 @@ arithmetic is on integers, so a picture is the same on every build.
     sea Y0 Y1 C WAVE                water with glints
     stars N Y0 Y1 C
     land SET C C C C                an island under every node of a node set
-                                    (content/gfx/mapnodes.txt): sea-shallow,
-                                    sand, grass, inland colours
+                                    (content/gfx/mapnodes.txt) and along the
+                                    way between them: shallow water, sand
+                                    (5 pixels), grass, inland colours
     sprite S[:F] X Y [xN] [flip]    a sprite frame (top left at X, Y)
     scatter S[:F] N X0 Y0 X1 Y1 [onland]  random copies of a sprite frame
     text X Y SIZE C C OUTLINE "WORDS"     big letters from the menu glyphs
@@ -79,6 +80,7 @@ class Painter:
         self.frames = sprite_frames  # {sprite name: [canvas]}
         self.shapes = shapes
         self.nodes = nodes
+        self.lands = {}  # picture name -> [(node set, land discs (x, y, r))]
 
     def colour(self, word):
         if len(word) == 1:
@@ -254,7 +256,9 @@ class Painter:
                 elif k == "land":
                     if a[0] not in self.nodes:
                         raise SourceError("no node set " + a[0])
-                    land += self.land(c, rnd, self.nodes[a[0]], [self.colour(v) for v in a[1:5]])
+                    blobs = self.land(c, rnd, self.nodes[a[0]], [self.colour(v) for v in a[1:5]])
+                    land += blobs
+                    self.lands.setdefault(name, []).append((a[0], blobs))
                 elif k == "sprite":
                     scale = int(a[3][1:]) if len(a) > 3 and a[3].startswith("x") else 1
                     self.sprite(c, self.frame(a[0]), num(1), num(2), scale, "flip" in a)
@@ -313,4 +317,4 @@ def build(gfx_dir, palette, sprite_frames):
     out = {}
     for name, size, seed, keyed, layers in parse(os.path.join(gfx_dir, "scenes.txt")):
         out[name] = painter.paint(name, size, seed, keyed, layers)
-    return out, nodes
+    return out, nodes, painter.lands
