@@ -123,7 +123,7 @@ class LintRules(unittest.TestCase):
 
     def test_colours(self):
         b = built()
-        b.palette = dict(b.palette, Q=(250, 4, 250))
+        b.palette = sprites.load_palette(self.src.patched("palette.txt", "k  1a1423  ink", "k  fa02fa  ink"))
         self.assertBreaks("colours", b)
         b = built()
         sheet = b.pictures["sheet.bmp"].copy()
@@ -312,12 +312,6 @@ class Formats(unittest.TestCase):
             self.assertEqual(316 + 24 * head["count"], len(data), name)
             self.assertIn(100, [e["type"] for e in ents], name)
 
-    def test_palette_rejects_a_near_key_source(self):
-        src = Sources()
-        self.addCleanup(src.dir.cleanup)
-        bad = src.patched("palette.txt", "k  1a1423  ink", "k  fa02fa  ink")
-        pal = sprites.load_palette(bad)
-        self.assertEqual(["k"], sprites.check_palette(pal))
 
 
 class Reproducible(unittest.TestCase):

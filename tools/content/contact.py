@@ -2,7 +2,7 @@
 each picture with its name above it (in the game's own font), keyed
 pixels shown as a dark checker, RGBA pictures over a light checker; then
 the first screen of every level made from a source of its own."""
-from vimage import KEY, Canvas, CanvasRGBA, png_rgba
+from vimage import Canvas, CanvasRGBA, png_rgba
 
 WIDTH = 1600
 GAP = 8

@@ -34,7 +34,7 @@ import re
 
 from fonts import around, load_shapes, menu_mask, ramp
 from sprites import SourceError, read_lines
-from vimage import KEY, Canvas, mix, rgb
+from vimage import KEY, Canvas, rgb
 
 BAYER = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
 

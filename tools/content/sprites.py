@@ -22,7 +22,7 @@ the rows above or below their own).
 """
 import re
 
-from vimage import KEY, Canvas, near_key, rgb
+from vimage import KEY, Canvas, rgb
 
 SHEET_WIDTH = 512
 
@@ -270,6 +270,3 @@ def build_sheet(sprite_set, frames):
             sheet.blit(fc, cx, cy, keyed=False)
     return sheet, placed
 
-
-def check_palette(palette):
-    return [ch for ch, c in palette.items() if near_key(c)]

@@ -1,6 +1,6 @@
-"""Pictures in memory and the two picture formats the game reads from its
-packs: 24-bit BMP (bottom-up, 40-byte header, rows padded to 4 bytes) and
-RGBA PNG (8 bits a channel, not interlaced). Everything is integer
+"""Pictures in memory and the two picture formats the content writes: 24-bit
+BMP (bottom-up, 40-byte header, rows padded to 4 bytes) and RGBA PNG (8
+bits a channel, not interlaced). Everything is integer
 arithmetic, so a picture is the same on every machine and every build.
 
 Colours are (r, g, b) tuples or 0xRRGGBB ints; the colour key of every keyed
@@ -88,16 +88,6 @@ class Canvas:
         self.column(x0, y0, y1, c)
         self.column(x1 - 1, y0, y1, c)
 
-    def vgradient(self, x0, y0, x1, y1, top, bottom, bands=0):
-        """Vertical gradient; with bands > 0 in that many flat steps."""
-        top, bottom = rgb(top), rgb(bottom)
-        h = max(y1 - y0, 1)
-        for y in range(y0, y1):
-            t = y - y0
-            if bands:
-                t = (t * bands // h) * (h - 1) // max(bands - 1, 1)
-            self.span(x0, x1, y, mix(top, bottom, t, max(h - 1, 1)))
-
     def disc(self, cx, cy, r, c):
         c = rgb(c)
         for dy in range(-r, r + 1):
@@ -123,22 +113,6 @@ class Canvas:
             for i in range(0, len(xs) - 1, 2):
                 self.span(xs[i], xs[i + 1], y, c)
 
-    def line(self, x0, y0, x1, y1, c):
-        c = rgb(c)
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.put(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                return
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
 
     def blit(self, src, x, y, keyed=True, sx=0, sy=0, w=None, h=None):
         """src's rectangle (sx, sy, w, h) at (x, y); key pixels skipped when keyed."""
@@ -185,10 +159,6 @@ class Canvas:
                 out.data[j:j + 3] = self.data[i:i + 3]
         return out
 
-    def colours(self):
-        """The set of colours used."""
-        d = self.data
-        return {(d[i], d[i + 1], d[i + 2]) for i in range(0, len(d), 3)}
 
 
 
@@ -207,23 +177,6 @@ def bmp24(canvas):
         out += bgr + pad
     return bytes(out)
 
-
-def read_bmp24(data):
-    """The canvas of a BMP that bmp24 wrote (used by the linter and tests)."""
-    if data[:2] != b"BM":
-        raise ValueError("not a BMP")
-    offset, header, w, h, planes, bits = struct.unpack_from("<IIiiHH", data, 10)
-    if header != 40 or bits != 24 or planes != 1 or h <= 0 or w <= 0:
-        raise ValueError("not a bottom-up 24-bit BMP with a 40-byte header")
-    stride = (w * 3 + 3) & ~3
-    if len(data) < offset + stride * h:
-        raise ValueError("BMP shorter than its rows")
-    c = Canvas(w, h)
-    for y in range(h):
-        row = data[offset + (h - 1 - y) * stride:][:w * 3]
-        i = y * w * 3
-        c.data[i:i + w * 3:3], c.data[i + 1:i + w * 3:3], c.data[i + 2:i + w * 3:3] = row[2::3], row[1::3], row[0::3]
-    return c
 
 
 class CanvasRGBA:
@@ -270,28 +223,3 @@ def png_rgba(pic):
     ihdr = struct.pack(">IIBBBBB", pic.width, pic.height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
             + chunk(b"IEND", b""))
-
-
-def read_png_rgba(data):
-    """(width, height, rows) of a PNG that png_rgba wrote; checks the CRCs."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG")
-    at, idat, head = 8, b"", None
-    while at < len(data):
-        n, kind = struct.unpack_from(">I4s", data, at)
-        body = data[at + 8:at + 8 + n]
-        crc = struct.unpack_from(">I", data, at + 8 + n)[0]
-        if zlib.crc32(kind + body) & 0xFFFFFFFF != crc:
-            raise ValueError("bad CRC in " + kind.decode())
-        if kind == b"IHDR":
-            head = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + n
-    w, h, depth, ctype, _, _, interlace = head
-    if depth != 8 or ctype != 6 or interlace != 0:
-        raise ValueError("not 8-bit RGBA without interlace")
-    raw = zlib.decompress(idat)
-    if len(raw) != h * (1 + 4 * w):
-        raise ValueError("PNG data of the wrong size")
-    return w, h, raw
