@@ -116,7 +116,7 @@ def state(b):
     out = []
     for t in b.types.values():
         for i in SCRIPT_STATE.get(t.script, ()):
-            if t.values[i] and not (t.script == 30 and i == 1):
+            if t.values[i]:
                 out.append("type %d %s: value%d holds the behaviour's state and must be 0" % (t.number, t.name, i))
     return out
 
