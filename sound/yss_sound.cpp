@@ -25,6 +25,13 @@ const int32_t kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
 // feeds the decoder; valid streams stay far below it.
 constexpr int32_t kMaxDelta = 0x7FFFFFFF / 768;
 
+// The prediction is the weighted sum shifted right by 8 bits, rounding
+// toward minus infinity, as the encoders that make these files (the system
+// codec, sox, libsndfile) compute it; dividing by 256 toward zero instead
+// drifts by more than a hundred on real files. Written as a floor division
+// so that it does not rest on how the compiler shifts negative numbers.
+int64_t ShiftRight8(int64_t v) { return v >= 0 ? v / 256 : -((255 - v) / 256); }
+
 }  // namespace
 
 yssSound::yssSound()
@@ -162,7 +169,7 @@ int yssSound::init_MSADPCM(const uint8_t* fmt, uint32_t fmtBytes) {
 int16_t yssSound::nibble_MSADPCM(yssAdpcmState& s, const int16_t coefficients[2], uint32_t nibble) {
   nibble &= 0x0F;
   const int64_t signedNibble = nibble >= 8 ? int64_t(nibble) - 16 : int64_t(nibble);
-  const int64_t predicted = (int64_t(s.sample1) * coefficients[0] + int64_t(s.sample2) * coefficients[1]) / 256;
+  const int64_t predicted = ShiftRight8(int64_t(s.sample1) * coefficients[0] + int64_t(s.sample2) * coefficients[1]);
   int64_t value = predicted + signedNibble * s.delta;
   value = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
   int64_t delta = int64_t(kAdaptation[nibble]) * s.delta / 256;

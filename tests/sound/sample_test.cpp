@@ -165,9 +165,15 @@ TEST(MsAdpcm, NibbleStepByHand) {
   yssAdpcmState low{1, 16, -32768, 0};
   EXPECT_EQ(-32768, yssSound::nibble_MSADPCM(low, pair1, 8));
 
+  // The prediction is shifted right by 8 bits, as the encoders compute it:
+  // a negative sum rounds toward minus infinity, not toward zero.
   const int16_t pair3[2] = {192, 64};
-  yssAdpcmState toward{3, 16, -1, 0};
-  EXPECT_EQ(0, yssSound::nibble_MSADPCM(toward, pair3, 0)) << "-192 / 256 truncates toward zero";
+  yssAdpcmState down{3, 16, -1, 0};
+  EXPECT_EQ(-1, yssSound::nibble_MSADPCM(down, pair3, 0)) << "-192 >> 8";
+  yssAdpcmState exact{3, 16, -4, 0};
+  EXPECT_EQ(-3, yssSound::nibble_MSADPCM(exact, pair3, 0)) << "-768 >> 8";
+  yssAdpcmState up{3, 16, 1, 0};
+  EXPECT_EQ(0, yssSound::nibble_MSADPCM(up, pair3, 0)) << "192 >> 8";
 
   yssAdpcmState big{0, 0x7FFF, 0, 0};
   for (int i = 0; i < 20; ++i) yssSound::nibble_MSADPCM(big, pair0, 8);  // the step grows, and stays in range
@@ -305,19 +311,31 @@ std::vector<int16_t> ReferencePcm(const Bytes& wav) {
   return out;
 }
 
-// sox's encoder made these blocks and its decoder the reference samples; the
-// reference decoder above agrees with sox when it rounds as sox does, and
-// then, rounding toward zero, must agree with the library exactly.
-TEST(MsAdpcm, MatchesSoxDecodingUpToThePredictionRounding) {
-  for (const char* kind : {"mono", "stereo"}) {
+// sox's encoder made these blocks and its decoder the reference samples
+// (make_fixtures.sh). The library decodes them sample for sample as sox does,
+// over the frames both produce: sox also decodes a trailing part block,
+// which the library drops. The reference decoder above agrees with sox when
+// it shifts the prediction, and does not when it divides toward zero.
+TEST(MsAdpcm, MatchesSoxDecoding) {
+  for (const char* kind : {"mono", "stereo", "partial"}) {
     const std::string base = std::string(VOSTREL_SOURCE_DIR) + "/tests/sound/data/adpcm_" + kind;
     const Bytes encoded = ReadBytes(base + ".wav");
     const std::vector<int16_t> sox = ReferencePcm(ReadBytes(base + "_decoded.wav"));
     ASSERT_FALSE(sox.empty()) << kind;
-    EXPECT_EQ(sox, ReferenceDecode(encoded, true)) << kind;
     yssSound s;
     ASSERT_EQ(0, s.load((base + ".wav").c_str())) << kind;
-    EXPECT_EQ(ReferenceDecode(encoded, false), Samples(s)) << kind;
+    const std::vector<int16_t> ours = Samples(s);
+    const auto data = FindChunk(encoded, "data");
+    const size_t align = size_t(S16(encoded, FindChunk(encoded, "fmt ").first + 12));
+    const size_t perBlock = size_t(S16(encoded, FindChunk(encoded, "fmt ").first + 18));
+    const size_t channels = s.stereo() ? 2 : 1;
+    ASSERT_EQ(data.second / align * perBlock * channels, ours.size()) << kind << ": whole blocks only";
+    ASSERT_LE(ours.size(), sox.size()) << kind;
+    const std::vector<int16_t> common(sox.begin(), sox.begin() + ptrdiff_t(ours.size()));
+    EXPECT_EQ(common, ours) << kind;
+    EXPECT_EQ(common, ReferenceDecode(encoded, true)) << kind;
+    EXPECT_NE(common, ReferenceDecode(encoded, false)) << kind << ": the fixture shows the rounding";
+    if (std::string(kind) == "partial") EXPECT_LT(ours.size(), sox.size()) << "the part block is in the fixture";
   }
 }
 
