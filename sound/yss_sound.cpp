@@ -18,6 +18,25 @@ constexpr uint32_t kFmtBody = 20;
 constexpr uint32_t kPcmFmtBytes = 16;
 constexpr uint32_t kAdpcmFmtBytes = 50;  // up to the last coefficient pair
 
+// Format tags: only PCM and MS-ADPCM are played. WAVE_FORMAT_EXTENSIBLE
+// names its encoding by a sub-format GUID at fmt byte 24, which for PCM is
+// the PCM tag followed by the fixed tail below.
+constexpr uint32_t kTagPcm = 1;
+constexpr uint32_t kTagMsAdpcm = 2;
+constexpr uint32_t kTagExtensible = 0xFFFE;
+constexpr uint32_t kExtensibleFmtBytes = 40;
+const uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                   0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Whether 8- or 16-bit data of this fmt body are PCM: mu-law, A-law, float
+// and the rest would play as loud noise.
+bool IsPcm(const uint8_t* fmt, uint32_t fmtBytes) {
+  const uint32_t tag = Le16(fmt);
+  if (tag == kTagPcm) return true;
+  return tag == kTagExtensible && fmtBytes >= kExtensibleFmtBytes &&
+         std::memcmp(fmt + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
 const int32_t kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                  768, 614, 512, 409, 307, 230, 230, 230};
 
@@ -105,6 +124,7 @@ int yssSound::parse(const uint8_t* image, uint32_t size, bool copy, bool fromFil
   const uint32_t rate = Le32(fmt + 4);
   const uint32_t bits = Le16(fmt + 14);
   if ((bits != 4 && bits != 8 && bits != 16) || (channels != 1 && channels != 2)) return -100;
+  if (bits != 4 && !IsPcm(fmt, fmtBytes)) return -100;
   if (rate == 0) return -100;  // no pitch to play it at
 
   // Chunks are padded to even sizes, the fmt chunk too.
@@ -124,7 +144,7 @@ int yssSound::parse(const uint8_t* image, uint32_t size, bool copy, bool fromFil
 
   baseFrequency_ = rate;
   if (bits == 4) {
-    if (tag != 2 || init_MSADPCM(fmt, fmtBytes) != 0) return -100;
+    if (tag != kTagMsAdpcm || init_MSADPCM(fmt, fmtBytes) != 0) return -100;
     unsigned char* pcm = const_cast<unsigned char*>(chunk);
     unsigned int pcmBytes = dataBytes;
     if (decode_MSADPCM(&pcm, &pcmBytes, false) != 0) return -100;
