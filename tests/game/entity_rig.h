@@ -6,7 +6,11 @@
 // it receives. Also a writer of "entinfo.dat" and level records from plain
 // fields, sharing no code with the readers.
 #pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +143,20 @@ struct EntityRig {
       for (uint32_t w : words) mix(w);
     }
     return h;
+  }
+};
+
+// Root may open any file for writing: a test of read-only opening drops to
+// nobody while it opens (where the process may), with the folder readable.
+struct AsNobody {
+  bool dropped = false;
+  explicit AsNobody(const std::string& folder) {
+    if (geteuid() != 0) return;
+    chmod(folder.c_str(), 0755);
+    dropped = seteuid(65534) == 0;
+  }
+  ~AsNobody() {
+    if (dropped && seteuid(0) != 0) std::abort();
   }
 };
 

@@ -122,7 +122,10 @@ TEST(EntityInfo, LoadsFromAReadOnlyPackAndFallsBackSilently) {
   WriteFile(pack, fixture::Ypk2({fixture::Stored("other.bin", "x"), fixture::Stored("ENTINFO.DAT", InfoFile(1, {r}))}));
   chmod(pack.c_str(), 0444);  // the game only reads its packs
   MAINDATA* data = new MAINDATA{};
-  EXPECT_EQ(1u, EntityInfo_Load(data->entityInfo, pack.c_str()));
+  {
+    AsNobody nobody(dir.path());
+    EXPECT_EQ(1u, EntityInfo_Load(data->entityInfo, pack.c_str()));
+  }
   EXPECT_EQ(6, data->entityInfo[0].script);
   data->entityInfo[5].script = 9;
   EXPECT_EQ(0u, EntityInfo_Load(data->entityInfo, dir.file("none.ypk").c_str()));

@@ -4,10 +4,8 @@
 // Marathon and Hot-tour stage generators, the background origin, the sound
 // and picture requests, and a fixed-seed replay of a level's first seconds.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -207,19 +205,6 @@ TEST(LevelLoad, ShortAndDamagedEntriesReadOnlyWhatTheyHold) {
   rig.L().Load(9);  // no such entry: the default level
   EXPECT_EQ(100, rig[0].type);
 }
-
-// Root may write any file: the test opens the pack as nobody where it can.
-struct AsNobody {
-  bool dropped = false;
-  explicit AsNobody(const std::string& folder) {
-    if (geteuid() != 0) return;
-    chmod(folder.c_str(), 0755);
-    dropped = seteuid(65534) == 0;
-  }
-  ~AsNobody() {
-    if (dropped && seteuid(0) != 0) std::abort();
-  }
-};
 
 TEST(LevelLoad, PacksAreOpenedForReading) {
   LevelRig rig;
