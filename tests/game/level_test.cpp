@@ -112,7 +112,7 @@ TEST(LevelLoad, LevelNReadsEntryNMinus1WithItsHeaderAndEntities) {
   std::vector<LevelRecord> records(6);
   for (size_t i = 0; i < records.size(); ++i) {
     records[i].width = static_cast<uint8_t>(21 + i);
-    records[i].entities = {Entity(100, 40, 50, 32), Entity(60 + static_cast<uint16_t>(i), 80, 90, 100, 7, 3, 2, 3)};
+    records[i].entities = std::vector<LevelEntityRecord>{Entity(100, 40, 50, 32), Entity(60 + static_cast<uint16_t>(i), 80, 90, 100, 7, 3, 2, 3)};
   }
   records[4].flags = LEVEL_SWITCHES | LEVEL_RAIN;
   records[4].goalKind = 3;
@@ -160,7 +160,7 @@ TEST(LevelLoad, TwoHeroesAreBothMadeAndTheSecondIsTheRestart) {
   LevelRig rig;
   rig.player.gameType = GAME_ADVENTURE;
   LevelRecord r;
-  r.entities = {Entity(100, 40, 50, 32), Entity(0, 1, 1), Entity(100, 200, 60, 33, 4, 0, 1, 1)};
+  r.entities = std::vector<LevelEntityRecord>{Entity(100, 40, 50, 32), Entity(0, 1, 1), Entity(100, 200, 60, 33, 4, 0, 1, 1)};
   rig.WriteLevels({r});
   rig.L().Load(1);
   EXPECT_EQ(std::vector<uint16_t>({0, 1}), rig.Holding(100));
@@ -175,11 +175,11 @@ TEST(LevelLoad, ShortAndDamagedEntriesReadOnlyWhatTheyHold) {
   rig.player.gameType = GAME_ADVENTURE;
   LevelRecord many;
   many.count = 10;  // says 10, holds 2 and a half
-  many.entities = {Entity(60, 10, 10, 100), Entity(61, 30, 10, 100)};
+  many.entities = std::vector<LevelEntityRecord>{Entity(60, 10, 10, 100), Entity(61, 30, 10, 100)};
   std::string bytes = LevelBytes(many) + std::string(12, '\x01');
   LevelRecord damaged;  // types past the table, huge counts and positions
   damaged.count = 0xFFFF;
-  damaged.entities = {Entity(300, 10, 10), Entity(0xFFFF, 10, 10), Entity(62, 0x7FFFFFFF, -0x7FFFFFFF, 100, 0xFFFF),
+  damaged.entities = std::vector<LevelEntityRecord>{Entity(300, 10, 10), Entity(0xFFFF, 10, 10), Entity(62, 0x7FFFFFFF, -0x7FFFFFFF, 100, 0xFFFF),
                       Entity(17, 0, 0, -5)};
   rig.WriteRaw({bytes, LevelBytes(many).substr(0, 315), LevelBytes(damaged), LevelBytes(many).substr(0, 316)});
 
@@ -253,7 +253,7 @@ TEST(LevelStart, AWaveLevelKeepsItsWaveSelectors) {
   rig.player.gameType = GAME_ADVENTURE;
   LevelRecord wave;
   wave.goalKind = GOAL_WAVES;
-  wave.entities = {Entity(100, 40, 200, 32), Entity(11, 100, 100, 0), Entity(17, 0, 0, 1), Entity(17, 0, 0, 2)};
+  wave.entities = std::vector<LevelEntityRecord>{Entity(100, 40, 200, 32), Entity(11, 100, 100, 0), Entity(17, 0, 0, 1), Entity(17, 0, 0, 2)};
   rig.WriteLevels({wave});
   std::memset(rig.player.cells, 5, sizeof rig.player.cells);  // from the level before
   rig.player.score = 999;
@@ -336,7 +336,7 @@ TEST(Stages, MarathonCounter22OnLevel3) {
     rig.player.letter = INSTANT_MARATHON;
     rig.player.instantCounter = 22;  // m = 2, speed bonus 8
     LevelRecord stage;
-    stage.entities = {Entity(100, 40, 200, 32), Entity(11, 60, 50, 0, 0, 20), Entity(11, 120, 50, 1, 0, 20),
+    stage.entities = std::vector<LevelEntityRecord>{Entity(100, 40, 200, 32), Entity(11, 60, 50, 0, 0, 20), Entity(11, 120, 50, 1, 0, 20),
                       Entity(11, 180, 50, 2), Entity(11, 240, 50, 3)};
     rig.WriteLevels({LevelRecord(), LevelRecord(), stage}, true);
     ClassYMath expect;
@@ -365,7 +365,7 @@ TEST(Stages, HotTourGivesEveryMarkerABouncerAndOneADrop) {
     rig.player.letter = INSTANT_HOTTOUR;
     rig.player.instantCounter = 45;  // m = 5, speed bonus 12
     LevelRecord stage;
-    stage.entities = {Entity(11, 60, 50, 0), Entity(11, 120, 50, 1), Entity(11, 180, 50, 2), Entity(11, 240, 50, 7)};
+    stage.entities = std::vector<LevelEntityRecord>{Entity(11, 60, 50, 0), Entity(11, 120, 50, 1), Entity(11, 180, 50, 2), Entity(11, 240, 50, 7)};
     std::vector<LevelRecord> records(9);
     records[8] = stage;
     rig.WriteLevels(records, true);
@@ -479,7 +479,7 @@ LevelRecord ReplayLevel() {
   LevelRecord r;
   r.width = 40;
   r.height = 15;
-  r.entities = {
+  r.entities = std::vector<LevelEntityRecord>{
       Entity(150, 160, 0, 40, 0, 90),         // stars every 90 ms over 320 pixels
       Entity(151, 60, 40, 250, 156, 1),       // a block part every 250 ms
       Entity(151, 260, 40, 333, 152, 1024),   // shots to the right
