@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include <new>
+
 #include "foundation/ymod_math.h"
+#include "graphics/ymod_dsp.h"
+#include "loaders/yldr_base.h"
+#include "loaders/ysurf_3d.h"
 
 namespace y3d_detail {
 
@@ -69,6 +74,41 @@ inline int32_t NudgeTexel(uint32_t v) {
   if ((v & 0xFFFF) == 0xFFFF) v += 1;
   else if ((v & 0xFFFF) == 0x0001) v -= 1;
   return static_cast<int32_t>(v);
+}
+
+// Hands each run of consecutive face indices (each one more than the one
+// before) among the n given to the colour callback as one batch of the
+// colour, from the run's first index plus first. 0, or the callback's
+// result. n is at most 512.
+inline uint32_t StreamColourRuns(Y3DSurface* surface, YLDR_3DCALLBACKINFO* info, const uint16_t* faces, uint32_t n,
+                                 uint32_t first, uint32_t colour) {
+  uint32_t colours[512];
+  for (uint32_t i = 0; i < n && i < 512; ++i) colours[i] = colour;
+  for (uint32_t i = 0; i < n;) {
+    uint32_t length = 1;
+    while (i + length < n && faces[i + length] == faces[i] + length) ++length;
+    info->colorIndex = first + faces[i];
+    info->data = colours;
+    info->dataSize = length * 4;
+    if (uint32_t result = surface->LdrOnColorStream(info)) return result;
+    i += length;
+  }
+  return YLDR_OK;
+}
+
+// Makes a reader and registers it with the display, which then owns it. 1
+// registered; 0 for no display or when every slot is taken (the reader is
+// deleted again).
+template <class Reader>
+uint32_t RegisterReader(ClassYDisplay* display) {
+  if (display == nullptr) return 0;
+  auto* reader = new (std::nothrow) Reader;
+  if (reader == nullptr) return 0;
+  if (display->RegisterLoader(reader) == 0) {
+    delete reader;
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace y3d_detail

@@ -227,7 +227,9 @@ uint32_t Y3DSurface::LdrOnColorStream(YLDR_3DCALLBACKINFO* info) {
   if (info == nullptr) return YLDR_BADARGUMENT;
   if (colorOffset == -1) return YLDR_OK;
   auto store = [&](uint32_t vertex, const uint8_t* colour) {
-    std::memcpy(At(vertexData, colorOffset, colorStride, vertex), colour, 4);  // bytes R, G, B, A as in the batch
+    const uint32_t c = LoadU32(colour);  // 0xAABBGGRR, kept as bytes R, G, B, A
+    uint8_t* to = At(vertexData, colorOffset, colorStride, vertex);
+    for (int k = 0; k < 4; ++k) to[k] = static_cast<uint8_t>(c >> (8 * k));
   };
   const uint32_t n = Records(info, 4);
   for (uint32_t k = 0; k < n; ++k) {
