@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "loaders/yldr_base.h"
 #include "loaders/ysurf_3d_detail.h"

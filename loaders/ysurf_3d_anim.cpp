@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "loaders/yldr_base.h"
 #include "loaders/ysurf_3d.h"
 #include "loaders/ysurf_3d_detail.h"

@@ -3,8 +3,8 @@
 // from the triangles when a file brings none.
 #include <cstring>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "loaders/yldr_base.h"
 #include "loaders/ysurf_3d.h"

@@ -4,8 +4,8 @@
 // shifted by 12 one by one, then kept as the 32-bit values they stand for.
 #include <cstring>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2dbase.h"
 #include "loaders/ysurf_3d.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/ymod_dsp.h"
-#include "graphics/ysurf_2d_render_detail.h"
+#include "loaders/ysurf_2d_render_detail.h"
 #include "loaders/ysurf_3d.h"
 #include "raster_rig.h"
 

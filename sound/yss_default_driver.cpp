@@ -1,16 +1,18 @@
-// Sound output of the host build. VOSTREL_SOUND picks it:
+// The driver a speaker opens when it was given none: the output the device
+// back end names (platform/csound.h). The console names its OSS device; the
+// host passes on VOSTREL_SOUND:
 //   oss[:<device>]  the OSS driver ("/dev/dsp" unless named)
 //   wav:<file>      every mixed fragment appended to a WAV file, at real time
 //   null            fragments dropped at real time
 //   fail            no output: the game runs silent
-// Unset: the OSS driver when "/dev/dsp" opens for writing, else null.
+// No choice: the OSS driver when "/dev/dsp" opens for writing, else null.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/csound.h"
 #include "sound/yss_gp2x.h"
 #include "sound/yss_host_drivers.h"
 
@@ -26,7 +28,7 @@ bool DspOpens() {
 }  // namespace
 
 yssDriver* yssCreateDefaultDriver() {
-  const char* choice = std::getenv("VOSTREL_SOUND");
+  const char* choice = ycSndDefaultOutput();
   if (choice == nullptr || *choice == 0) {
     if (DspOpens()) return new (std::nothrow) yssGP2X();
     return new (std::nothrow) yssNullDriver();

@@ -1,4 +1,4 @@
-#include "framework/cevent.h"
+#include "platform/cinstance.h"
 
 uint32_t ycInstGetWindow(void* instance) {
   return instance != nullptr ? static_cast<YC_INSTANCEOBJ*>(instance)->window : 0;
