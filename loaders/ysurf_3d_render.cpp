@@ -168,14 +168,17 @@ uint32_t Y3DSurface::PrepareRender(bool light, bool colour, bool gouraud, bool t
     if (v[0] >= vertexCapacity || v[1] >= vertexCapacity || v[2] >= vertexCapacity) continue;
     int32_t sx[3], sy[3], sz[3];
     bool visible = true;
-    for (int k = 0; k < 3 && visible; ++k) {
+    for (int k = 0; k < 3; ++k) {
       const uint8_t* pos = At(const_cast<uint8_t*>(base), positionOffset, positionStride, v[k]);
       const int32_t x = LoadI32(pos), y = LoadI32(pos + 4), z = LoadI32(pos + 8);
       int32_t r[3];
       for (int c = 0; c < 3; ++c)
         r[c] = Wrap32(MulShift12(m[c], x) + MulShift12(m[4 + c], y) + MulShift12(m[8 + c], z) + m[12 + c]);
-      // A corner on the eye plane divides by zero: the triangle is dropped.
-      if (r[2] == 32768) visible = false;
+      // A corner on the eye plane would divide by zero: the triangle is dropped.
+      if (r[2] == 32768) {
+        visible = false;
+        break;
+      }
       const int64_t d = 0x800000 / PerspectiveDivisor(r[2]);
       sx[k] = Project(d, perspective, r[0]);
       sy[k] = Project(d, perspective, r[1]);
