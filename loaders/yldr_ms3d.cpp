@@ -60,10 +60,12 @@ uint32_t Index(const uint8_t* data, uint32_t size, Layout& l) {
     count = 0;
     records = static_cast<uint32_t>(c.at);
     if (!c.Has(2)) return true;
-    count = c.U16();
+    const uint32_t n = c.U16();
     c.Take(2);
     records = static_cast<uint32_t>(c.at);
-    return c.Take(uint64_t{count} * recordBytes);
+    if (!c.Take(uint64_t{n} * recordBytes)) return false;
+    count = n;
+    return true;
   };
   if (!list(kVertexBytes, l.vertexCount, l.vertices)) return YLDR_DAMAGED;
   if (!list(kTriangleBytes, l.triangleCount, l.triangles)) return YLDR_DAMAGED;
@@ -131,8 +133,13 @@ uint32_t YLoader_MS3D::Start(Y3DSurface* surface, void* block, uint32_t blockSiz
   info.flags = flags;
   info.vertexCount = l.vertexCount;
   info.polygonCount = l.triangleCount;
+  // Nothing past here reads a section the index did not find whole.
   if (result == YLDR_OK) result = surface->LdrOnCreate(&info);
-  if (result == YLDR_OK) surface->CreateJoints(l.jointCount);
+  if (result != YLDR_OK) {
+    delete layout;
+    return result;
+  }
+  surface->CreateJoints(l.jointCount);
 
   const int32_t jointBits = 6 + scaleShift;
   uint8_t batch[2048];

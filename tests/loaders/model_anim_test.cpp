@@ -246,6 +246,12 @@ TEST_F(AnimTest, TheSkeletonsGuards) {
   EXPECT_EQ(0, model.joints[2].parent);
   EXPECT_EQ(1, model.joints[2].absolute[12]);
   model.SetJointProperties(3, &p, &r, -1);  // no such joint
+  // Bind positions at the ends of the range (a file's saturated floats)
+  // wrap instead of overflowing.
+  const YVECTOR3D far{INT32_MIN, INT32_MAX, INT32_MIN};
+  model.SetJointProperties(1, &far, &r, 0);
+  EXPECT_EQ(INT32_MIN, model.joints[1].relative[12]);
+  EXPECT_EQ(INT32_MIN, model.joints[1].inverse[12]) << "-(-2^31) wraps to itself";
 
   // Vertices past the capacity are not attached.
   const uint16_t vertices[4] = {3, 4, 65535, 0};

@@ -18,7 +18,7 @@ uint32_t Crc(const std::string& bytes) {
 
 // VOSTREL_WRITE_MODEL_FILES=<folder> writes every fixture model into the
 // folder, each with its CRC-32 in <name>.crc; tests/loaders/data/models/
-// make_counts.sh runs it and assimp over the files.
+// make_fixtures.py runs it and assimp over the files.
 TEST(ModelFiles, WrittenWhenAsked) {
   const char* folder = std::getenv("VOSTREL_WRITE_MODEL_FILES");
   if (folder == nullptr) GTEST_SKIP() << "set VOSTREL_WRITE_MODEL_FILES to write the model files";

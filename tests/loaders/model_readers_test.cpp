@@ -295,6 +295,7 @@ TEST_F(ReaderTest, Ms3dSignatureVersionsAndDamage) {
       {"the file ends after the triangles", good.substr(0, groups), 0},
       {"a group count without its groups", good.substr(0, groups) + U16(3), 1},
       {"the file ends before the animation", good.substr(0, animation), 0},
+      {"materials cut short", good.substr(0, animation - 100), 1},
       {"joints cut short", good.substr(0, good.size() - 20), 1},
       {"no joints", FileMs3d(noJoints), 0},
   };
@@ -426,7 +427,7 @@ TEST_F(ReaderTest, ReadersRegisterInTheLoaderOrderAndAnswerOnlyTheirFormat) {
   EXPECT_EQ(4u, reader.Start(static_cast<Y3DSurface*>(nullptr), &bytes[0], uint32_t(bytes.size()), 0, 0));
 }
 
-// The triangles assimp read in the same files (data/models/make_counts.py).
+// The triangles assimp read in the same files (data/models/make_fixtures.py).
 TEST_F(ReaderTest, AssimpReadsAsManyTriangles) {
   std::ifstream in(std::string(VOSTREL_SOURCE_DIR) + "/tests/loaders/data/models/assimp_triangles.txt");
   ASSERT_TRUE(in.good());
@@ -443,7 +444,7 @@ TEST_F(ReaderTest, AssimpReadsAsManyTriangles) {
     ASSERT_EQ(1u, files.count(name));
     const std::string& bytes = files[name];
     const uint32_t ours = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
-    ASSERT_EQ(std::stoul(crc, nullptr, 16), ours) << "the generator changed: run make_counts.py again";
+    ASSERT_EQ(std::stoul(crc, nullptr, 16), ours) << "the generator changed: run make_fixtures.py again";
     ASSERT_EQ(0u, Load(bytes));
     EXPECT_EQ(triangles, model.PolygonsInUse());
     ++counted;

@@ -217,6 +217,12 @@ TEST_F(SurfaceTest, MatrixEdges) {
   model.Scale(-0x10000, 0x10, 0x10000);  // a mirror and a tiny factor: arithmetic shifts
   EXPECT_EQ(-4096, model.modelMatrix[0]);
   EXPECT_EQ(1, model.modelMatrix[5]);
+  // Translations at the end of the range wrap as 32-bit values do.
+  model.Reset();
+  model.Translate(INT32_MAX, INT32_MIN, 1);
+  model.Translate(INT32_MAX, INT32_MIN, 1);
+  EXPECT_EQ(-2, model.modelMatrix[12]);
+  EXPECT_EQ(0, model.modelMatrix[13]);
 
   int32_t m[16];
   ClassYMath::MatrixLoadIdentity(m);
