@@ -236,7 +236,8 @@ uint32_t YLoader_MS3D::Start(Y3DSurface* surface, void* block, uint32_t blockSiz
           const uint8_t* key = keys + (k + j) * kKeyBytes;
           StoreI32(batch + 16 * j, Milliseconds(key));
           for (int c = 0; c < 3; ++c)
-            StoreI32(batch + 16 * j + 4 + 4 * c, kind == 1 ? Angle(key + 4 + 4 * c) : Float(key + 4 + 4 * c, jointBits));
+            StoreI32(batch + 16 * j + 4 + 4 * c,
+                     kind == 1 ? Angle(key + 4 + 4 * c) : Float(key + 4 + 4 * c, jointBits));
         }
         call(&Y3DSurface::LdrOnKeyFrameStream, batch, n * kKeyBytes);
         k += n;

@@ -14,8 +14,8 @@ constexpr uint32_t Tag(const char (&t)[5]) {
          uint32_t(uint8_t(t[3])) << 24;
 }
 
-constexpr uint32_t kModel = Tag("YMDL"), kVertices = Tag("YVTX"), kTriangles = Tag("YTRI"),
-                   kTexCoords = Tag("yTXC"), kNormals = Tag("yNRM"), kColours = Tag("yCOL"), kEnd = Tag("_END");
+constexpr uint32_t kModel = Tag("YMDL"), kVertices = Tag("YVTX"), kTriangles = Tag("YTRI"), kTexCoords = Tag("yTXC"),
+                   kNormals = Tag("yNRM"), kColours = Tag("yCOL"), kEnd = Tag("_END");
 constexpr uint32_t kModelHeader = 44;
 
 }  // namespace
@@ -73,29 +73,43 @@ uint32_t YLoader_Y3D::Start(Y3DSurface* surface, void* block, uint32_t blockSize
       // Data before the model header have no model to go to, and must not
       // move the running indices of the model that follows.
     } else if (tag == kVertices) {
-      result = stream(avail, 12, 12, 85, [&](const uint8_t* in, uint8_t* out) {
-        for (int c = 0; c < 3; ++c) StoreI32(out + 4 * c, ShiftScale(static_cast<int32_t>(Le32(in + 4 * c)), -scaleShift));
-      }, &Y3DSurface::LdrOnVertexStream);
+      result = stream(
+          avail, 12, 12, 85,
+          [&](const uint8_t* in, uint8_t* out) {
+            for (int c = 0; c < 3; ++c)
+              StoreI32(out + 4 * c, ShiftScale(static_cast<int32_t>(Le32(in + 4 * c)), -scaleShift));
+          },
+          &Y3DSurface::LdrOnVertexStream);
     } else if (tag == kTriangles) {
-      result = stream(avail, 6, 16, 64, [](const uint8_t* in, uint8_t* out) {
-        for (int c = 0; c < 3; ++c) StoreU32(out + 4 * c, Le16(in + 2 * c));
-        StoreU32(out + 12, 0xFFFFFFFFu);
-      }, &Y3DSurface::LdrOnPolygonStream);
+      result = stream(
+          avail, 6, 16, 64,
+          [](const uint8_t* in, uint8_t* out) {
+            for (int c = 0; c < 3; ++c) StoreU32(out + 4 * c, Le16(in + 2 * c));
+            StoreU32(out + 12, 0xFFFFFFFFu);
+          },
+          &Y3DSurface::LdrOnPolygonStream);
     } else if (tag == kTexCoords) {
-      result = stream(avail, 8, 12, 85, [](const uint8_t* in, uint8_t* out) {
-        StoreU32(out, Le32(in));
-        StoreU32(out + 4, Le32(in + 4));
-        StoreU32(out + 8, 0);
-      }, &Y3DSurface::LdrOnTexelStream);
+      result = stream(
+          avail, 8, 12, 85,
+          [](const uint8_t* in, uint8_t* out) {
+            StoreU32(out, Le32(in));
+            StoreU32(out + 4, Le32(in + 4));
+            StoreU32(out + 8, 0);
+          },
+          &Y3DSurface::LdrOnTexelStream);
     } else if (tag == kNormals) {
       // i8 x 256: 127 becomes 32512, about half the 16.16 unit, as the
       // format's files were made for.
-      result = stream(avail, 3, 12, 85, [](const uint8_t* in, uint8_t* out) {
-        for (int c = 0; c < 3; ++c) StoreI32(out + 4 * c, static_cast<int8_t>(in[c]) * 256);
-      }, &Y3DSurface::LdrOnNormalStream);
+      result = stream(
+          avail, 3, 12, 85,
+          [](const uint8_t* in, uint8_t* out) {
+            for (int c = 0; c < 3; ++c) StoreI32(out + 4 * c, static_cast<int8_t>(in[c]) * 256);
+          },
+          &Y3DSurface::LdrOnNormalStream);
     } else if (tag == kColours) {
-      result = stream(avail, 4, 4, 256, [](const uint8_t* in, uint8_t* out) { StoreU32(out, Le32(in)); },
-                      &Y3DSurface::LdrOnColorStream);
+      result = stream(
+          avail, 4, 4, 256, [](const uint8_t* in, uint8_t* out) { StoreU32(out, Le32(in)); },
+          &Y3DSurface::LdrOnColorStream);
     }
     if (result != YLDR_OK) return result;
     if (chunkEnd >= size) break;  // no data remain

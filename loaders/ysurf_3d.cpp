@@ -126,8 +126,8 @@ uint32_t Y3DSurface::Create(uint32_t vertices, uint32_t polygonCount, uint32_t f
   const bool normals = (flags & Y3DS_NONORMALS) == 0;
   const bool colours = (flags & Y3DS_NOCOLORS) == 0;
   const bool texCoords = (flags & Y3DS_NOTEXCOORDS) == 0;
-  const uint32_t vertexBytes = kPositionBytes + (normals ? kNormalBytes : 0) + (colours ? kColorBytes : 0) +
-                               (texCoords ? kTexCoordBytes : 0);
+  const uint32_t vertexBytes =
+      kPositionBytes + (normals ? kNormalBytes : 0) + (colours ? kColorBytes : 0) + (texCoords ? kTexCoordBytes : 0);
   const uint64_t blockSize = uint64_t{vertices} * vertexBytes;
   vertexData = static_cast<uint8_t*>(AllocBlock(blockSize));
   polygons = static_cast<uint16_t*>(AllocBlock(uint64_t{polygonCount} * kPolygonBytes));
@@ -352,8 +352,7 @@ bool Y3DSurface::Matches(uint32_t index, const YVERTEX3D* v) const {
   return true;
 }
 
-void Y3DSurface::SetPolygon(uint32_t index, const YVERTEX3D* a, const YVERTEX3D* b, const YVERTEX3D* c,
-                            bool share) {
+void Y3DSurface::SetPolygon(uint32_t index, const YVERTEX3D* a, const YVERTEX3D* b, const YVERTEX3D* c, bool share) {
   if (!IsCreated() || index >= polygonCapacity || a == nullptr || b == nullptr || c == nullptr) return;
   const uint32_t n = verticesInUse;
   const YVERTEX3D* given[3] = {a, b, c};

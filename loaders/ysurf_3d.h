@@ -78,8 +78,8 @@ struct Y3DJOINT {
   uint32_t positionKeys;  // keys in the position track
   uint32_t rotationKeys;  // keys in the rotation track (stored after the position keys)
   uint16_t vertexCount;
-  uint16_t* vertices;     // attached vertex indices
-  Y3DKEYFRAME* keys;      // position keys, then rotation keys
+  uint16_t* vertices;  // attached vertex indices
+  Y3DKEYFRAME* keys;   // position keys, then rotation keys
 };
 
 class Y3DSurface {
@@ -183,11 +183,11 @@ class Y3DSurface {
 
   YCD* coreData;
   Y3DJOINT* joints;
-  int32_t* viewMatrix;      // 20.12, applied after the model matrix; set by the display before drawing
-  int32_t modelMatrix[16];  // 20.12; elements 12-14 the translation
-  int32_t exportMatrix[16]; // modelMatrix in 16.16, refreshed by Lock
-  void* drawList;           // per kept triangle: u16 record index, i16 depth key; ascending after sorting
-  uint16_t* polygons;       // three vertex indices a triangle
+  int32_t* viewMatrix;       // 20.12, applied after the model matrix; set by the display before drawing
+  int32_t modelMatrix[16];   // 20.12; elements 12-14 the translation
+  int32_t exportMatrix[16];  // modelMatrix in 16.16, refreshed by Lock
+  void* drawList;            // per kept triangle: u16 record index, i16 depth key; ascending after sorting
+  uint16_t* polygons;        // three vertex indices a triangle
   uint8_t* vertexData;
   uint8_t* animatedData;    // the posed copy of vertexData, with a skeleton
   int32_t* screenPolygons;  // 12 words a triangle
@@ -201,15 +201,15 @@ class Y3DSurface {
   uint32_t colorStride;
   uint32_t polygonCapacity;  // 0: not created
   uint32_t vertexCapacity;
-  uint32_t polygonsInUse;    // one past the highest triangle stored
-  uint32_t verticesInUse;    // one past the highest vertex stored
+  uint32_t polygonsInUse;  // one past the highest triangle stored
+  uint32_t verticesInUse;  // one past the highest vertex stored
   uint32_t jointCount;
   uint32_t vertexDataSize;
   uint32_t lockCount;
-  uint8_t dirty;          // the matrix or the data changed since the last Reset
-  uint8_t animated;       // animatedData holds a pose
-  uint8_t normalsPending; // LoadModel computes normals unless the reader brought some
-  uint8_t skeletonDirty;  // animatedData must be refreshed from vertexData
+  uint8_t dirty;           // the matrix or the data changed since the last Reset
+  uint8_t animated;        // animatedData holds a pose
+  uint8_t normalsPending;  // LoadModel computes normals unless the reader brought some
+  uint8_t skeletonDirty;   // animatedData must be refreshed from vertexData
 
  private:
   // The memory module that gave the buffers; they go back to it whatever
@@ -240,9 +240,9 @@ void Y3DSurface_UpdateMatrixTranslate(int32_t x, int32_t y, int32_t z, int32_t* 
 // triangles, scaled to unit length and stored negated as three i8 (length
 // 88 without 3D hardware, 127 with). Vertices of no triangle keep theirs.
 // Triangles naming a vertex at or past vertices are skipped.
-void Y3DSurface_PolygonNormals(uint8_t* block, const uint16_t* polygons, uint32_t positionOffset,
-                               uint32_t normalOffset, uint32_t vertices, uint32_t polygonCount,
-                               uint32_t positionStride, uint32_t normalStride, bool hardware);
+void Y3DSurface_PolygonNormals(uint8_t* block, const uint16_t* polygons, uint32_t positionOffset, uint32_t normalOffset,
+                               uint32_t vertices, uint32_t polygonCount, uint32_t positionStride, uint32_t normalStride,
+                               bool hardware);
 
 // Scales (x, y, z) to length 16384 (2.14), the components first shifted
 // right by preShift when it is not 0; a vector shorter than 1 becomes zero.

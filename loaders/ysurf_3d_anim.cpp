@@ -248,7 +248,8 @@ void Y3DSurface::Animate(uint32_t time) {
       uint8_t* to = At(animatedData, positionOffset, positionStride, v);
       const int32_t x = LoadI32(from), y = LoadI32(from + 4), z = LoadI32(from + 8);
       for (int c = 0; c < 3; ++c)
-        StoreI32(to + 4 * c, Wrap32(MulShift12(s[c], x) + MulShift12(s[4 + c], y) + MulShift12(s[8 + c], z) + s[12 + c]));
+        StoreI32(to + 4 * c,
+                 Wrap32(MulShift12(s[c], x) + MulShift12(s[4 + c], y) + MulShift12(s[8 + c], z) + s[12 + c]));
       if (normalOffset == -1) continue;
       // Each product is cut to 8 bits before the sum, which stays 8 bits.
       const uint8_t* nf = At(vertexData, normalOffset, normalStride, v);

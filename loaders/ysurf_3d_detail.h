@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-
 #include <new>
 
 #include "foundation/ymod_math.h"
@@ -41,8 +40,12 @@ inline uint32_t Le32(const uint8_t* p) {
 // Two's-complement wrap of a 64-bit value into 32 bits: what 32-bit
 // arithmetic gives, without signed overflow.
 inline int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 inline int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
 
 // a >> n rounding down (an arithmetic shift), for any n >= 0.
@@ -71,8 +74,10 @@ inline int32_t ModelCoordinate(uint32_t floatBits, int8_t scaleShift) {
 
 // A 16.16 texture coordinate with the same nudges on 65536ths.
 inline int32_t NudgeTexel(uint32_t v) {
-  if ((v & 0xFFFF) == 0xFFFF) v += 1;
-  else if ((v & 0xFFFF) == 0x0001) v -= 1;
+  if ((v & 0xFFFF) == 0xFFFF)
+    v += 1;
+  else if ((v & 0xFFFF) == 0x0001)
+    v -= 1;
   return static_cast<int32_t>(v);
 }
 

@@ -111,8 +111,7 @@ void PolygonNormals(uint8_t* block, const uint16_t* polygons, uint32_t positionO
     int64_t u[3] = {nx, ny, nz};
     Normalize(u[0], u[1], u[2], PreShift(nx, ny, nz));
     uint8_t* n = block + normalOffset + uint64_t{normalStride} * v;
-    for (int k = 0; k < 3; ++k)
-      n[k] = static_cast<uint8_t>(hardware ? Asr(u[k] * -127, 14) : Asr(u[k] * -11, 11));
+    for (int k = 0; k < 3; ++k) n[k] = static_cast<uint8_t>(hardware ? Asr(u[k] * -127, 14) : Asr(u[k] * -11, 11));
   }
   ClassYMemory::DeAlloc(sums);
 }
@@ -154,9 +153,9 @@ void Y3DSurface::CalculateNormals() {
   EndWrite();
 }
 
-void Y3DSurface_PolygonNormals(uint8_t* block, const uint16_t* polygons, uint32_t positionOffset,
-                               uint32_t normalOffset, uint32_t vertices, uint32_t polygonCount,
-                               uint32_t positionStride, uint32_t normalStride, bool hardware) {
+void Y3DSurface_PolygonNormals(uint8_t* block, const uint16_t* polygons, uint32_t positionOffset, uint32_t normalOffset,
+                               uint32_t vertices, uint32_t polygonCount, uint32_t positionStride, uint32_t normalStride,
+                               bool hardware) {
   PolygonNormals(block, polygons, positionOffset, normalOffset, vertices, vertices, polygonCount, positionStride,
                  normalStride, hardware);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-class AnimTest : public ::testing::Test {
+class ModelAnimTest : public ::testing::Test {
  protected:
   ModelRig rig;
   Y3DSurface model;
@@ -36,7 +36,7 @@ class AnimTest : public ::testing::Test {
   }
 };
 
-TEST_F(AnimTest, ARootMovesItsVerticesAlongThePositionTrack) {
+TEST_F(ModelAnimTest, ARootMovesItsVerticesAlongThePositionTrack) {
   ASSERT_EQ(0u, model.Create(3, 1, 0));
   for (uint32_t i = 0; i < 3; ++i) model.SetVertex(i, 100 * int32_t(i), 7, -3);
   model.CreateJoints(1);
@@ -66,7 +66,7 @@ TEST_F(AnimTest, ARootMovesItsVerticesAlongThePositionTrack) {
 // Positions between keys: the linear interpolation in 256ths of the span,
 // within one 256th of the step (plus one) of the exact line; 64-bit
 // products, so that steps of 2^31 do not wrap.
-TEST_F(AnimTest, InterpolationFollowsTheKeysWithin256ths) {
+TEST_F(ModelAnimTest, InterpolationFollowsTheKeysWithin256ths) {
   ASSERT_EQ(0u, model.Create(1, 1, 0));
   model.CreateJoints(1);
   ClassYMath dice;
@@ -112,7 +112,7 @@ TEST_F(AnimTest, InterpolationFollowsTheKeysWithin256ths) {
 // plus 4: every 20.12 product rounds down, and a child's skin passes
 // through six matrix products; a wrong order of composition is off by
 // thousands.
-TEST_F(AnimTest, AHierarchyPosesLikeDoublePrecisionMatrices) {
+TEST_F(ModelAnimTest, AHierarchyPosesLikeDoublePrecisionMatrices) {
   const double turn = 2 * std::acos(-1.0) / 4096;
   using M = std::array<double, 16>;
   auto mul = [](const M& a, const M& b) {
@@ -188,7 +188,7 @@ TEST_F(AnimTest, AHierarchyPosesLikeDoublePrecisionMatrices) {
   }
 }
 
-TEST_F(AnimTest, NormalsTurnWithTheirJoint) {
+TEST_F(ModelAnimTest, NormalsTurnWithTheirJoint) {
   ASSERT_EQ(0u, model.Create(2, 1, 0));
   model.SetNormal(0, 127, 0, 0);  // stored 87
   model.SetNormal(1, 0, 0, -128);
@@ -204,7 +204,7 @@ TEST_F(AnimTest, NormalsTurnWithTheirJoint) {
   EXPECT_EQ(-88, Posed(1).nz);
 }
 
-TEST_F(AnimTest, JointBatchesAttachByJointInFileOrder) {
+TEST_F(ModelAnimTest, JointBatchesAttachByJointInFileOrder) {
   ASSERT_EQ(0u, model.Create(8, 1, 0));
   model.CreateJoints(2);
   const uint16_t pairs[] = {5, 1, 3, 0, 4, 1, 6, 9, 9, 0, 7, 1};  // joint 9 does not exist, vertex 9 neither
@@ -225,7 +225,7 @@ TEST_F(AnimTest, JointBatchesAttachByJointInFileOrder) {
   EXPECT_EQ(8u, bare.LdrOnJointStream(&info)) << "no joints";
 }
 
-TEST_F(AnimTest, TheSkeletonsGuards) {
+TEST_F(ModelAnimTest, TheSkeletonsGuards) {
   ASSERT_EQ(0u, model.Create(4, 1, 0));
   model.CreateJoints(3);
   ASSERT_EQ(3u, model.jointCount);

@@ -12,7 +12,7 @@
 
 namespace {
 
-class LoadTest : public ::testing::Test {
+class ModelLoadTest : public ::testing::Test {
  protected:
   ModelRig rig;
   Y3DSurface model;
@@ -73,7 +73,7 @@ bool WalkNormal(const std::vector<std::array<int32_t, 3>>& p, const std::vector<
   return true;
 }
 
-TEST_F(LoadTest, NormalsAreTheMeanOfTheTriangles) {
+TEST_F(ModelLoadTest, NormalsAreTheMeanOfTheTriangles) {
   // A random mesh (and one of huge coordinates whose products wrap): 40
   // vertices in use of 48, triangles naming unused vertex 45, one
   // triangle using a vertex twice, vertex 39 on no triangle.
@@ -130,12 +130,14 @@ TEST_F(LoadTest, NormalsAreTheMeanOfTheTriangles) {
       const double ln = std::sqrt(double(got.nx * got.nx + got.ny * got.ny + got.nz * got.nz));
       if (lm == 0) continue;
       EXPECT_NEAR(88, ln, 2.5) << v;
-      EXPECT_GT((mean[0] * got.nx + mean[1] * got.ny + mean[2] * got.nz) / (lm * ln), std::cos(3 * std::acos(-1.0) / 180)) << v;
+      EXPECT_GT((mean[0] * got.nx + mean[1] * got.ny + mean[2] * got.nz) / (lm * ln),
+                std::cos(3 * std::acos(-1.0) / 180))
+          << v;
     }
   }
 }
 
-TEST_F(LoadTest, AFlatSquareFacesAlongZ) {
+TEST_F(ModelLoadTest, AFlatSquareFacesAlongZ) {
   for (bool flip : {false, true}) {
     ASSERT_EQ(0u, model.Create(5, 2, 0x800));
     const int32_t corner[4][2] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
@@ -156,7 +158,7 @@ TEST_F(LoadTest, AFlatSquareFacesAlongZ) {
   model.CalculateNormals();
 }
 
-TEST(Normalize, ScalesToLength16384) {
+TEST(ModelNormalize, ScalesToLength16384) {
   struct Case {
     int32_t x, y, z, shift;
     int32_t ex, ey, ez;
@@ -189,7 +191,7 @@ TEST(Normalize, ScalesToLength16384) {
   }
 }
 
-TEST_F(LoadTest, StreamsStoreWhatFitsAndCountEveryRecord) {
+TEST_F(ModelLoadTest, StreamsStoreWhatFitsAndCountEveryRecord) {
   ASSERT_EQ(0u, model.Create(4, 2, 0));
   std::vector<int32_t> vertices = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   YLDR_3DCALLBACKINFO info = Batch(vertices);
@@ -265,7 +267,7 @@ TEST_F(LoadTest, StreamsStoreWhatFitsAndCountEveryRecord) {
   EXPECT_EQ(4u, model.LdrOnVertexStream(nullptr));
 }
 
-TEST_F(LoadTest, LoadsComputeNormalsUnlessTheFileBringsThem) {
+TEST_F(ModelLoadTest, LoadsComputeNormalsUnlessTheFileBringsThem) {
   // The pyramid from a 3DS file: computed normals, the apex's upwards.
   ASSERT_EQ(0u, rig.Load(model, modelfile::File3ds({modelfile::Pyramid("p", 1, 0)}, {})));
   EXPECT_EQ(0, Vertex(4).nx);
@@ -293,7 +295,8 @@ TEST_F(LoadTest, LoadsComputeNormalsUnlessTheFileBringsThem) {
   std::string bytes = modelfile::PyramidY3d();
   EXPECT_EQ(4u, unlinked.LoadModel(&bytes[0], uint32_t(bytes.size()), 0, 0, 0));
   // A file that ends early keeps what it stored.
-  std::string cut = modelfile::HeaderY3d() + modelfile::ModelY3d(5, 6) + modelfile::ChunkY3d("YVTX", std::string(24, '\1'));
+  std::string cut =
+      modelfile::HeaderY3d() + modelfile::ModelY3d(5, 6) + modelfile::ChunkY3d("YVTX", std::string(24, '\1'));
   ASSERT_EQ(0u, rig.Load(model, cut));
   EXPECT_EQ(2u, model.VerticesInUse());
   EXPECT_EQ(0u, model.lockCount);

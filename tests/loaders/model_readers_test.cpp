@@ -30,12 +30,14 @@ int32_t Coordinate(float v, int shift = 0) {
 // A texture coordinate: 65536ths from 1.0 on, with the same nudges.
 int32_t Texel(double v) {
   int64_t t = int64_t(std::trunc(v * 65536)) + 0x10000;
-  if ((t & 0xFFFF) == 0xFFFF) t += 1;
-  else if ((t & 0xFFFF) == 0x0001) t -= 1;
+  if ((t & 0xFFFF) == 0xFFFF)
+    t += 1;
+  else if ((t & 0xFFFF) == 0x0001)
+    t -= 1;
   return int32_t(t);
 }
 
-class ReaderTest : public ::testing::Test {
+class ModelReaderTest : public ::testing::Test {
  protected:
   ModelRig rig;
   Y3DSurface model;
@@ -70,7 +72,7 @@ std::vector<uint32_t> GroupColours(const std::vector<Object3ds>& objects, const 
   return colour;
 }
 
-TEST_F(ReaderTest, ThreeDsObjectsReadBackJoinedInOrder) {
+TEST_F(ModelReaderTest, ThreeDsObjectsReadBackJoinedInOrder) {
   const std::vector<Object3ds> one = {Pyramid("pyramid", 1.5f, 0)};
   const std::vector<Object3ds> three = {Pyramid("left", 1, -3), Pyramid("middle", 1, 0), Pyramid("right", 1, 3)};
   struct Case {
@@ -103,7 +105,7 @@ TEST_F(ReaderTest, ThreeDsObjectsReadBackJoinedInOrder) {
   }
 }
 
-TEST_F(ReaderTest, ThreeDsConversions) {
+TEST_F(ModelReaderTest, ThreeDsConversions) {
   Object3ds o;
   o.name = "edge";
   o.vertices = {{0.9999999f, -0.9999999f, 1.0f}, {2.5f, -0.01f, 100.0f}, {0, 1, 0}};
@@ -123,11 +125,9 @@ TEST_F(ReaderTest, ThreeDsConversions) {
 }
 
 // 3DS damage table: each file and the code it must answer.
-TEST_F(ReaderTest, ThreeDsDamagedFilesAnswerTheirCodes) {
+TEST_F(ModelReaderTest, ThreeDsDamagedFilesAnswerTheirCodes) {
   const std::string good = File3ds({Pyramid("p", 1, 0)}, PyramidMaterials());
-  auto withLength = [](std::string f, size_t at, uint32_t length) {
-    return f.replace(at + 2, 4, U32(length));
-  };
+  auto withLength = [](std::string f, size_t at, uint32_t length) { return f.replace(at + 2, 4, U32(length)); };
   const size_t e = 6 + 10;  // the editor chunk follows the version chunk
   ASSERT_EQ(U16(0x3D3D), good.substr(e, 2));
   const size_t vertexList = good.find(U16(0x4110));
@@ -147,7 +147,8 @@ TEST_F(ReaderTest, ThreeDsDamagedFilesAnswerTheirCodes) {
       {"a child chunk of length 5", withLength(good, e, 5), 1},
       {"a child chunk past its parent", withLength(good, e, uint32_t(good.size())), 1},
       {"a chunk whose end wraps", withLength(good, vertexList, 0xFFFFFFF0u), 1},
-      {"more vertices than the chunk holds", good.substr(0, vertexList + 6) + U16(200) + good.substr(vertexList + 8), 1},
+      {"more vertices than the chunk holds", good.substr(0, vertexList + 6) + U16(200) + good.substr(vertexList + 8),
+       1},
       {"more faces than the chunk holds", good.substr(0, faceList + 6) + U16(200) + good.substr(faceList + 8), 1},
       {"more texels than the chunk holds", good.substr(0, texList + 6) + U16(6) + good.substr(texList + 8), 1},
       {"a group longer than its chunk", good.substr(0, group + 10) + U16(40) + good.substr(group + 12), 1},
@@ -158,7 +159,7 @@ TEST_F(ReaderTest, ThreeDsDamagedFilesAnswerTheirCodes) {
   ASSERT_EQ(std::string("red") + '\0', good.substr(group + 6, 4));
 }
 
-TEST_F(ReaderTest, ThreeDsLimitsAndLooseEnds) {
+TEST_F(ModelReaderTest, ThreeDsLimitsAndLooseEnds) {
   // Faces naming a vertex outside their object keep their place, unstored.
   Object3ds o = Pyramid("p", 1, 0);
   o.faces.push_back({0, 1, 5});
@@ -178,9 +179,9 @@ TEST_F(ReaderTest, ThreeDsLimitsAndLooseEnds) {
   ASSERT_EQ(0u, Load(File3ds({bare, p}, PyramidMaterials())));
   EXPECT_EQ(7u, model.VerticesInUse());
   EXPECT_EQ(Coordinate(4), Vertex(1).x);
-  EXPECT_EQ((std::array<uint16_t, 3>{uint16_t(p.faces[0][0] + 2), uint16_t(p.faces[0][1] + 2),
-                                     uint16_t(p.faces[0][2] + 2)}),
-            Face(0));
+  EXPECT_EQ(
+      (std::array<uint16_t, 3>{uint16_t(p.faces[0][0] + 2), uint16_t(p.faces[0][1] + 2), uint16_t(p.faces[0][2] + 2)}),
+      Face(0));
   for (uint16_t v : p.faces[0]) EXPECT_EQ(0xFF0A1EC8u, Vertex(v + 2u).color);
   EXPECT_EQ(0xFFFFFFFFu, Vertex(2 + 2).color) << "on no red face";
 
@@ -200,7 +201,7 @@ TEST_F(ReaderTest, ThreeDsLimitsAndLooseEnds) {
   EXPECT_EQ(4u, Load(unnamed));
 }
 
-TEST_F(ReaderTest, ThreeDsMaterialColours) {
+TEST_F(ModelReaderTest, ThreeDsMaterialColours) {
   // The first colour chunk of a material gives its colour, in bytes or in
   // floats; none leaves white.
   auto material = [](const std::string& name, const std::string& colours) {
@@ -224,7 +225,7 @@ TEST_F(ReaderTest, ThreeDsMaterialColours) {
 
 // --- MS3D ---
 
-TEST_F(ReaderTest, Ms3dReadsBackWithItsSkeleton) {
+TEST_F(ModelReaderTest, Ms3dReadsBackWithItsSkeleton) {
   const Ms3d bar = JointedBar();
   ASSERT_EQ(0u, Load(FileMs3d(bar), 0, Y3DS_PLANAR));
   ASSERT_EQ(6u, model.VerticesInUse());
@@ -258,20 +259,21 @@ TEST_F(ReaderTest, Ms3dReadsBackWithItsSkeleton) {
   EXPECT_EQ(-1, root.parent);
   EXPECT_EQ(0, tip.parent);
   EXPECT_EQ(64, tip.absolute[12]) << "the tip sits 1.0 along x";
-  EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3}), std::vector<uint16_t>(root.vertices, root.vertices + root.vertexCount));
+  EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3}),
+            std::vector<uint16_t>(root.vertices, root.vertices + root.vertexCount));
   EXPECT_EQ((std::vector<uint16_t>{4, 5}), std::vector<uint16_t>(tip.vertices, tip.vertices + tip.vertexCount));
   ASSERT_EQ(2u, root.positionKeys);
   ASSERT_EQ(2u, root.rotationKeys);
   EXPECT_EQ(1000, root.keys[1].time);
-  EXPECT_EQ(32, root.keys[1].y);                       // position 0.5 at 6 fraction bits
-  EXPECT_EQ(4096 / 2 * 100 / 628, root.keys[3].z);     // 0.5 rad
+  EXPECT_EQ(32, root.keys[1].y);                    // position 0.5 at 6 fraction bits
+  EXPECT_EQ(4096 / 2 * 100 / 628, root.keys[3].z);  // 0.5 rad
   ASSERT_EQ(0u, tip.positionKeys);
   ASSERT_EQ(3u, tip.rotationKeys);
   EXPECT_EQ(500, tip.keys[1].time);
   EXPECT_EQ(652, tip.keys[1].z);  // 1.0 rad: 4096 x 100 / 628, truncated
 }
 
-TEST_F(ReaderTest, Ms3dSignatureVersionsAndDamage) {
+TEST_F(ModelReaderTest, Ms3dSignatureVersionsAndDamage) {
   const std::string good = FileMs3d(JointedBar());
   Ms3d v3 = JointedBar();
   v3.version = 3;
@@ -303,7 +305,7 @@ TEST_F(ReaderTest, Ms3dSignatureVersionsAndDamage) {
   ASSERT_EQ(std::string(U16(2)), good.substr(groups, 2)) << "the group count is where the test looks";
 }
 
-TEST_F(ReaderTest, Ms3dJointsOutOfOrderAndLongNames) {
+TEST_F(ModelReaderTest, Ms3dJointsOutOfOrderAndLongNames) {
   Ms3d m = JointedBar();
   // The child first: its parent comes later, so it stays a root. Names of
   // 32 characters without a terminator still match.
@@ -329,7 +331,7 @@ TEST_F(ReaderTest, Ms3dJointsOutOfOrderAndLongNames) {
 
 // --- Y3D ---
 
-TEST_F(ReaderTest, Y3dReadsBack) {
+TEST_F(ModelReaderTest, Y3dReadsBack) {
   const Object3ds p = Pyramid("pyramid", 1.5f, 0);
   for (int8_t shift : {0, -2, 2}) {
     SCOPED_TRACE(int(shift));
@@ -353,7 +355,7 @@ TEST_F(ReaderTest, Y3dReadsBack) {
   }
 }
 
-TEST_F(ReaderTest, Y3dChunks) {
+TEST_F(ModelReaderTest, Y3dChunks) {
   auto vertices = [](int n) {
     std::string v;
     for (int i = 0; i < n; ++i) v += U32(uint32_t(i * 400)) + U32(1) + U32(uint32_t(-2));
@@ -361,7 +363,8 @@ TEST_F(ReaderTest, Y3dChunks) {
   };
   std::string triangles;
   for (int i = 0; i < 65; ++i) triangles += U16(uint32_t(i)) + U16(uint32_t(i + 1)) + U16(uint32_t(i + 2));
-  const std::string body = ChunkY3d("YVTX", vertices(67)) + ChunkY3d("junk", "0123456789") + ChunkY3d("YTRI", triangles);
+  const std::string body =
+      ChunkY3d("YVTX", vertices(67)) + ChunkY3d("junk", "0123456789") + ChunkY3d("YTRI", triangles);
 
   // 390 bytes of triangles: all 65, the last one in a batch of its own.
   ASSERT_EQ(0u, Load(HeaderY3d() + ModelY3d(67, 65) + body));
@@ -410,7 +413,7 @@ TEST_F(ReaderTest, Y3dChunks) {
 
 // --- registration and assimp ---
 
-TEST_F(ReaderTest, ReadersRegisterInTheLoaderOrderAndAnswerOnlyTheirFormat) {
+TEST_F(ModelReaderTest, ReadersRegisterInTheLoaderOrderAndAnswerOnlyTheirFormat) {
   // The rig registered 3DS, MS3D and Y3D in that order.
   EXPECT_NE(nullptr, dynamic_cast<YLoader_3DS*>(rig.display.loaders[0]));
   EXPECT_NE(nullptr, dynamic_cast<YLoader_MS3D*>(rig.display.loaders[1]));
@@ -428,7 +431,7 @@ TEST_F(ReaderTest, ReadersRegisterInTheLoaderOrderAndAnswerOnlyTheirFormat) {
 }
 
 // The triangles assimp read in the same files (data/models/make_fixtures.py).
-TEST_F(ReaderTest, AssimpReadsAsManyTriangles) {
+TEST_F(ModelReaderTest, AssimpReadsAsManyTriangles) {
   std::ifstream in(std::string(VOSTREL_SOURCE_DIR) + "/tests/loaders/data/models/assimp_triangles.txt");
   ASSERT_TRUE(in.good());
   std::map<std::string, std::string> files;

@@ -20,7 +20,7 @@ struct Entry {
   int16_t depth;
 };
 
-class RenderTest : public ::testing::Test {
+class ModelRenderTest : public ::testing::Test {
  protected:
   ModelRig rig;
   Y3DSurface model;
@@ -39,7 +39,7 @@ class RenderTest : public ::testing::Test {
   }
 };
 
-TEST_F(RenderTest, ProjectionOfTheWorkedValues) {
+TEST_F(ModelRenderTest, ProjectionOfTheWorkedValues) {
   rig.display.perspective = 1;
   Triangle({{{4096, 0, 0}, {0, 4096, -32768}, {-8192, 0, 0}}});
   ASSERT_EQ(1u, model.PrepareRender(false, false, false, false, false));
@@ -62,7 +62,7 @@ TEST_F(RenderTest, ProjectionOfTheWorkedValues) {
   EXPECT_EQ(0, Y3DSurface_Perspective_exp(x, y, 1, 1, 32768, 240));
 }
 
-TEST_F(RenderTest, ACornerOnTheEyePlaneDropsItsTriangle) {
+TEST_F(ModelRenderTest, ACornerOnTheEyePlaneDropsItsTriangle) {
   ASSERT_EQ(0u, model.Create(6, 2, 0));
   const int32_t corners[6][3] = {{0, 0, 32768}, {100, 0, 0}, {0, 100, 0}, {0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
   for (uint32_t i = 0; i < 6; ++i) model.SetVertex(i, corners[i][0], corners[i][1], corners[i][2]);
@@ -79,7 +79,7 @@ TEST_F(RenderTest, ACornerOnTheEyePlaneDropsItsTriangle) {
   EXPECT_LT(Record(0, 7)[2], 0);
 }
 
-TEST_F(RenderTest, CullingKeepsTrianglesTurningAnticlockwise) {
+TEST_F(ModelRenderTest, CullingKeepsTrianglesTurningAnticlockwise) {
   struct Case {
     std::array<std::array<int32_t, 3>, 3> corners;
     uint32_t culled, kept;
@@ -102,7 +102,7 @@ TEST_F(RenderTest, CullingKeepsTrianglesTurningAnticlockwise) {
 // Many flat triangles at random depths: the draw list holds the depth keys
 // std::sort gives, each with the record of its own triangle. Keys past the
 // i16 range saturate.
-TEST_F(RenderTest, TheDepthSortAgreesWithStdSort) {
+TEST_F(ModelRenderTest, TheDepthSortAgreesWithStdSort) {
   for (uint32_t n : {1u, 2u, 3u, 7u, 200u, 1000u}) {
     SCOPED_TRACE(n);
     ClassYMath dice;
@@ -148,7 +148,7 @@ TEST_F(RenderTest, TheDepthSortAgreesWithStdSort) {
   }
 }
 
-TEST_F(RenderTest, ColoursFollowTheirRules) {
+TEST_F(ModelRenderTest, ColoursFollowTheirRules) {
   ASSERT_EQ(0u, model.Create(3, 1, 0));
   const int32_t corners[3][3] = {{0, 0, 0}, {4096, 0, 0}, {0, 4096, 0}};
   const int8_t normals[3][3] = {{0, 0, 127}, {0, 0, -128}, {127, 0, 0}};
@@ -194,7 +194,7 @@ TEST_F(RenderTest, ColoursFollowTheirRules) {
 // cosine to the light scaled so that 0.727 and more saturate
 // (light 2.14 x 8, normal 88: 131072 x 88 / 128 = 90112 at cosine 1, cut
 // at 65535). Within 2 steps.
-TEST_F(RenderTest, LightingAgainstDoubles) {
+TEST_F(ModelRenderTest, LightingAgainstDoubles) {
   const double pi = std::acos(-1.0);
   ASSERT_EQ(0u, model.Create(3, 1, 0));
   const int32_t corners[3][3] = {{0, 0, 0}, {4096, 0, 0}, {0, 4096, 0}};
@@ -203,8 +203,10 @@ TEST_F(RenderTest, LightingAgainstDoubles) {
   struct LightCase {
     double angle;  // between the light and the normal, about the y axis
     uint32_t ambient, diffuse, colour;
-  } cases[] = {{0, 0x000000, 0xFFFFFF, 0xFFFFFF}, {60, 0x202020, 0xFFFFFF, 0xFFFFFF},
-               {80, 0x102030, 0x8040C0, 0x40FFA0}, {100, 0x404040, 0xFFFFFF, 0xFFFFFF},
+  } cases[] = {{0, 0x000000, 0xFFFFFF, 0xFFFFFF},
+               {60, 0x202020, 0xFFFFFF, 0xFFFFFF},
+               {80, 0x102030, 0x8040C0, 0x40FFA0},
+               {100, 0x404040, 0xFFFFFF, 0xFFFFFF},
                {45, 0x000000, 0x808080, 0x7F7F7F}};
   for (const LightCase& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -237,7 +239,7 @@ TEST_F(RenderTest, LightingAgainstDoubles) {
   EXPECT_EQ(0xFFFFFF, Record(0, 7)[6]);
 }
 
-TEST_F(RenderTest, TextureCoordinatesInTexels) {
+TEST_F(ModelRenderTest, TextureCoordinatesInTexels) {
   ASSERT_EQ(0u, model.Create(3, 1, 0));
   const int32_t corners[3][3] = {{0, 0, 0}, {4096, 0, 0}, {0, 4096, 0}};
   for (uint32_t i = 0; i < 3; ++i) model.SetVertex(i, corners[i][0], corners[i][1], corners[i][2]);
@@ -278,7 +280,7 @@ TEST_F(RenderTest, TextureCoordinatesInTexels) {
   rig.display.texture = nullptr;
 }
 
-TEST_F(RenderTest, TheViewMatrixActsAfterTheModel) {
+TEST_F(ModelRenderTest, TheViewMatrixActsAfterTheModel) {
   rig.display.perspective = 1;
   Triangle({{{0, 0, 0}, {4096, 0, 0}, {0, 4096, 0}}});
   int32_t view[16];
@@ -301,7 +303,7 @@ TEST_F(RenderTest, TheViewMatrixActsAfterTheModel) {
 // The pyramid and the logo, turned and lit, in each drawing mode, into a
 // 320 x 240 surface of 16 bits: their checksums must not change unless the
 // drawing is meant to.
-TEST_F(RenderTest, GoldenFrames) {
+TEST_F(ModelRenderTest, GoldenFrames) {
   Y2DSurface target, texture;
   target.LinkYCD(&rig.ycd);
   texture.LinkYCD(&rig.ycd);
@@ -328,10 +330,12 @@ TEST_F(RenderTest, GoldenFrames) {
       model.Rotate(300, 700, 100);
       target.Render(0, 0, &model, flags, 160);
       frames.push_back(golden::FrameChecksum(target));
-      EXPECT_NE(frames.back(), [&] {
-        target.Clear(0x102030);
-        return golden::FrameChecksum(target);
-      }()) << std::hex << flags << ": something is drawn";
+      EXPECT_NE(frames.back(),
+                [&] {
+                  target.Clear(0x102030);
+                  return golden::FrameChecksum(target);
+                }())
+          << std::hex << flags << ": something is drawn";
     }
   }
   rig.display.texture = nullptr;

@@ -10,7 +10,7 @@
 
 namespace {
 
-class SurfaceTest : public ::testing::Test {
+class ModelSurfaceTest : public ::testing::Test {
  protected:
   ModelRig rig;
   Y3DSurface model;
@@ -28,7 +28,7 @@ bool IsIdentity(const int32_t* m) {
   return true;
 }
 
-TEST(SurfaceConstruction, EveryFieldStartsEmpty) {
+TEST(ModelConstruction, EveryFieldStartsEmpty) {
   Y3DSurface m;
   EXPECT_EQ(nullptr, m.coreData);
   EXPECT_EQ(nullptr, m.joints);
@@ -55,7 +55,7 @@ TEST(SurfaceConstruction, EveryFieldStartsEmpty) {
   EXPECT_EQ(4u, m.Create(3, 1, 0));
 }
 
-TEST_F(SurfaceTest, LayoutsOfEveryFlagCombination) {
+TEST_F(ModelSurfaceTest, LayoutsOfEveryFlagCombination) {
   struct Case {
     uint32_t flags;
     int32_t normal, colour, texCoord;
@@ -107,7 +107,7 @@ TEST_F(SurfaceTest, LayoutsOfEveryFlagCombination) {
   }
 }
 
-TEST_F(SurfaceTest, CreateRefusesCountsItCannotIndex) {
+TEST_F(ModelSurfaceTest, CreateRefusesCountsItCannotIndex) {
   struct Case {
     uint32_t vertices, polygons, code;
   } cases[] = {{0, 5, 4}, {5, 0, 4}, {65536, 1, 4}, {1, 65536, 4}, {0xFFFFFFFFu, 0xFFFFFFFFu, 4}, {3, 1, 0}};
@@ -140,7 +140,7 @@ TEST_F(SurfaceTest, CreateRefusesCountsItCannotIndex) {
 // the sine table (its quarter turn is 3.14 / 2, not pi / 2): 0.2 % of how
 // far the point (up to three times scaled) and the translations reach,
 // plus 2 units.
-TEST_F(SurfaceTest, TransformsActFirstInTheModelsOwnSpace) {
+TEST_F(ModelSurfaceTest, TransformsActFirstInTheModelsOwnSpace) {
   ASSERT_EQ(0u, model.Create(1, 1, 0));
   const double pi = std::acos(-1.0);
   struct Step {
@@ -195,7 +195,7 @@ TEST_F(SurfaceTest, TransformsActFirstInTheModelsOwnSpace) {
   EXPECT_EQ(100, model.modelMatrix[12]);
 }
 
-TEST_F(SurfaceTest, MatrixEdges) {
+TEST_F(ModelSurfaceTest, MatrixEdges) {
   ASSERT_EQ(0u, model.Create(4, 2, 0));
   EXPECT_EQ(0, model.dirty);
   model.Reset();  // nothing changed: nothing to do
@@ -233,7 +233,7 @@ TEST_F(SurfaceTest, MatrixEdges) {
   EXPECT_EQ(5, m[14]);
 }
 
-TEST_F(SurfaceTest, LockCountsAndExportsTheMatrix) {
+TEST_F(ModelSurfaceTest, LockCountsAndExportsTheMatrix) {
   ASSERT_EQ(0u, model.Create(4, 2, 0));
   model.Translate(-7, 8, 9);
   model.Scale(0x18000, -0x10000, 0x10000);
@@ -266,7 +266,7 @@ TEST_F(SurfaceTest, LockCountsAndExportsTheMatrix) {
   EXPECT_EQ(1, model.dirty);
 }
 
-TEST_F(SurfaceTest, Accessors) {
+TEST_F(ModelSurfaceTest, Accessors) {
   ASSERT_EQ(0u, model.Create(4, 2, 0));
   const YVERTEX3D none = Vertex(0);
   EXPECT_EQ(0, none.x);
@@ -324,7 +324,7 @@ TEST_F(SurfaceTest, Accessors) {
   EXPECT_EQ(1u, model.VerticesInUse());
 }
 
-TEST_F(SurfaceTest, PolygonsByValueShareVertices) {
+TEST_F(ModelSurfaceTest, PolygonsByValueShareVertices) {
   YVERTEX3D a{0, 0, 0, 0, 0, 127, 0xFF0000FF, 0, 0}, b{100, 0, 0, 0, 0, 127, 0xFF0000FF, 0x10000, 0},
       c{0, 100, 0, 0, 0, 127, 0xFF0000FF, 0, 0x10000}, d{100, 100, 0, 0, 0, 127, 0xFF0000FF, 0x10000, 0x10000};
   // An empty model of three vertices: 0, 1, 2.
@@ -367,7 +367,7 @@ TEST_F(SurfaceTest, PolygonsByValueShareVertices) {
 
 // With a 3D driver attached, normals and texture coordinates are kept as
 // given and no screen buffers are made.
-TEST_F(SurfaceTest, WithThreeDHardware) {
+TEST_F(ModelSurfaceTest, WithThreeDHardware) {
   int driver = 0;
   rig.display.gl = &driver;
   rig.display.glFixedPoint = 1;
