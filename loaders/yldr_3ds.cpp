@@ -1,7 +1,9 @@
 #include "loaders/yldr_3ds.h"
 
 #include <cstring>
+#include <new>
 
+#include "loaders/yldr_register.h"
 #include "loaders/ysurf_3d.h"
 #include "loaders/ysurf_3d_detail.h"
 
@@ -328,4 +330,4 @@ uint32_t YLoader_3DS::Start(Y3DSurface* surface, void* block, uint32_t blockSize
   return result;
 }
 
-uint32_t YLoader_Register3DS(ClassYDisplay* display) { return RegisterReader<YLoader_3DS>(display); }
+uint32_t YLoader_Register3DS(ClassYDisplay* display) { return YLoader_Register(display, new (std::nothrow) YLoader_3DS); }

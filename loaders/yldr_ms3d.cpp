@@ -1,7 +1,9 @@
 #include "loaders/yldr_ms3d.h"
 
 #include <cstring>
+#include <new>
 
+#include "loaders/yldr_register.h"
 #include "loaders/ysurf_3d.h"
 #include "loaders/ysurf_3d_detail.h"
 
@@ -249,4 +251,4 @@ uint32_t YLoader_MS3D::Start(Y3DSurface* surface, void* block, uint32_t blockSiz
   return result;
 }
 
-uint32_t YLoader_RegisterMS3D(ClassYDisplay* display) { return RegisterReader<YLoader_MS3D>(display); }
+uint32_t YLoader_RegisterMS3D(ClassYDisplay* display) { return YLoader_Register(display, new (std::nothrow) YLoader_MS3D); }

@@ -1,7 +1,9 @@
 #include "loaders/yldr_y3d.h"
 
 #include <cstring>
+#include <new>
 
+#include "loaders/yldr_register.h"
 #include "loaders/ysurf_3d.h"
 #include "loaders/ysurf_3d_detail.h"
 
@@ -118,4 +120,4 @@ uint32_t YLoader_Y3D::Start(Y3DSurface* surface, void* block, uint32_t blockSize
   return YLDR_OK;
 }
 
-uint32_t YLoader_RegisterY3D(ClassYDisplay* display) { return RegisterReader<YLoader_Y3D>(display); }
+uint32_t YLoader_RegisterY3D(ClassYDisplay* display) { return YLoader_Register(display, new (std::nothrow) YLoader_Y3D); }

@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "foundation/ymod_math.h"
-#include "graphics/ymod_dsp.h"
 #include "loaders/yldr_base.h"
 #include "loaders/ysurf_3d.h"
 
@@ -99,21 +97,6 @@ inline uint32_t StreamColourRuns(Y3DSurface* surface, YLDR_3DCALLBACKINFO* info,
     i += length;
   }
   return YLDR_OK;
-}
-
-// Makes a reader and registers it with the display, which then owns it. 1
-// registered; 0 for no display or when every slot is taken (the reader is
-// deleted again).
-template <class Reader>
-uint32_t RegisterReader(ClassYDisplay* display) {
-  if (display == nullptr) return 0;
-  auto* reader = new (std::nothrow) Reader;
-  if (reader == nullptr) return 0;
-  if (display->RegisterLoader(reader) == 0) {
-    delete reader;
-    return 0;
-  }
-  return 1;
 }
 
 }  // namespace y3d_detail
