@@ -23,6 +23,27 @@ const uint8_t* Record(const YLDR_3DCALLBACKINFO* info, uint32_t size, uint32_t k
 }
 bool Below(uint32_t first, uint32_t k, uint32_t capacity) { return uint64_t{first} + k < capacity; }
 
+// The walk the texel, colour and normal streams share: per vertex each
+// record goes to vertex index + k; per triangle the record's three corner
+// parts (cornerBytes apart) go to the triangle's three vertices. Records
+// past the capacities are skipped; the index advances by all of them.
+template <class Store>
+void StoreCorners(YLDR_3DCALLBACKINFO* info, bool perVertex, uint32_t& index, uint32_t vertexRecord,
+                  uint32_t triangleRecord, uint32_t cornerBytes, const Y3DSurface& model, Store store) {
+  const uint32_t size = perVertex ? vertexRecord : triangleRecord;
+  const uint32_t n = Records(info, size);
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint8_t* r = Record(info, size, k);
+    if (perVertex) {
+      if (Below(index, k, model.vertexCapacity)) store(index + k, r);
+    } else if (Below(index, k, model.polygonCapacity)) {
+      const uint16_t* p = model.polygons + size_t{index + k} * 3;
+      for (int c = 0; c < 3; ++c) store(p[c], r + cornerBytes * c);
+    }
+  }
+  index += n;
+}
+
 // A 16.16 normal component as the stored i8: n x scale / 65536, rounded
 // toward zero, its low byte kept.
 uint8_t NormalByte(int32_t n, int32_t scale) { return static_cast<uint8_t>((int64_t{n} * scale) / 65536); }
@@ -207,18 +228,7 @@ uint32_t Y3DSurface::LdrOnTexelStream(YLDR_3DCALLBACKINFO* info) {
     StoreI32(t, LoadI32(uv));
     StoreI32(t + 4, hardware ? LoadI32(uv + 4) : WrapNeg(LoadI32(uv + 4)));
   };
-  const uint32_t size = info->vertexTexels != 0 ? 12 : 24;
-  const uint32_t n = Records(info, size);
-  for (uint32_t k = 0; k < n; ++k) {
-    const uint8_t* r = Record(info, size, k);
-    if (info->vertexTexels != 0) {
-      if (Below(info->texelIndex, k, vertexCapacity)) store(info->texelIndex + k, r);
-    } else if (Below(info->texelIndex, k, polygonCapacity)) {
-      const uint16_t* p = polygons + size_t{info->texelIndex + k} * 3;
-      for (int c = 0; c < 3; ++c) store(p[c], r + 8 * c);
-    }
-  }
-  info->texelIndex += n;
+  StoreCorners(info, info->vertexTexels != 0, info->texelIndex, 12, 24, 8, *this, store);
   return YLDR_OK;
 }
 
@@ -230,17 +240,7 @@ uint32_t Y3DSurface::LdrOnColorStream(YLDR_3DCALLBACKINFO* info) {
     uint8_t* to = At(vertexData, colorOffset, colorStride, vertex);
     for (int k = 0; k < 4; ++k) to[k] = static_cast<uint8_t>(c >> (8 * k));
   };
-  const uint32_t n = Records(info, 4);
-  for (uint32_t k = 0; k < n; ++k) {
-    const uint8_t* r = Record(info, 4, k);
-    if (info->vertexColors != 0) {
-      if (Below(info->colorIndex, k, vertexCapacity)) store(info->colorIndex + k, r);
-    } else if (Below(info->colorIndex, k, polygonCapacity)) {
-      const uint16_t* p = polygons + size_t{info->colorIndex + k} * 3;
-      for (int c = 0; c < 3; ++c) store(p[c], r);
-    }
-  }
-  info->colorIndex += n;
+  StoreCorners(info, info->vertexColors != 0, info->colorIndex, 4, 4, 0, *this, store);
   return YLDR_OK;
 }
 
@@ -253,17 +253,6 @@ uint32_t Y3DSurface::LdrOnNormalStream(YLDR_3DCALLBACKINFO* info) {
     uint8_t* n = At(vertexData, normalOffset, normalStride, vertex);
     for (int c = 0; c < 3; ++c) n[c] = NormalByte(LoadI32(xyz + 4 * c), scale);
   };
-  const uint32_t size = info->vertexNormals != 0 ? 12 : 36;
-  const uint32_t n = Records(info, size);
-  for (uint32_t k = 0; k < n; ++k) {
-    const uint8_t* r = Record(info, size, k);
-    if (info->vertexNormals != 0) {
-      if (Below(info->normalIndex, k, vertexCapacity)) store(info->normalIndex + k, r);
-    } else if (Below(info->normalIndex, k, polygonCapacity)) {
-      const uint16_t* p = polygons + size_t{info->normalIndex + k} * 3;
-      for (int c = 0; c < 3; ++c) store(p[c], r + 12 * c);
-    }
-  }
-  info->normalIndex += n;
+  StoreCorners(info, info->vertexNormals != 0, info->normalIndex, 12, 36, 12, *this, store);
   return YLDR_OK;
 }

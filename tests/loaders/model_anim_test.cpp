@@ -10,11 +10,8 @@
 
 namespace {
 
-class ModelAnimTest : public ::testing::Test {
+class ModelAnimTest : public ModelTest {
  protected:
-  ModelRig rig;
-  Y3DSurface model;
-  void SetUp() override { rig.Link(model); }
   YVERTEX3D Posed(uint32_t i) {
     Y3DSURFACEINFO info;
     model.Lock(&info, true);

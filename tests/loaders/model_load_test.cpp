@@ -12,16 +12,8 @@
 
 namespace {
 
-class ModelLoadTest : public ::testing::Test {
+class ModelLoadTest : public ModelTest {
  protected:
-  ModelRig rig;
-  Y3DSurface model;
-  void SetUp() override { rig.Link(model); }
-  YVERTEX3D Vertex(uint32_t i) {
-    YVERTEX3D v;
-    model.GetVertex(i, &v);
-    return v;
-  }
   // A callback record over the words given.
   YLDR_3DCALLBACKINFO Batch(std::vector<int32_t>& words) {
     YLDR_3DCALLBACKINFO info{};

@@ -37,17 +37,10 @@ int32_t Texel(double v) {
   return int32_t(t);
 }
 
-class ModelReaderTest : public ::testing::Test {
+class ModelReaderTest : public ModelTest {
  protected:
-  ModelRig rig;
-  Y3DSurface model;
   uint32_t Load(const std::string& bytes, int8_t shift = 0, uint32_t flags = 0) {
     return rig.Load(model, bytes, shift, flags);
-  }
-  YVERTEX3D Vertex(uint32_t i) {
-    YVERTEX3D v;
-    model.GetVertex(i, &v);
-    return v;
   }
   std::array<uint16_t, 3> Face(uint32_t i) const {
     return {model.polygons[3 * i], model.polygons[3 * i + 1], model.polygons[3 * i + 2]};

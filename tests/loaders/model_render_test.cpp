@@ -20,11 +20,8 @@ struct Entry {
   int16_t depth;
 };
 
-class ModelRenderTest : public ::testing::Test {
+class ModelRenderTest : public ModelTest {
  protected:
-  ModelRig rig;
-  Y3DSurface model;
-  void SetUp() override { rig.Link(model); }
   const Entry* List() const { return static_cast<const Entry*>(model.drawList); }
   const int32_t* Record(uint32_t index, uint32_t words) const { return model.screenPolygons + index * words; }
   // One triangle of the three given corners.

@@ -1,7 +1,10 @@
 // A display and the engine modules a model reaches, without opening
 // anything: the math tables built, eight lights (all off), a perspective,
-// and the three model readers registered in the loader order.
+// and the three model readers registered in the loader order; and a test
+// fixture with a model on it.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
@@ -29,5 +32,18 @@ struct ModelRig : SurfaceRig {
     model.LinkYCD(&ycd);
     std::string copy = bytes;  // the loaders take a writable block
     return model.LoadModel(copy.empty() ? nullptr : &copy[0], uint32_t(copy.size()), 0, scaleShift, flags);
+  }
+};
+
+// A test with a rig and one model linked to it.
+class ModelTest : public ::testing::Test {
+ protected:
+  ModelRig rig;
+  Y3DSurface model;
+  void SetUp() override { rig.Link(model); }
+  YVERTEX3D Vertex(uint32_t i) {
+    YVERTEX3D v;
+    model.GetVertex(i, &v);
+    return v;
   }
 };

@@ -10,17 +10,7 @@
 
 namespace {
 
-class ModelSurfaceTest : public ::testing::Test {
- protected:
-  ModelRig rig;
-  Y3DSurface model;
-  void SetUp() override { rig.Link(model); }
-  YVERTEX3D Vertex(uint32_t i) {
-    YVERTEX3D v;
-    model.GetVertex(i, &v);
-    return v;
-  }
-};
+using ModelSurfaceTest = ModelTest;
 
 bool IsIdentity(const int32_t* m) {
   for (int i = 0; i < 16; ++i)
