@@ -67,7 +67,22 @@ void MarkHit(ClassEntity* e, uint8_t message, uint32_t other) {
     e->work2 = kHitMarker;
 }
 
-// (times + 1 passes) x frames x ms a frame, as a 64-bit span.
+// A projectile's message: contacts mark a hit, a frame after a hit
+// transforms it, any other frame flies. True when it flew.
+bool ProjectileStep(ClassEntity* e, uint32_t elapsed, uint8_t message, uint32_t other) {
+  if (message != EMSG_FRAME) {
+    MarkHit(e, message, other);
+    return false;
+  }
+  if (e->work2 == kHitMarker) {
+    e->TransForm();
+    return false;
+  }
+  Fly(e, elapsed);
+  return true;
+}
+
+// passes x frames x ms a frame, in 64 bits: a damaged word must not wrap.
 int64_t AnimationSpan(const ClassEntity* e, int64_t passes) {
   return passes * e->frameCount * e->frameTime;
 }
@@ -94,28 +109,12 @@ uint32_t ClassEntity::RMoveAniTimeOut(int32_t*, uint32_t elapsed, uint8_t messag
 }
 
 uint32_t ClassEntity::RMoveBullet(int32_t*, uint32_t elapsed, uint8_t message, uint32_t other) {
-  if (message != EMSG_FRAME) {
-    MarkHit(this, message, other);
-    return 0;
-  }
-  if (work2 == kHitMarker) {
-    TransForm();
-    return 0;
-  }
-  Fly(this, elapsed);
+  ProjectileStep(this, elapsed, message, other);
   return 0;
 }
 
 uint32_t ClassEntity::RMoveBulletOut(int32_t*, uint32_t elapsed, uint8_t message, uint32_t other) {
-  if (message != EMSG_FRAME) {
-    MarkHit(this, message, other);
-    return 0;
-  }
-  if (work2 == kHitMarker) {
-    TransForm();
-    return 0;
-  }
-  Fly(this, elapsed);
+  if (!ProjectileStep(this, elapsed, message, other)) return 0;
   work1 = Wrap(static_cast<int64_t>(work1) + elapsed);
   if (work1 >= AnimationSpan(this, static_cast<int64_t>(work2) + 4) / 4) TransForm();
   return 0;

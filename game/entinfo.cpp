@@ -2,14 +2,12 @@
 
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_memory.h"
+#include "game/le_bytes.h"
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+using gamebytes::Le16;
+using gamebytes::Le32;
 
 void ReadRecord(ENTITYINFO& r, const uint8_t* p) {
   r.insetTop = p[0];

@@ -8,16 +8,14 @@
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
 #include "game/graphics.h"
+#include "game/le_bytes.h"
 #include "game/player.h"
 #include "game/sound.h"
 
 namespace {
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+using gamebytes::Le16;
+using gamebytes::Le32;
 
 void ReadHeader(LEVELHEADER& h, const uint8_t* p) {
   std::memcpy(h.reserved0, p, sizeof h.reserved0);
