@@ -92,8 +92,8 @@ class ClassLevel {
   // becomes a bouncer of the stage, one of them may carry a drop.
   void PrepareMarathon();
   void PrepareMarathon2();
-  // First slot holding the hero, or kNoHero.
-  uint16_t FindHero() const;
+  // First slot holding the hero (type 100), or kNoHero.
+  uint16_t FindVostrel() const;
 
   // Fields, in order.
   MAINDATA* mainData;
