@@ -30,6 +30,13 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
+// Bytes of the pixel rows of a 24-bit image, or 0 when they are more than one
+// block can hold (the writer then writes nothing at all, not even a header).
+uint64_t WritableImageSize(uint32_t width, uint32_t height) {
+  const uint64_t total = Stride(width, 24) * height;
+  return total > YLDR_MAXBLOCK ? 0 : total;
+}
+
 // Blocks of one load, released on every way out.
 struct RowBuffers {
   uint8_t* file = nullptr;
@@ -159,7 +166,9 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
 }
 
 void YLoader_BMP::WriteHeader(ClassYFile* file, uint32_t width, uint32_t height) {
-  const uint64_t imageSize = Stride(width, 24) * height;
+  const uint64_t imageSize = WritableImageSize(width, height);
+  // A header must not promise rows that WritePixelData will refuse.
+  const bool writable = imageSize != 0 || width == 0 || height == 0;
   header = YBMP_HEADER{};
   header.magic = YBMP_MAGIC;
   header.fileSize = static_cast<uint32_t>(YBMP_HEADERSIZE + imageSize);
@@ -183,7 +192,7 @@ void YLoader_BMP::WriteHeader(ClassYFile* file, uint32_t width, uint32_t height)
   const uint32_t longs2[] = {header.compression,     header.imageSize,   header.xPixelsPerMetre,
                              header.yPixelsPerMetre, header.coloursUsed, header.coloursImportant};
   for (int i = 0; i < 6; ++i) Put32(bytes + 30 + 4 * i, longs2[i]);
-  if (file != nullptr) file->Write(bytes, sizeof bytes);
+  if (file != nullptr && writable) file->Write(bytes, sizeof bytes);
 }
 
 void YLoader_BMP::WritePixelData(ClassYFile* file, Y2DSurface* surface, const tagRECT* rect) {
@@ -191,8 +200,8 @@ void YLoader_BMP::WritePixelData(ClassYFile* file, Y2DSurface* surface, const ta
   // The kept header decides the size, so that the rows match it.
   const uint32_t width = header.width, height = header.height;
   const uint64_t stride = Stride(width, 24);
-  const uint64_t total = stride * height;
-  if (total == 0 || total > YLDR_MAXBLOCK) return;
+  const uint64_t total = WritableImageSize(width, height);
+  if (total == 0) return;
   tagRECT area;
   if (rect != nullptr)
     area = *rect;

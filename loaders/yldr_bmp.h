@@ -1,6 +1,6 @@
 // YLoader_BMP: the reader of uncompressed Windows bitmaps (1, 4, 8 and 24
 // bits per pixel, bottom-up or top-down, any info header of 40 bytes or more)
-// and the 24-bit BMP writer behind Y2DSurface::WriteBMP.
+// and the 24-bit BMP writer (WriteHeader, then WritePixelData).
 #pragma once
 #include <cstdint>
 
@@ -54,8 +54,8 @@ class YLoader_BMP : public ClassYLoaderBase {
   // The writer: WriteHeader for a 24-bit bottom-up image of width x height,
   // kept in the object; WritePixelData then writes the rows of rect (null:
   // the whole surface), each pixel in the colour the surface shows (an 8-bit
-  // surface through the display palette). Nothing is written when the image
-  // is too large for one block.
+  // surface through the display palette). Neither writes anything when the
+  // rows are too large for one block.
   void WriteHeader(ClassYFile* file, uint32_t width, uint32_t height);
   void WritePixelData(ClassYFile* file, Y2DSurface* surface, const tagRECT* rect);
 
