@@ -167,7 +167,9 @@ class ClassYFile {
   bool ConvertPackFile();  // YPCK to YPK2; the pack stays open, read and write
   uint32_t MoveData(uint32_t destination, uint32_t source, uint32_t length, uint32_t blockSize);
 
-  // Fields, in the documented order.
+  // Fields, in this order: the open file and folder, the pack header, the
+  // last path and the current folder (wide and 8-bit), the pack index, then
+  // the open mode and the three state bytes.
   YC_FILE* file;
   YC_DIR* folder;
   uint8_t packHeader[28];  // the open pack's header (YPK2 layout, little-endian)

@@ -51,7 +51,8 @@ class ClassYMemory {
   static uint32_t CompressZLib(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
   static uint32_t UnCompressZLib(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
 
-  // Fields, in the documented order.
+  // Fields, in this order: the tracked-block list (starts, sizes), the LZW
+  // dictionary (offsets, lengths), then the list capacity and the LZW count.
   void** listBlocks;     // per slot: the block start (its prefix)
   uint32_t* listSizes;   // per slot: caller's size + 4; 0 marks a free slot
   uint32_t* lzwOffsets;  // LZW dictionary, only during a compression call
