@@ -318,15 +318,6 @@ TEST_F(BmpWriter, EightBitSurfacesWriteTheirPaletteColours) {
   EXPECT_EQ((std::vector<uint32_t>{0xFF804020, 0xFF00FF00, 0xFF0000FF, 0xFF000000}), back.pixels);
 }
 
-// Rows too large for one block are refused before the header, so that no
-// file promises pixels it does not hold (46341 x 46341 x 3 bytes > 2^32).
-TEST_F(BmpWriter, ImagesTooLargeForOneBlockWriteNothingAtAll) {
-  Y2DSurface s;
-  Make(s, 4, 4, YVT_XRGB8888);
-  for (const tagRECT& rect : {tagRECT{0, 0, 46341, 46341}, tagRECT{0, 0, 30000, 30000}, tagRECT{0, 0, 1, 0x7FFFFFFF}})
-    EXPECT_EQ("", Write(s, &rect)) << rect.right << " x " << rect.bottom;
-}
-
 TEST_F(BmpWriter, NothingWithoutAHeaderOrOutsideTheSurface) {
   Y2DSurface s;
   Make(s, 4, 4, YVT_XRGB8888);

@@ -5,6 +5,7 @@
 // fuzz target.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -62,3 +63,20 @@ struct RecordingSurface : Y2DSurfaceBase {
     return 0;
   }
 };
+
+// The body of the image readers' fuzz targets: reader on arbitrary bytes
+// into a recording surface that refuses pictures past 2^18 pixels, so that a
+// claimed size does not become a gigabyte. Aborts unless every row started on
+// a row boundary inside the picture, the surface was created at most once,
+// the answer is a loader code, and a picture loaded whole has every pixel.
+inline void FuzzImageReader(ClassYLoaderBase& reader, const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return;
+  RecordingSurface surface;
+  surface.maxPixels = uint64_t{1} << 18;
+  const uint32_t result = reader.Start(&surface, const_cast<uint8_t*>(data), uint32_t(size), 4, 1);
+  if (!surface.rowsInRange || surface.creates > 1) std::abort();
+  if (result != 0 && result != 1 && result != 2 && result != 3) std::abort();
+  if (result == 0)
+    for (uint32_t p : surface.pixels)
+      if (p == RecordingSurface::kUnset) std::abort();
+}
