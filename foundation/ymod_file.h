@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/ymod_memory.h"
 #include "platform/cfile.h"
 #include "platform/ytypes.h"
 
@@ -200,7 +201,7 @@ class ClassYFile {
   uint32_t ReadEntry(YPK_FILEINFO* out, uint32_t index);
   struct PackEdit;
   struct PackOutput;
-  uint32_t ReadTable(uint32_t*& slots, uint32_t& fileSize, uint32_t count);
+  uint32_t ReadTable(YMemoryBlock<uint32_t>& table, uint32_t& fileSize, uint32_t count);
   bool CopyOut(PackOutput& out, uint32_t from, uint64_t length, uint8_t* block);
   uint32_t RebuildPack(const PackEdit& edit);
   uint32_t CommitPack(YC_FILE* temp, const char16_t* tempName);
