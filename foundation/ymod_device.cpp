@@ -11,6 +11,13 @@ namespace {
 const char16_t kModelName[] = u"GP2X F-100";
 const char16_t kOSName[] = u"Linux";
 
+// One reading of the clock, so that date and time belong to the same moment.
+Y_DATETIME Now(bool local) {
+  Y_DATETIME d;
+  ycDateFromSeconds(time(nullptr), local, d);
+  return d;
+}
+
 }  // namespace
 
 void ClassYDevice::BatteryFromReading(uint16_t reading, uint8_t& level, uint8_t& status) {
@@ -45,25 +52,21 @@ uint8_t ClassYDevice::GetBatteryStatus() {
 }
 
 void ClassYDevice::CurrentTime(uint8_t& hour, uint8_t& minute, uint8_t& second, bool local) {
-  Y_DATETIME d;
-  ycDateFromSeconds(time(nullptr), local, d);
+  const Y_DATETIME d = Now(local);
   hour = d.hour;
   minute = d.minute;
   second = d.second;
 }
 
 void ClassYDevice::CurrentDate(uint32_t& year, uint8_t& month, uint8_t& day, bool local) {
-  Y_DATETIME d;
-  ycDateFromSeconds(time(nullptr), local, d);
+  const Y_DATETIME d = Now(local);
   year = d.year;
   month = d.month;
   day = d.day;
 }
 
 uint32_t ClassYDevice::TimestampNow(bool local) {
-  // One reading, so that date and time belong to the same moment.
-  Y_DATETIME d;
-  ycDateFromSeconds(time(nullptr), local, d);
+  const Y_DATETIME d = Now(local);
   return ClassYStd::DateTimeToTimestamp(&d);
 }
 
