@@ -141,6 +141,19 @@ class ClassEntity {
   uint32_t RMoveBncSpawn(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
   uint32_t RMoveFireworks(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
 
+  // --- Item and show behaviours, scripts 20 to 24 (game/behave_items.cpp).
+  uint32_t AMoveSpawnSpecial(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t AMoveScore(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t AMovePupBounce(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t AMoveItemIntro(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t AMoveStreamFire(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  // --- The head creature and its spike, scripts 40 and 41 (game/behave_head.cpp).
+  uint32_t DMoveHead(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t DMoveTail(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  // --- Platforms and switch blocks, scripts 54 and 55 (game/behave_platforms.cpp).
+  uint32_t OMovePlatform(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t OMoveSwitch(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+
   // Fields, in order.
   MAINDATA* mainData;
   ClassEntity* slots;  // slot 0 of this array
