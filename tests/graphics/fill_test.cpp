@@ -125,6 +125,34 @@ TEST_F(FillTest, OpacityWordPathsMatchTheSinglePixelForm) {
   }
 }
 
+// Rows long enough for the vectorised word loops (several words at once and
+// the words left over), on the 16-bit types.
+TEST_F(FillTest, OpacityOnLongRowsMatchesTheSinglePixelForm) {
+  for (uint8_t type : {2, 3, 4}) {
+    ASSERT_EQ(surface.Create(44, 2, type, 1), 0u);
+    for (uint32_t o : {9u, 16u, 32u, 64u, 100u, 128u, 192u, 224u, 240u, 250u}) {
+      if (YPix_QuantiseOpacity(type, o) == 0) continue;
+      for (int left : {1, 2}) {
+        for (int width : {37, 38, 41}) {
+          const uint32_t colour = rng() & 0xFFFFFF;
+          const std::vector<uint32_t> before = Randomise();
+          const tagRECT r = {left, 1, left + width, 2};
+          surface.FillRect(&r, colour, 8, o);
+          const uint32_t c = Premultiplied(type, colour, o);
+          for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 44; ++x) {
+              const uint32_t old = before[y * 44 + x];
+              const bool inside = static_cast<int>(x) >= left && static_cast<int>(x) < left + width && y == 1;
+              ASSERT_EQ(Raw(x, y), inside ? OpacityPixel(type, old, c, o) : old)
+                  << "type " << int(type) << " opacity " << o << " left " << left << " width " << width << " at "
+                  << x << "," << y;
+            }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(FillTest, AddAndSubtractPerChannel) {
   for (uint8_t type : {2, 3, 4, 5, 6}) {
     ASSERT_EQ(surface.Create(9, 4, type, 1), 0u);
