@@ -55,12 +55,13 @@ def main():
     net = {name: max(0, n - empty * units) for name, (n, units, _) in table.items()}
     print(f"{'job':<26}{'instructions':>13}{'per unit':>11}  {'beside':<20}{'instructions':>13}"
           f"{'ratio':>8}{'frame':>8}")
+    peers = {peer for _, _, peer in table.values()}
     for name, (n, units, peer) in table.items():
-        if peer is None:
+        if name in peers:
             continue
         ours, theirs = net[name], net.get(peer, 0)
         ratio = f"{ours / theirs:.1f}x" if theirs else "-"
-        print(f"{name:<26}{ours:>13,}{ours // units:>11,}  {peer:<20}{theirs:>13,}{ratio:>8}"
+        print(f"{name:<26}{ours:>13,}{ours // units:>11,}  {peer or '-':<20}{theirs:>13,}{ratio:>8}"
               f"{100 * ours / FRAME:>7.1f}%")
 
 
