@@ -282,6 +282,51 @@ TEST_F(BltTest, ClippedBlitsMatchAPerPixelMapping) {
   }
 }
 
+// The same with the colour key, and now and then the whole source: the
+// unturned display takes the short path of system-memory surfaces, the
+// turned ones the general path; both draw what the mapping says and leave
+// the lock counts as they were.
+TEST_F(BltTest, KeyedClippedBlitsMatchAPerPixelMappingInEveryOrientation) {
+  for (int turn = 0; turn < 4; ++turn) {
+    rig.Turn(turn);
+    Y2DSurface src, dst;
+    Make(src, 17, 11, YVT_RGB565);
+    Make(dst, 23, 19, YVT_RGB565);
+    Randomise(src);
+    src.SetColorKey(src.GetPixel(3, 4));
+    for (int i = 0; i < 40; ++i) SetStored(src, (i * 7) % 17, (i * 5) % 11, Stored(src, 3, 4));
+    const uint32_t key = src.GetPixel(3, 4);
+    std::uniform_int_distribution<int> pos(-20, 25);
+    for (int trial = 0; trial < 40; ++trial) {
+      dst.Clear(0);
+      tagRECT clip{2, 1, 21, 17};
+      dst.SetClipper(&clip);
+      const int x = pos(rng), y = pos(rng);
+      tagRECT part{pos(rng) % 10, pos(rng) % 8, 0, 0};
+      part.right = part.left + 12;
+      part.bottom = part.top + 9;
+      const bool whole = trial % 5 == 0;
+      if (whole) part = {0, 0, 17, 11};
+      const int32_t result = dst.BltFast(x, y, &src, whole ? nullptr : &part, 1, 0);
+      EXPECT_EQ(0u, dst.lockCount);
+      EXPECT_EQ(0u, src.lockCount);
+      int inside = 0;
+      for (int vy = 0; vy < 19; ++vy)
+        for (int vx = 0; vx < 23; ++vx) {
+          const int sx = part.left + vx - x, sy = part.top + vy - y;
+          const bool in = vx >= clip.left && vx < clip.right && vy >= clip.top && vy < clip.bottom &&
+                          sx >= std::max(part.left, 0) && sx < std::min<int>(part.right, 17) &&
+                          sy >= std::max(part.top, 0) && sy < std::min<int>(part.bottom, 11);
+          const uint32_t from = in ? src.GetPixel(sx, sy) : 0;
+          inside += in;
+          ASSERT_EQ(in && from != key ? from : 0, dst.GetPixel(vx, vy))
+              << "turn " << turn << " trial " << trial << " at " << vx << "," << vy;
+        }
+      EXPECT_EQ(inside == 0 ? 4 : 0, result) << "turn " << turn << " trial " << trial;
+    }
+  }
+}
+
 TEST_F(BltTest, SurfacesThatCannotBlit) {
   Y2DSurface created, uncreated;
   Make(created, 4, 4, YVT_RGB565);
