@@ -1,7 +1,8 @@
 // Mixing speed in seconds of 44100 Hz stereo 16-bit audio per second of CPU
 // ("x_realtime"; the physical limit is 1): a generated 4-channel module, 16
 // effect channels at once, and, where libxmp is installed, the same module
-// rendered by libxmp in the same run with the ratio between the two.
+// rendered by libxmp (nearest sample, no interpolation) in the same run with
+// the ratio between the two.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -78,13 +79,14 @@ BENCHMARK(BM_MixSixteenEffects);
 
 #ifdef VOSTREL_HAVE_XMP
 // Both players render one second of the module per iteration, each timed on
-// the thread's CPU clock; libxmp interpolates and we do not.
+// the thread's CPU clock; libxmp takes the nearest sample, as we do.
 void BM_ModuleAgainstLibxmp(benchmark::State& state) {
   const Bytes module = BenchModule();
   Renderer ours(module);
   xmp_context ctx = xmp_create_context();
   if (xmp_load_module_from_memory(ctx, module.data(), long(module.size())) != 0 ||
-      xmp_start_player(ctx, kRate, 0) != 0) {
+      xmp_start_player(ctx, kRate, 0) != 0 ||
+      xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST) != 0) {
     state.SkipWithError("libxmp could not load the module");
     xmp_free_context(ctx);
     return;
