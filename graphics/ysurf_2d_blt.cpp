@@ -148,15 +148,9 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagR
         PutPixelRaw(x + i, y + j, c, static_cast<int32_t>(F), property, dstPixels);
       }
   }
-<<<<<<< HEAD
   if (!direct) {
     Unlock();
     source->Unlock();
   }
-  return 0;
-=======
-  Unlock();
-  source->Unlock();
   return YDSP_OK;
->>>>>>> main
 }
