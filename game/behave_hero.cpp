@@ -436,12 +436,9 @@ void Hero::TakeLadder() {
   const bool up = Held(GK_C_UP);
   const bool down = !up && Held(GK_C_DOWN) && state == HERO_GROUND;
   if (!up && !down) return;
-  // The hero's box where it stood, not where this frame's floor probe put it.
-  const int32_t left = (e.x >> 8) + e.Info().insetLeft;
-  const int32_t right = (e.x >> 8) + static_cast<int32_t>(e.width) * e.tilesX - e.Info().insetRight;
-  const int32_t top = (e.y >> 8) + e.Info().insetTop;
-  const int32_t feet = (e.y >> 8) + static_cast<int32_t>(e.height) * e.tilesY - e.Info().insetBottom;
-  const int32_t centre = (left + right) / 2;
+  // The hero's box where this frame moved it (on the ground, 4 pixels into
+  // the floor: the probe).
+  const int32_t top = BoxTop(e), feet = BoxBottom(e), centre = BoxCentreX(e);
   for (uint32_t i = 0; i < kEntitySlots; ++i) {
     ClassEntity& o = e.slots[i];
     if (&o == &e || o.type == 0 || (o.flags & ENTITY_CLIMBABLE) == 0) continue;
@@ -454,7 +451,7 @@ void Hero::TakeLadder() {
     else
       takes = (o.newY >> 8) + 4 >= top && otherTop < feet + 12;
     if (!takes) continue;
-    e.newX = Wrap((static_cast<int64_t>(BoxCentreX(o)) - (centre - (e.x >> 8))) * 256);
+    e.newX = Wrap((static_cast<int64_t>(BoxCentreX(o)) - (centre - (e.newX >> 8))) * 256);
     if (down)
       behave::PutBottom(e, otherTop + 4);
     else
