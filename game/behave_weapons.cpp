@@ -48,7 +48,7 @@ void CentreAt(ClassEntity& e, int32_t cx, int32_t cy) {
   e.newY = Wrap((static_cast<int64_t>(cy) - e.height / 2) * 256);
 }
 
-// An owner's centre where it moves to this frame, pixels.
+// Where an entity moves to this frame, pixels.
 int32_t NewCentreX(const ClassEntity& e) { return (e.newX >> 8) + e.width / 2; }
 int32_t NewCentreY(const ClassEntity& e) { return (e.newY >> 8) + e.height / 2; }
 
@@ -221,7 +221,8 @@ uint32_t ClassEntity::WMoveSword(int32_t*, uint32_t, uint8_t message, uint32_t) 
   }
   const int32_t* offset = kOffsets[index < kLast ? index : kLast];
   const int32_t dx = facing != 0 ? -offset[0] : offset[0];
-  CentreAt(*this, NewCentreX(*owner) + dx, NewCentreY(*owner) - 4 + offset[1]);
+  // Round where the owner stands: its move this frame is only the floor probe.
+  CentreAt(*this, owner->CentreX() + dx, owner->CentreY() - 4 + offset[1]);
   return 0;
 }
 
@@ -243,7 +244,7 @@ uint32_t ClassEntity::WMoveGun(int32_t* keys, uint32_t elapsed, uint8_t message,
     Destroy();
     return 0;
   }
-  CentreAt(*this, NewCentreX(*owner), NewCentreY(*owner) - 24);
+  CentreAt(*this, owner->CentreX(), owner->CentreY() - 24);
   if (behave::Key(keys, GK_C_FIRE) == 0) {
     Destroy();
     return 0;

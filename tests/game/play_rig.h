@@ -99,7 +99,10 @@ struct PlayRig : EntityRig {
     seed->value0 = 640;
     ENTITYINFO* burst = type(WEAPON_BURST, 8, 8, 3, ENTITY_WEAPON | ENTITY_OFFVIEW, 31);
     burst->value0 = 480;
-    type(256, 8, 8, 4, ENTITY_OFFVIEW, 0)->value0 = 30;  // puffs
+    ENTITYINFO* puff = type(256, 8, 8, 4, ENTITY_OFFVIEW, 0);
+    puff->value0 = 30;
+    puff->frameCount = 2;
+    puff->frameTime = 150;
     // Bouncers: families of three sizes, each popping into two of the next.
     for (uint16_t t = kFirstBouncer; t <= kLastBouncer; ++t) {
       const uint16_t size = static_cast<uint16_t>(t == 146 ? 32 : 32 - 8 * ((t - kFirstBouncer) % 3));
