@@ -112,15 +112,15 @@ class Head {
   }
 
   void Touched(uint32_t other) {
-    ClassEntity* weapon = behave::Other(e_, other);
+    ClassEntity* weapon = behave::Linked(e_, other);
     const int32_t phase = e_->param;
     if (player_.bossCooldown != 0 || phase == HEAD_HURT || phase == HEAD_RAIN_CALL || phase == HEAD_RAIN ||
         phase == HEAD_DYING || phase == HEAD_BEATEN || weapon == nullptr || (weapon->flags & ENTITY_WEAPON) == 0 ||
         weapon->type == T_ROPE)
       return;
-    if (player_.bossHealth > 2) behave::PlaySfx(e_, SFX_HIT);
+    if (player_.bossHealth > 2) behave::PlaySfx(e_->mainData, SFX_HIT);
     if (player_.bossHealth == 0) {
-      behave::PlaySfx(e_, SFX_HIT);
+      behave::PlaySfx(e_->mainData, SFX_HIT);
       Enter(HEAD_DYING);
       e_->work2 = 0;
       e_->value2 = 0;
@@ -180,10 +180,10 @@ class Head {
       case HEAD_HURT:
         if (player_.bossHealth < 2) {
           Enter(HEAD_RAIN);
-          behave::PlaySfx(e_, SFX_RAIN);
+          behave::PlaySfx(e_->mainData, SFX_RAIN);
         } else if (after >= 2500) {
           Enter(HEAD_RAIN_CALL);
-          behave::PlaySfx(e_, SFX_ROAR);
+          behave::PlaySfx(e_->mainData, SFX_ROAR);
         }
         break;
       case HEAD_SUMMON:
@@ -191,9 +191,9 @@ class Head {
           if (e_->targetX == 0 && HalfBeaten()) {
             Make(w * 8, h * 16 + 64, T_FIRESTREAM, 0);
             e_->targetX = 6000;
-            behave::PlaySfx(e_, SFX_SUMMON);
+            behave::PlaySfx(e_->mainData, SFX_SUMMON);
           } else {
-            behave::PlaySfx(e_, SFX_SNORT);
+            behave::PlaySfx(e_->mainData, SFX_SNORT);
           }
         }
         if (after >= 2500) Enter(HEAD_IDLE);
@@ -219,7 +219,7 @@ class Head {
           if (player_.bossHealth == 0) Make(w * 16, Above(T_BIG_BOUNCER), T_BIG_BOUNCER, 0);
           e_->targetX = 5000;
           Enter(HEAD_RAIN_CALL);
-          behave::PlaySfx(e_, SFX_ROAR);
+          behave::PlaySfx(e_->mainData, SFX_ROAR);
         }
         break;
       case HEAD_STORM:
@@ -253,7 +253,7 @@ class Head {
       if ((r & 3) == 0 && e_->targetX == 0) {
         if (bouncers <= 1) {
           Enter(HEAD_STORM);
-          behave::PlaySfx(e_, SFX_STORM);
+          behave::PlaySfx(e_->mainData, SFX_STORM);
           return;
         }
         stormTried = true;  // too many bouncers: go on at the third rule
@@ -279,7 +279,7 @@ class Head {
       phase = HEAD_SUMMON + static_cast<int32_t>(Math(e_).Rand() % 3);
     }
     Enter(phase);
-    if (phase != HEAD_SUMMON) behave::PlaySfx(e_, SFX_SNORT);
+    if (phase != HEAD_SUMMON) behave::PlaySfx(e_->mainData, SFX_SNORT);
   }
 
   void Spit() {
@@ -291,7 +291,7 @@ class Head {
     }
     const uint32_t r = Math(e_).Rand();
     Enter(side + 2 * static_cast<int32_t>(r & 1));
-    behave::PlaySfx(e_, SFX_SPIT);
+    behave::PlaySfx(e_->mainData, SFX_SPIT);
   }
 
   // The pose picks the sheet cell, the size and where it sits from the base:
@@ -408,9 +408,9 @@ uint32_t ClassEntity::DMoveHead(int32_t*, uint32_t elapsed, uint8_t message, uin
 
 uint32_t ClassEntity::DMoveTail(int32_t*, uint32_t elapsed, uint8_t message, uint32_t other) {
   if (message == EMSG_TOUCH) {
-    ClassEntity* weapon = behave::Other(this, other);
+    ClassEntity* weapon = behave::Linked(this, other);
     if (weapon != nullptr && weapon->type == T_SWORD && param >= SPIKE_AIM && param <= SPIKE_SINK) {
-      behave::PlaySfx(this, Info().spare[0]);  // its hit sound
+      behave::PlaySfx(this->mainData, Info().spare[0]);  // its hit sound
       param = SPIKE_FALL;
     }
     return 0;

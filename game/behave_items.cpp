@@ -171,7 +171,7 @@ uint32_t ClassEntity::AMovePupBounce(int32_t*, uint32_t elapsed, uint8_t message
     return 0;
   }
   if (message != EMSG_BOTTOM) return 0;
-  ClassEntity* solid = behave::Other(this, other);
+  ClassEntity* solid = behave::Linked(this, other);
   if (solid == nullptr || (solid->flags & ENTITY_SOLID) == 0) return 0;
   if (work2 == PUP_FLYING && work1 < 0) return 0;  // still rising
   behave::PutOnTop(this, *solid);
@@ -194,7 +194,7 @@ uint32_t ClassEntity::AMovePupBounce(int32_t*, uint32_t elapsed, uint8_t message
 
 uint32_t ClassEntity::AMoveItemIntro(int32_t*, uint32_t elapsed, uint8_t message, uint32_t other) {
   if (message == EMSG_TOUCH) {
-    ClassEntity* toucher = behave::Other(this, other);
+    ClassEntity* toucher = behave::Linked(this, other);
     if (param != kIntroPlaced || toucher == nullptr || toucher->type != 100 || toucher->param == 36) return 0;
     if (value0 == 1) {
       ClassPlayer& player = Player(this);

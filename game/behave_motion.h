@@ -1,33 +1,21 @@
-// Small motion rules that the item, platform and head behaviours share:
-// 32-bit results that wrap as the console's arithmetic does, falls that
-// grow their speed every millisecond (summed in closed form, so a long step
-// costs no more than a short one), resting on a solid and riding it, and the
-// fall out of the level's bottom. Internal to the behaviour files.
+// Motion rules that the item, platform and head behaviours add to the shared
+// helpers of game/behave_util.h: falls that grow their speed every
+// millisecond (summed in closed form, so a long step costs no more than a
+// short one), straight moves that stop on their limit, resting on a solid
+// and riding a moving platform, the fall out of the level's bottom, and the
+// hero's slot kept in a word. Internal to the behaviour files.
 #pragma once
 #include <cstdint>
 
-#include "foundation/records/yarvrecords.h"
-#include "foundation/ymod_math.h"
+#include "game/behave_hero.h"
+#include "game/behave_util.h"
 #include "game/entity.h"
 #include "game/player.h"
-#include "game/sound.h"
 
 namespace behave {
 
-// Entity flag of the hero while it can stand on things (cleared when hurt).
-constexpr uint16_t kStandingFlag = 0x2000;
-
-inline int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-
-inline ClassYMath& Math(ClassEntity* e) { return *e->mainData->coreData->math; }
+inline ClassYMath& Math(ClassEntity* e) { return Math(e->mainData); }
 inline ClassPlayer& Player(ClassEntity* e) { return *e->mainData->player; }
-
-inline void PlaySfx(ClassEntity* e, uint32_t id) {
-  if (id != 0 && e->mainData->sound != nullptr) e->mainData->sound->PlaySfx(id);
-}
-
-// The other party of a message, or null when param names no slot.
-inline ClassEntity* Other(ClassEntity* e, uint32_t slot) { return slot < kEntitySlots ? &e->slots[slot] : nullptr; }
 
 // The distance of a fall over e ms in which, each ms, the speed v grows by 1
 // (not above cap) and the position by ((v + bias) / d) x 4, the division
@@ -69,14 +57,11 @@ inline bool Toward(int32_t from, int64_t limit, int64_t step, int32_t& out) {
   return false;
 }
 
-// Puts e's box bottom on the top of other's box, both at this step's new
-// positions.
-inline void PutOnTop(ClassEntity* e, const ClassEntity& other) {
-  e->newY = Wrap(static_cast<int64_t>(other.newY) + (static_cast<int64_t>(other.bounds.top) - e->bounds.bottom) * 256);
-}
+// Puts e's box bottom on the top of other's box, both where they move to
+// this step.
+inline void PutOnTop(ClassEntity* e, const ClassEntity& other) { PutBottom(*e, BoxTop(other)); }
 
 // A moving platform carries what stands on it: x moves as the platform does.
-constexpr uint16_t kCarrierType = 173;
 inline void Ride(ClassEntity* e, const ClassEntity& other) {
   if (other.type == kCarrierType) e->newX = Wrap(static_cast<int64_t>(e->newX) + other.newX - other.x);
 }

@@ -121,8 +121,8 @@ void ShowSwitchState(ClassEntity* slots, uint8_t state) {
 
 uint32_t ClassEntity::OMovePlatform(int32_t*, uint32_t elapsed, uint8_t message, uint32_t other) {
   if (message == EMSG_TOP) {  // the hero stepped on a crumbling platform
-    ClassEntity* rider = behave::Other(this, other);
-    if (param == PLAT_CRUMBLE_WAIT && rider != nullptr && (rider->flags & behave::kStandingFlag) != 0) {
+    ClassEntity* rider = behave::Linked(this, other);
+    if (param == PLAT_CRUMBLE_WAIT && rider != nullptr && (rider->flags & ENTITY_HERO) != 0) {
       param = PLAT_CRUMBLE_SHAKE;
       work2 = 0;
     }
@@ -197,7 +197,7 @@ uint32_t ClassEntity::OMovePlatform(int32_t*, uint32_t elapsed, uint8_t message,
 }
 
 uint32_t ClassEntity::OMoveSwitch(int32_t*, uint32_t elapsed, uint8_t message, uint32_t other) {
-  ClassEntity* party = behave::Other(this, other);
+  ClassEntity* party = behave::Linked(this, other);
   switch (message) {
     case EMSG_FRAME:
       if (param == SWITCH_RESTING) {
@@ -223,7 +223,7 @@ uint32_t ClassEntity::OMoveSwitch(int32_t*, uint32_t elapsed, uint8_t message, u
       behave::Ride(this, *party);
       break;
     case EMSG_TOP:  // the hero stands on it
-      if (frameBase == 0 || party == nullptr || (party->flags & behave::kStandingFlag) == 0) break;
+      if (frameBase == 0 || party == nullptr || (party->flags & ENTITY_HERO) == 0) break;
       Player(this).switchState = value0 != 0 ? 0 : 1;
       ShowSwitchState(slots, Player(this).switchState);
       break;
