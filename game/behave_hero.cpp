@@ -26,6 +26,8 @@ using behave::Wrap;
 
 namespace {
 
+constexpr uint16_t kItemIntroScript = 23;
+
 constexpr uint32_t kLevels = 50;
 constexpr uint32_t kLocations = 5;
 constexpr uint32_t kLevelsPerLocation = 10;
@@ -530,7 +532,9 @@ void Hero::Touched(uint32_t slot) {
   ClassEntity* other = Linked(&e, slot);
   if (other == nullptr) return;
   if (player.protectTimer == 0 && state != HERO_CHEER && (other->flags & ENTITY_HARMFUL) != 0) Hurt();
-  if ((other->flags & ENTITY_PICKUP) == 0) return;
+  // An item that flies into place (script 23) handles its own touch: one
+  // touch is counted once, whichever of the two slots the pass asks first.
+  if ((other->flags & ENTITY_PICKUP) == 0 || other->Info().script == kItemIntroScript) return;
   switch (other->type) {
     case PICKUP_HARPOONS:
       if (player.harpoonPower < kMaxHarpoonPower) ++player.harpoonPower;
