@@ -154,6 +154,32 @@ TEST(ItemIntro, OnlyThePlacedItemCountsAndOnlyForTheHero) {
   EXPECT_EQ(1, rig.player.collected);
 }
 
+// A flying-in item that also carries the pick-up flag is touched once: the
+// sprite pass tells both slots, lower slot first, and the count must not
+// depend on which of the two is lower.
+TEST(ItemIntro, OneTouchIsCountedOnceWhicheverSlotIsAskedFirst) {
+  for (bool heroFirst : {true, false}) {
+    Items rig;
+    rig.Type(HERO).script = 30;
+    rig.Type(ITEM).flags = ENTITY_PICKUP;
+    uint16_t hero, item;
+    if (heroFirst) {
+      hero = rig.Make(HERO, 100, 100, 32);
+      item = rig.Make(ITEM, 100, 100, 10);
+    } else {
+      item = rig.Make(ITEM, 100, 100, 10);
+      hero = rig.Make(HERO, 100, 100, 32);
+    }
+    rig.player.protectTimer = 0;
+    const uint16_t first = std::min(hero, item), second = std::max(hero, item);
+    rig[first].Send(EMSG_TOUCH, second, nullptr, 0);
+    rig[second].Send(EMSG_TOUCH, first, nullptr, 0);
+    EXPECT_EQ(1, rig.player.collected) << (heroFirst ? "hero in the lower slot" : "item in the lower slot");
+    EXPECT_EQ(AFTER, rig[item].type);
+    EXPECT_EQ(1u, rig.Holding(SPARKLE).size());
+  }
+}
+
 TEST(FloatingScore, BouncesFourTimesThenLeavesSidewaysSpeedingUp) {
   Items rig(5);
   const uint16_t s = rig.Make(SCORE, 100, 100);
