@@ -38,8 +38,8 @@ constexpr uint16_t kNoSlot = 0xFFFF;
 // Entity flags (ClassEntity.flags and the entity-information flags).
 enum : uint16_t {
   ENTITY_MIRRORED = 0x0001,   // the animation runs leftward on the sheet
-  ENTITY_SOLID = 0x0008,      // contact with it stops projectiles and the hero
   ENTITY_OFFVIEW = 0x0004,    // freed once it leaves the view
+  ENTITY_SOLID = 0x0008,      // contact with it stops projectiles and the hero
   ENTITY_BLINK = 0x0010,      // hidden this frame
   ENTITY_LAYERS = 0x00E0,     // drawing layer in the level
   ENTITY_HARMFUL = 0x0100,    // touching it hurts the hero

@@ -382,6 +382,11 @@ ClassGraphics::LOGOPOSE ClassGraphics::LogoPose(uint32_t angle) {
 
 void ClassGraphics::DrawLogo(Y2DSurface* dest, uint32_t angle, int32_t y) {
   if (dest == nullptr || angle == 0 || logo.polygonCapacity == 0) return;
+  const LOGOPOSE pose = LogoPose(angle);
+  logo.Reset();
+  logo.Translate(pose.x, pose.y, 0);
+  logo.Scale(pose.scale, pose.scale, pose.scale);
+  logo.Rotate(pose.turnX, pose.turnY, 0);
   dest->Render(0, y, &logo, 0x80000200, 0);
 }
 

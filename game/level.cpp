@@ -217,7 +217,7 @@ bool ClassLevel::ReadFromPack(uint8_t level) {
   return read;
 }
 
-uint16_t ClassLevel::FindHero() const {
+uint16_t ClassLevel::FindVostrel() const {
   for (uint32_t i = 0; i < kEntitySlots; ++i)
     if (slots[i].type == kHeroType) return static_cast<uint16_t>(i);
   return kNoHero;

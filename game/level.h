@@ -92,8 +92,8 @@ class ClassLevel {
   // becomes a bouncer of the stage, one of them may carry a drop.
   void PrepareMarathon();
   void PrepareMarathon2();
-  // First slot holding the hero, or kNoHero.
-  uint16_t FindHero() const;
+  // First slot holding the hero (type 100), or kNoHero.
+  uint16_t FindVostrel() const;
 
   // --- The play loop (game/play.cpp). One step of level play: keys is the
   // key array, elapsed the real ms of this slice (the level screen passes at

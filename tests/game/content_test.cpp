@@ -40,7 +40,7 @@ TEST(ContentPacks, EveryAdventureLevelLoadsWithItsHero) {
   for (uint8_t n = 1; n <= 50; ++n) {
     rig.level->StartLevel(n);
     const std::string what = "level " + std::to_string(n);
-    EXPECT_NE(kNoHero, rig.level->FindHero()) << what;
+    EXPECT_NE(kNoHero, rig.level->FindVostrel()) << what;
     EXPECT_EQ(kHeroType, rig.level->restart.type) << what;
     EXPECT_GE(rig.level->header.width, 15) << what;
     EXPECT_LE(rig.level->header.goalKind, GOAL_WAVES) << what;
@@ -74,7 +74,7 @@ TEST(ContentPacks, InstantStagesSetUpTheirBouncers) {
         rig.player.instantCounter = counter;
         rig.level->StartLevel(stage);
         const std::string what = "stage " + std::to_string(stage) + " counter " + std::to_string(counter);
-        EXPECT_NE(kNoHero, rig.level->FindHero()) << what;
+        EXPECT_NE(kNoHero, rig.level->FindVostrel()) << what;
         if (g.letter == INSTANT_MARATHON || g.letter == INSTANT_HOTTOUR) {
           EXPECT_TRUE(rig.Holding(kMarkerType).empty()) << what;
         }

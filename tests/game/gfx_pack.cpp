@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "loaders/ysurf_3d.h"
 #include "tests/foundation/pack_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -92,6 +91,35 @@ std::string Png(uint32_t w, uint32_t h, const PixelFn& pixel, const AlphaFn& alp
   return png;
 }
 
+std::string Model3ds() {
+  auto chunk = [](uint16_t id, const std::string& body) {
+    std::string c;
+    Put16(c, id);
+    Put32(c, static_cast<uint32_t>(body.size() + 6));
+    return c + body;
+  };
+  // A flat box, wider than high, so that its turn shows.
+  const float corners[8][3] = {{-300, -100, -50}, {300, -100, -50}, {300, 100, -50}, {-300, 100, -50},
+                               {-300, -100, 50},  {300, -100, 50},  {300, 100, 50},  {-300, 100, 50}};
+  const uint16_t faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                 {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
+  std::string vertices, triangles;
+  Put16(vertices, 8);
+  for (const auto& v : corners)
+    for (float f : v) {
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      Put32(vertices, bits);
+    }
+  Put16(triangles, 12);
+  for (const auto& f : faces) {
+    for (uint16_t i : f) Put16(triangles, i);
+    Put16(triangles, 0);
+  }
+  const std::string mesh = chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, triangles));
+  return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("logo", 5) + mesh)));
+}
+
 uint32_t Sheet(uint32_t x, uint32_t y) {
   if ((x / 4 + y / 4) % 3 == 0) return kKey;
   return (4 * x) | (5 * y) << 8 | (0x20 + x + y) << 16;
@@ -135,7 +163,7 @@ std::map<std::string, std::string> MakeEntries() {
   std::map<std::string, std::string> e;
   e["logo.bmp"] = Bmp(64, 48, Logo);
   e["title.bmp"] = Bmp(320, 240, Title);
-  e["yarvlogo.3ds"] = "FAKE3D model";
+  e["yarvlogo.3ds"] = Model3ds();
   // The banner is see-through at its ends; the key face is opaque.
   e["yarvbanner.png"] = Png(
       120, 20, [](uint32_t x, uint32_t y) { return 0x102030u + x + (y << 8); },
@@ -157,11 +185,6 @@ void WritePack(const std::string& path, const std::map<std::string, std::string>
   std::vector<fixture::Entry> list;
   for (const auto& [name, bytes] : entries) list.push_back(fixture::Stored(name, bytes));
   WriteFile(path, fixture::Ypk2(list));
-}
-
-uint32_t FakeModelLoader::Start(Y3DSurface* surface, void* data, uint32_t size, int8_t, uint32_t) {
-  if (surface == nullptr || data == nullptr || size < 6 || std::memcmp(data, "FAKE3D", 6) != 0) return YLDR_NOTFORMAT;
-  return surface->Create(3, 1, 0);
 }
 
 }  // namespace gfxpack

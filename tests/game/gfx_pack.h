@@ -1,15 +1,13 @@
 // The graphics pack of the game's tests, generated in code: every picture
 // the loading steps read, as 24-bit BMP and RGBA PNG files written here from
 // the formats alone (PNG image data deflated by zlib), each filled by a pixel
-// function the tests use as their reference, and a
-// stand-in logo model that a test loader accepts.
+// function the tests use as their reference, and a small 3DS model.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 
-#include "loaders/yldr_base.h"
 
 namespace gfxpack {
 
@@ -21,6 +19,8 @@ using AlphaFn = std::function<uint32_t(uint32_t x, uint32_t y)>;  // 0-255
 
 // A 24-bit bottom-up BMP of w x h pixels.
 std::string Bmp(uint32_t w, uint32_t h, const PixelFn& pixel);
+// A 3DS file of one object: a flat box of 8 vertices and 12 triangles.
+std::string Model3ds();
 // An 8-bit RGBA PNG, its image data deflated by zlib.
 std::string Png(uint32_t w, uint32_t h, const PixelFn& pixel, const AlphaFn& alpha);
 
@@ -43,12 +43,5 @@ uint32_t PropWidth(uint32_t c);
 std::map<std::string, std::string> Entries();
 // A pack of these entries (YPK2), written to path.
 void WritePack(const std::string& path, const std::map<std::string, std::string>& entries);
-
-// Takes "FAKE3D" data as a model of 3 vertices and 1 polygon.
-class FakeModelLoader : public ClassYLoaderBase {
- public:
-  uint32_t Start(Y3DSurface* surface, void* data, uint32_t size, int8_t scaleShift, uint32_t flags) override;
-  using ClassYLoaderBase::Start;
-};
 
 }  // namespace gfxpack

@@ -1,5 +1,5 @@
 // A graphics service over a 32-bit host display (colours read back exactly),
-// with the BMP and PNG readers and a stand-in model reader registered and the test
+// with the BMP, PNG and 3DS readers registered and the test
 // pack at <temp>/res/gfx.ypk.
 #pragma once
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "game/graphics.h"
 #include "game/maindata.h"
+#include "loaders/yldr_3ds.h"
 #include "loaders/yldr_bmp.h"
 #include "loaders/yldr_png.h"
 #include "tests/game/gfx_pack.h"
@@ -25,9 +26,10 @@ struct GfxRig {
   std::string folder;
 
   explicit GfxRig(const std::map<std::string, std::string>& entries = gfxpack::Entries()) {
+    host.math.Init();  // the turns of the logo need the sine table
     host.display.RegisterLoader(new YLoader_BMP());
     host.display.RegisterLoader(new YLoader_PNG());
-    host.display.RegisterLoader(new gfxpack::FakeModelLoader());
+    host.display.RegisterLoader(new YLoader_3DS());
     host.Open();
     mkdir(dir.file("res").c_str(), 0755);
     WritePack(entries);

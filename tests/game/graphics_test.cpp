@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -27,7 +29,7 @@ TEST(GameGraphicsLoad, StepsFillTheirPicturesInOrder) {
   EXPECT_EQ(gfxpack::Logo(7, 9), g.backDrop.GetPixel(7, 9));
   EXPECT_EQ(1u, g.ScriptLoad(3));  // nothing to do
   EXPECT_EQ(1u, g.ScriptLoad(4));
-  EXPECT_EQ(3u, g.logo.vertexCapacity);
+  EXPECT_EQ(12u, g.logo.PolygonsInUse());
   EXPECT_EQ(120u, g.banner.GetWidth());
   EXPECT_EQ(320u, g.backSurface.GetWidth());
   EXPECT_EQ(240u, g.backSurface.GetHeight());
@@ -265,12 +267,51 @@ TEST(GameGraphicsLogo, PoseIsCentredAndFullSizeThroughTheMiddleQuarter) {
   EXPECT_EQ(-767, late.y);
   EXPECT_GT(late.scale, 0);
 
+}
+
+// The box of the drawn pixels.
+struct Box {
+  int32_t left = 9999, top = 9999, right = -1, bottom = -1;
+  int32_t Width() const { return right - left + 1; }
+  int32_t CentreX() const { return (left + right) / 2; }
+};
+Box Drawn(Y2DSurface& s, uint32_t background) {
+  Box b;
+  for (int32_t y = 0; y < static_cast<int32_t>(s.GetHeight()); ++y)
+    for (int32_t x = 0; x < static_cast<int32_t>(s.GetWidth()); ++x)
+      if (s.GetPixel(x, y) != background) {
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+      }
+  return b;
+}
+
+TEST(GameGraphicsLogo, TurnsCentredThroughTheMiddleAndShrinksAside) {
   GfxRig r;
   Y2DSurface dest;
   r.Make(dest, 320, 240, 0x010203);
-  r.g.DrawLogo(&dest, 2048, -20);  // no model yet: nothing
-  r.g.DrawLogo(&dest, 0, -20);
-  EXPECT_EQ(0x010203u, dest.GetPixel(160, 100));
+  r.g.DrawLogo(&dest, 2048, -20);  // not loaded yet: nothing
+  EXPECT_EQ(-1, Drawn(dest, 0x010203).right);
+  ASSERT_EQ(0u, r.LoadUpTo(4));
+  r.g.DrawLogo(&dest, 0, -20);  // angle 0: nothing
+  EXPECT_EQ(-1, Drawn(dest, 0x010203).right);
+  r.g.DrawLogo(&dest, 2048, -20);
+  GfxRig::Dump(dest, "logo2048");
+  const Box middle = Drawn(dest, 0x010203);
+  ASSERT_GE(middle.right, 0);
+  EXPECT_NEAR(160, middle.CentreX(), 8);
+  for (uint32_t angle : {1536u, 1800u, 2300u, 2560u}) {
+    r.Make(dest, 320, 240, 0x010203);
+    r.g.DrawLogo(&dest, angle, -20);
+    EXPECT_NEAR(160, Drawn(dest, 0x010203).CentreX(), 24) << angle;
+  }
+  r.Make(dest, 320, 240, 0x010203);
+  r.g.DrawLogo(&dest, 600, -20);  // far from the middle: aside and smaller
+  GfxRig::Dump(dest, "logo600");
+  const Box aside = Drawn(dest, 0x010203);
+  ASSERT_GE(aside.right, 0);
+  EXPECT_GT(std::abs(aside.CentreX() - 160), 30);
+  EXPECT_LT(aside.Width(), middle.Width());
 }
 
 // --- Rain -----------------------------------------------------------------------

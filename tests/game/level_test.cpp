@@ -238,10 +238,10 @@ TEST(LevelLoad, TheHeroSlotIsForgottenAndThePlayFieldsReset) {
   EXPECT_EQ(0u, rig.L().warnClock);
   EXPECT_EQ(0u, rig.L().warnCount);
   EXPECT_EQ(0u, rig.L().spawnClock);
-  EXPECT_EQ(0, rig.L().FindHero());
+  EXPECT_EQ(0, rig.L().FindVostrel());
   rig.L().Reset();
   EXPECT_EQ(0u, rig.Live());
-  EXPECT_EQ(kNoHero, rig.L().FindHero());
+  EXPECT_EQ(kNoHero, rig.L().FindVostrel());
   EXPECT_EQ(20, rig.L().header.width);
   EXPECT_EQ(160, rig.L().restart.x);
 }
