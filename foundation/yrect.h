@@ -1,19 +1,9 @@
-// Rectangles (right and bottom exclusive) and points, with the three helpers
-// every surface clips with.
+// The three helpers every surface clips with, over the rectangle and point
+// records of platform/ytypes.h (right and bottom exclusive).
 #pragma once
 #include <cstdint>
 
-struct tagRECT {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};
-
-struct tagPOINT {
-  int32_t x;
-  int32_t y;
-};
+#include "platform/ytypes.h"  // tagRECT, tagPOINT
 
 void SetRect(tagRECT* rect, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // 1 when a and b overlap; out (may be a) then receives the overlap.

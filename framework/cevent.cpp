@@ -1,5 +1,5 @@
-// The instance object's own functions. The display reaches the window
-// through ycInstGetWindow; the framework everything else.
+// The instance object's own functions (the display's two, ycInstGetWindow
+// and ycInstGetWindowRect, are the platform layer's: platform/cinstance.cpp).
 #include "framework/cevent.h"
 
 #include <new>
@@ -55,12 +55,6 @@ void ycInstSetCommandline(YC_INSTANCEOBJ* instance, const char16_t* text) {
 void ycInstSetErrorMessage(YC_INSTANCEOBJ* instance, const char16_t* text) {
   if (instance != nullptr) CopyBounded(instance->errorMessage, text, YC_ERRORMESSAGE);
 }
-
-uint32_t ycInstGetWindow(void* instance) {
-  return instance != nullptr ? static_cast<YC_INSTANCEOBJ*>(instance)->window : 0;
-}
-
-int32_t ycInstGetWindowRect(void*, int32_t*, bool) { return 0; }
 
 void ycInstSustainBacklight(YC_INSTANCEOBJ* instance, bool on) {
   // The console's backlight stays on by itself: the request is only kept.

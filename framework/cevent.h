@@ -12,29 +12,7 @@
 #include <cstdint>
 
 #include "framework/yarvframe.h"
-
-// One per process, made by ycMain.
-struct YC_INSTANCEOBJ {
-  int32_t memFile;           // descriptor of "/dev/mem"
-  int32_t fbFile;            // descriptor of "/dev/fb0"
-  void* registers;           // the mapped register block
-  uint32_t window;           // the framebuffer descriptor once the window exists; 0 before
-  YC_WINDOWSTYLE windowStyle;
-  char16_t commandLine[4096];
-  char16_t errorMessage[128];
-  uintptr_t globals[16];     // global 0 holds the application object while one exists
-  int32_t returnValue;
-  uint8_t running;           // 1 while the button loop runs
-  uint8_t backlight;
-};
-
-// A core event, built on the sender's stack.
-struct ycEvent {
-  uint16_t type;  // the core-event code
-  uint32_t param1;
-  uint32_t param2;
-  uint32_t param3;
-};
+#include "platform/cinstance.h"  // YC_INSTANCEOBJ, ycEvent, ycInstGetWindow, ycInstGetWindowRect
 
 // Core-event codes (parameters and meaning in ClassYarv::OnCoreEvent).
 enum : uint16_t {
@@ -105,12 +83,6 @@ void ycInstSetReturnvalue(YC_INSTANCEOBJ* instance, int32_t value);
 void ycInstGetCommandline(YC_INSTANCEOBJ* instance, char16_t* out);
 void ycInstSetCommandline(YC_INSTANCEOBJ* instance, const char16_t* text);
 void ycInstSetErrorMessage(YC_INSTANCEOBJ* instance, const char16_t* text);
-// The instance's window: on this console the descriptor of "/dev/fb0" opened
-// for reading and writing, 0 when no window was created (or no instance).
-uint32_t ycInstGetWindow(void* instance);
-// Other platforms fill left, top, right and bottom of the window and answer
-// non-zero; this one writes nothing and answers 0.
-int32_t ycInstGetWindowRect(void* instance, int32_t* rect, bool flag);
 void ycInstSustainBacklight(YC_INSTANCEOBJ* instance, bool on);
 // The application asked to be minimised: the back end may hide its window.
 void ycInstMinimize(YC_INSTANCEOBJ* instance);

@@ -1,16 +1,17 @@
-// The framework's configuration records, the engine component block YCD and
-// the framework class ClassYarv, from which every application derives.
+// The framework class ClassYarv, from which every application derives, and
+// the start-up records. The configuration records and the engine component
+// block YCD that the lower layers read are foundation/records/yarvrecords.h.
 //
 // An application is a class derived from ClassYarv that overrides the
 // callbacks it needs, and a factory the program links:
 //   ClassYarv* YarvMain(YARVSTARTUP* startup);  // new application, or null
 // The platform instance (framework/cevent.h) calls the factory on core event
 // 16 and drives the object through OnCoreEvent from then on: start-up
-// (StartFramework, StartDisplay), one MainLoop a frame, shut-down. The
-// records are plain data, laid out field by field as the framework keeps them.
+// (StartFramework, StartDisplay), one MainLoop a frame, shut-down.
 #pragma once
 #include <cstdint>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_device.h"
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_ini.h"
@@ -22,74 +23,7 @@
 #include "framework/ymod_input.h"
 #include "framework/ymod_sound.h"
 #include "graphics/ymod_dsp.h"
-
-class ClassYDisplay;
-class ClassYSound;
-class ClassYInput;
-class ClassYMemory;
-class ClassYVTimer;
-class ClassYFile;
-class ClassYIni;
-class ClassYMath;
-class ClassYDevice;
-class ClassYConsole;
-class ClassYConnect;
-
-// Framework configuration, changed by the application's OnFrameworkConfig.
-struct YFRAMEWORKCONFIG {
-  uint32_t keyFastForward;  // key code that runs the virtual timer fast while held; 0 none
-  uint32_t keySlowMotion;   // key code that runs it slowly while held; 0 none
-  uint32_t maxFps;          // frame-rate cap; 0 no cap
-  // 0x01 the main loop does not flip; 0x04 Flip waits for the vertical sync;
-  // 0x08 no internal font; 0x10 copy the screen into the buffer after Open;
-  // 0x20 no tilt-emulation defaults.
-  uint32_t flags;
-  uint8_t connections;
-  uint8_t idleSleep;
-  uint8_t minimizeOnInactive;
-  uint8_t spare1;
-  uint8_t suspendOnInactive;
-  uint8_t sustainBacklight;
-  uint8_t spare2;
-  uint8_t windowOption1;
-  uint8_t windowOption2;
-};
-
-// Display configuration, changed by the application's OnDisplayConfig.
-struct YDISPLAYCONFIG {
-  char16_t caption[256];
-  uint32_t windowParam[3];
-  uint32_t width;  // requested logical size
-  uint32_t height;
-  uint32_t spare1;
-  uint32_t spare2;
-  uint8_t displayType;    // video type of the display; 32 the default
-  uint8_t bufferType;     // video type of the drawing buffer; 32 the same as the display
-  uint8_t orientation;    // 0-3 quarter turns, 4 portrait, 5 landscape, 6 and 7 the system's
-  uint8_t spare3;
-  uint8_t surfaceMemory;  // low 4 bits: memory type of surfaces whose flags name none
-  uint8_t fullScreen;
-  uint8_t spare4;
-  uint8_t nativeBlit;     // platform blits allowed when a blit does not say
-  uint8_t windowOption;
-  uint8_t spare5;
-  uint8_t rotateSurfaces;  // surfaces keep the display memory's orientation
-};
-
-// Window style handed to the window creation.
-struct YC_WINDOWSTYLE {
-  uint32_t param[3];
-  char16_t caption[64];
-  uint32_t width;
-  uint32_t height;
-  uint8_t mode;         // 2 full screen, 1 window
-  uint8_t orientation;  // 0 for 6/7, 1 for 4, 2 for 5, 3 for 0-3
-  uint8_t reserved1;
-  uint8_t reserved2;
-  uint8_t option1;
-  uint8_t option2;
-  uint8_t reserved3;
-};
+#include "platform/cinstance.h"  // YC_WINDOWSTYLE, YC_INSTANCEOBJ
 
 // Start-up record handed to the application factory.
 struct YARVSTARTUP {
@@ -106,26 +40,6 @@ struct YARVDATA {
   uint32_t result;
   uint32_t reserved1;
   uint32_t reserved2;
-};
-
-// Engine component block: every display, surface and 3D model reaches the
-// engine's modules and the two configuration records through it.
-struct YCD {
-  uint32_t* frameworkData;
-  ClassYDisplay* display;
-  ClassYSound* sound;
-  ClassYInput* input;
-  ClassYVTimer* vtimer;
-  ClassYFile* file;
-  ClassYIni* ini;
-  ClassYMemory* memory;
-  ClassYMath* math;
-  ClassYDevice* device;
-  ClassYConsole* console;
-  ClassYConnect* connect[16];
-  YFRAMEWORKCONFIG* frameworkConfig;
-  YDISPLAYCONFIG* displayConfig;
-  YARVDATA* yarvData;
 };
 
 // Tilt emulation: tilt readings turned into direction keys and an emulated
@@ -165,12 +79,11 @@ extern const char kYarvNoDisplayDevice[];    // "Couldn't open the display devic
 extern const char kYarvDisplayRefused[];     // "Display couldn't be opened by YARVLIB"
 extern const char kYarvDisplayBadParams[];   // "Display has received invalid parameters"
 
-struct YC_INSTANCEOBJ;
-
-// The framework class. Its 22 virtual slots, in order, are the application's
-// callbacks (0-17, 20, 21) and the destructor pair (18, 19). Every default
-// does nothing and answers 0.
-class ClassYarv {
+// The framework class. Its 22 virtual slots are the application's callbacks
+// and the destructor pair; the display reaches the application through the
+// listener's part of them (the destructor pair and OnDisplayChange), which
+// therefore come first in the table. Every default does nothing and answers 0.
+class ClassYarv : public ClassYDisplayListener {
  public:
   ClassYarv();
   ClassYarv(const ClassYarv&) = delete;
@@ -209,11 +122,11 @@ class ClassYarv {
   // 17: core event 0 of a platform that sends native events; its result is the event's.
   virtual int OnNativeEvent(int window, int p1, int p2, int p3);
   // 18, 19.
-  virtual ~ClassYarv();
+  ~ClassYarv() override;
   // 20: a network message of connection `connection` (ClassYConnect).
   virtual void OnNetMessage(uint8_t connection, int32_t client, int32_t code, int32_t size, uint8_t* data);
   // 21: the display made its buffers anew (orientation or size change).
-  virtual void OnDisplayChange(ClassYDisplay* display);
+  void OnDisplayChange(ClassYDisplay* display) override;
 
   // Core events from the platform instance: 16-19 start and end the
   // application, the others are frames and input. The event's result.

@@ -16,7 +16,7 @@
 #include "platform/cdisplay.h"
 
 struct YCD;
-class ClassYarv;
+class ClassYDisplayListener;
 class ClassYLoaderBase;
 class Y3DSurface;
 class Y2DSurfaceRGBA;
@@ -107,7 +107,7 @@ class ClassYDisplay {
   // null: all of it.
   void SetFlipRect(const tagRECT* rect);
   // Angles (4096 a turn), stylus points, tilt and direction keys follow the
-  // orientation. The key list is the framework's (framework/ymod_input.h).
+  // orientation. The key list is foundation/records/yinputrecords.h.
   void VirtualRotation(uint16_t& angle) const;
   void VirtualMouse(int32_t& x, int32_t& y) const;
   void VirtualTilt(int32_t& x, int32_t& y) const;
@@ -194,7 +194,7 @@ class ClassYDisplay {
   Y2DSurface nativeSurface;   // in the display memory's type, when the buffer's differs
   Y2DSurfaceBase* texture;  // a Y2DSurface or a Y2DSurfaceRGBA
   tagRECT flipRect;
-  ClassYarv* application;
+  ClassYDisplayListener* application;  // the framework class ClassYarv
   YCD* coreData;
   YLIGHTSOURCE* lights;  // eight
   void* gl;              // always null: the 3D driver is the null driver

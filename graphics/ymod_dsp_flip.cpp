@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "framework/cevent.h"
-#include "framework/yarvframe.h"
-#include "framework/ymod_input.h"
+#include "foundation/records/yarvrecords.h"
+#include "foundation/records/yinputrecords.h"
 #include "graphics/ymod_dsp.h"
+#include "platform/cinstance.h"
 
 namespace {
 

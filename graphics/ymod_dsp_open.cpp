@@ -4,15 +4,15 @@
 // loader registration) and closes it at shut-down.
 #include <new>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
-#include "framework/cevent.h"
-#include "framework/yarvframe.h"
 #include "graphics/yarvgl.h"
 #include "graphics/yinternalfont.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "platform/chelper.h"
+#include "platform/cinstance.h"
 
 // Entry 0 answers codes the table does not list: those are failures too, and
 // the display is already closed when the code is mapped, so never 0.

@@ -1,23 +1,23 @@
 // ClassYDisplay's services: the surface factory in the drawing buffer's type,
-// the small 3D pipeline's state (lights, perspective, shading, world matrix)
-// and drawing straight onto the drawing buffer.
+// the small 3D pipeline's state (shading, world matrix) and drawing straight
+// onto the drawing buffer. The operations that call a 3D model sit with the
+// model, above the display: loaders/ysurf_3d_display.cpp.
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
 #include "foundation/ymod_std.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
+#include "graphics/ymod_dsp_detail.h"
 #include "graphics/ysurf_2drgba.h"
-#include "loaders/ysurf_3d.h"
 #include "platform/chelper.h"
 
-namespace {
-
-// An 8-bit file name, widened byte by byte; false when it does not fit.
-bool WidenName(const char* name, char16_t (&out)[YC_MAXPATH]) {
+bool ydsp_detail::WidenName(const char* name, char16_t (&out)[YC_MAXPATH]) {
   if (name == nullptr || ClassYStd::StrLen(name, YC_MAXPATH) >= static_cast<uint32_t>(YC_MAXPATH)) return false;
   ClassYStd::StrCpy(out, name, YC_MAXPATH);
   return true;
 }
+
+namespace {
 
 // Platform results of asking for video memory. A code the table does not
 // know is a failure too (1), never success.
@@ -39,7 +39,7 @@ uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, void* data, uint32_t 
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, const char* name, uint32_t flags) {
   char16_t wide[YC_MAXPATH];
-  if (surface == nullptr || !WidenName(name, wide)) return 4;
+  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return 4;
   return CreateSurface(surface, static_cast<const char16_t*>(wide), flags);
 }
 
@@ -63,7 +63,7 @@ uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, void* data, uint3
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, const char* name, uint32_t flags) {
   char16_t wide[YC_MAXPATH];
-  if (surface == nullptr || !WidenName(name, wide)) return 4;
+  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return 4;
   return CreateSurface(surface, static_cast<const char16_t*>(wide), flags);
 }
 
@@ -75,57 +75,8 @@ uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, const char16_t* n
 
 void ClassYDisplay::BindTexture(Y2DSurfaceRGBA* surface) { texture = surface; }
 
-uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, uint32_t vertexCount, uint32_t polygonCount,
-                                      uint32_t flags) {
-  if (surface == nullptr) return 4;
-  surface->LinkYCD(coreData);
-  return surface->Create(vertexCount, polygonCount, flags);
-}
-
-uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, void* data, uint32_t size, int8_t scaleShift,
-                                      uint32_t flags) {
-  if (surface == nullptr) return 4;
-  surface->LinkYCD(coreData);
-  return surface->LoadModel(data, size, bufferType, scaleShift, flags);
-}
-
-uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char* name, int8_t scaleShift, uint32_t flags) {
-  char16_t wide[YC_MAXPATH];
-  if (surface == nullptr || !WidenName(name, wide)) return 4;
-  return CreateSurface(surface, static_cast<const char16_t*>(wide), scaleShift, flags);
-}
-
-uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift,
-                                      uint32_t flags) {
-  if (surface == nullptr) return 4;
-  surface->LinkYCD(coreData);
-  return surface->LoadModel(name, bufferType, scaleShift, flags);
-}
-
 void ClassYDisplay::UseLight(uint8_t index, bool on) {
   if (index < 8 && lights != nullptr) lights[index].enabled = on ? 1 : 0;
-}
-
-void ClassYDisplay::SetLightSource(uint8_t index, int32_t x, int32_t y, int32_t z, uint32_t a, uint32_t b,
-                                   uint32_t) {
-  Y3DSurface_Normalize_exp(x, y, z, 0);
-  if (index >= 8 || lights == nullptr) return;
-  YLIGHTSOURCE& light = lights[index];
-  light.x = x * 8;
-  light.y = y * 8;
-  light.z = z * 8;
-  light.colour1 = b & 0xFFFFFF;
-  light.colour2 = a & 0xFFFFFF;
-}
-
-int32_t ClassYDisplay::CalculatePerspective(const YVECTOR3D* point, tagPOINT* out) const {
-  if (point == nullptr || out == nullptr) return 0;
-  int32_t x, y;
-  const int32_t d =
-      Y3DSurface_Perspective_exp(x, y, point->x, point->y, point->z, static_cast<int32_t>(perspective));
-  out->x = x >> 20;
-  out->y = y >> 20;
-  return d;
 }
 
 void ClassYDisplay::WorldReset() { ClassYMath::MatrixLoadIdentity(worldMatrix); }
@@ -155,12 +106,6 @@ void ClassYDisplay::WorldScale(int32_t x, int32_t y, int32_t z) {
   m[10] = z >> 4;
   m[15] = 4096;
   ClassYMath::MatrixMultiply(worldMatrix, m);
-}
-
-void ClassYDisplay::Render(Y3DSurface* model) {
-  if (model == nullptr) return;
-  model->viewMatrix = worldMatrix;
-  buffer.Render(0, 0, model, shading, 0);
 }
 
 int32_t ClassYDisplay::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d.h"
 

@@ -5,8 +5,8 @@
 // format conversion, or the per-pixel path through GetPixelRaw/PutPixelRaw.
 #include <cstddef>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/render/yrender.h"
 #include "graphics/yeffect.h"
 #include "graphics/ymod_dsp.h"

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
-#include "framework/yarvframe.h"
 #include "graphics/render/yrender.h"
 #include "graphics/render/yxspan.h"
 #include "graphics/yeffect.h"

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"

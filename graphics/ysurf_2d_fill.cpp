@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/yeffect.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"

@@ -3,9 +3,9 @@
 // line); DrawFont blits them glyph by glyph with BltFast, so every blit
 // effect applies to text. The display's internal font and every game font
 // go through here.
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
 #include "foundation/ymod_std.h"
-#include "framework/yarvframe.h"
 #include "graphics/yeffect.h"
 #include "graphics/ysurf_2d.h"
 #include "graphics/ysurf_2d_font_detail.h"

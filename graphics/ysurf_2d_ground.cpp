@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/render/yxland.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d.h"

@@ -4,8 +4,8 @@
 // overlap. The game tests its entities against each other this way.
 #include <cstddef>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d.h"
 

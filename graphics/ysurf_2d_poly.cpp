@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "framework/yarvframe.h"
+#include "foundation/records/yarvrecords.h"
 #include "graphics/render/yxgradient.h"
 #include "graphics/render/yxspan.h"
 #include "graphics/yeffect.h"

@@ -5,8 +5,8 @@
 // share the walk; they differ only in how a pixel is read and written.
 #include <cstddef>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d.h"
 #include "graphics/ysurf_2drgba.h"

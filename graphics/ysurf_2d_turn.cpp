@@ -7,8 +7,8 @@
 // surface at its index.
 #include <cstddef>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d.h"
 #include "graphics/ysurf_2drgba.h"

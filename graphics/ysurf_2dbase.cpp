@@ -1,6 +1,6 @@
 #include "graphics/ysurf_2dbase.h"
 
-#include "framework/yarvframe.h"
+#include "foundation/records/yarvrecords.h"
 #include "graphics/ymod_dsp.h"
 
 Y2DSurfaceBase::Y2DSurfaceBase()

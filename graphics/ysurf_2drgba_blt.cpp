@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "framework/yarvframe.h"
+#include "foundation/records/yarvrecords.h"
 #include "graphics/yeffect.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"

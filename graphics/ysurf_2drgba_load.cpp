@@ -4,8 +4,8 @@
 // target type (dithered on request, with the plain surface's tables).
 #include <cstring>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d_load_detail.h"
 #include "graphics/ysurf_2drgba.h"

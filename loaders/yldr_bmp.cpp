@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
 #include "graphics/ymod_dsp.h"
 #include "loaders/yldr_base.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/yrect.h"
+#include "platform/ytypes.h"
 
 struct YC_DISPLAYOBJ {
   unsigned char* address;  // first byte of the mapped frame memory; null when unmapped

@@ -13,5 +13,19 @@ struct Y_DATETIME {
   uint8_t second;  // 0-59
 };
 
+// Rectangle (right and bottom exclusive) and point of every drawing and
+// clipping interface; foundation/yrect.h has the functions over them.
+struct tagRECT {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+struct tagPOINT {
+  int32_t x;
+  int32_t y;
+};
+
 // Every path buffer of the platform layer holds this many units, terminator included.
 constexpr int YC_MAXPATH = 512;

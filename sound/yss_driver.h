@@ -40,7 +40,8 @@ enum : int {
   YSS_DRIVER_NO_ARGUMENT = -11,
 };
 
-// The driver a speaker creates when it was given no factory of its own. The
-// console build links the OSS driver here; the host build picks one at run
-// time (see yss_default_driver_host.cpp). Null when none can be created.
+// The driver a speaker creates when it was given no factory of its own: the
+// output the device back end names, the OSS device on the console, the
+// VOSTREL_SOUND choice on the host (yss_default_driver.cpp). Null when none
+// can be created.
 yssDriver* yssCreateDefaultDriver();

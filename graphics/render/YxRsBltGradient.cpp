@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "graphics/ysurf_2d_load_detail.h"  // the ordered-dither tables
-#include "graphics/ypixelformat.h"
+#include "graphics/render/ypixelformat.h"
+#include "graphics/render/yxdither.h"
 
 namespace {
 

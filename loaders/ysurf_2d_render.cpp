@@ -1,11 +1,12 @@
 // Y2DSurface::Render: a 3D model drawn into the surface in painter's order.
 // The model prepares screen records and a draw list; each record becomes a
 // textured, Gouraud, wire-frame or flat triangle through the polygon and
-// line operations, all under one lock of the surface.
+// line operations, all under one lock of the surface. A member of the 2D
+// surface, built with the 3D model because it calls the model's preparation.
 #include <cstddef>
 #include <cstring>
 
-#include "framework/yarvframe.h"
+#include "foundation/records/yarvrecords.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d.h"
 #include "loaders/ysurf_3d.h"

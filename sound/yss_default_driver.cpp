@@ -1,18 +1,21 @@
-// Sound output of the host build. VOSTREL_SOUND picks it:
+// The driver a speaker opens when it was given none: the output the device
+// back end names (platform/csound.h). The console names its OSS device; the
+// host passes on VOSTREL_SOUND:
 //   oss[:<device>]  the OSS driver ("/dev/dsp" unless named)
 //   wav:<file>      every mixed fragment appended to a WAV file, at real time
 //   null            fragments dropped at real time
 //   sdl             SDL2's audio device, in programs that link the SDL2 driver
 //   fail            no output: the game runs silent
-// Unset: SDL2's audio while a window is open, else the OSS driver when
-// "/dev/dsp" opens for writing, else null.
+// No choice: SDL2's audio while a window is open (the SDL2 driver registers
+// itself, yssSetSdlDriver), else the OSS driver when "/dev/dsp" opens for
+// writing, else null.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/csound.h"
 #include "sound/yss_gp2x.h"
 #include "sound/yss_host_drivers.h"
 
@@ -36,7 +39,7 @@ void yssSetSdlDriver(yssDriver* (*create)(), bool (*preferred)()) {
 }
 
 yssDriver* yssCreateDefaultDriver() {
-  const char* choice = std::getenv("VOSTREL_SOUND");
+  const char* choice = ycSndDefaultOutput();
   if (choice == nullptr || *choice == 0) {
     if (g_sdlCreate != nullptr && g_sdlPreferred != nullptr && g_sdlPreferred()) return g_sdlCreate();
     if (DspOpens()) return new (std::nothrow) yssGP2X();

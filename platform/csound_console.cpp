@@ -1,0 +1,3 @@
+#include "platform/csound.h"
+
+const char* ycSndDefaultOutput() { return "oss"; }
