@@ -274,6 +274,8 @@ void ycHostRunReset() {
   r.seedSet = false;
   r.fromCommandLine = false;
   r.failures = 0;
+  r.passes = 0;
+  r.dumpsWritten = 0;
   ycHostRunMode(YC_HOSTRUN_HEADLESS, 2);
 }
 
