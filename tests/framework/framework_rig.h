@@ -4,12 +4,13 @@
 // every callback it gets, in order, as text.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/cevent.h"
+#include "platform/cclock.h"
 #include "platform/host.h"
 
 // What YarvMain answers; null answers null.
