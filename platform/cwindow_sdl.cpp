@@ -17,6 +17,7 @@ struct Window {
   uint32_t textureWidth = 0, textureHeight = 0, textureFormat = 0;
   uint32_t scale = 1;
   bool minimized = false;
+  uint32_t held[32] = {};      // per binding: 1 while its PC key is down
   std::vector<uint32_t> grey;  // an 8-bit panel widened for the texture
 };
 
@@ -27,12 +28,13 @@ struct Binding {
   SDL_Keycode key;
   uint32_t code;
 };
-constexpr Binding kBindings[] = {
+constexpr Binding kBindings[] = {  // at most 32
     {SDLK_UP, 1},     {SDLK_LEFT, 3},   {SDLK_DOWN, 5},      {SDLK_RIGHT, 7},        {SDLK_RETURN, 9},
     {SDLK_BACKSPACE, 10}, {SDLK_l, 11}, {SDLK_r, 12},        {SDLK_a, 13},           {SDLK_b, 14},
     {SDLK_x, 15},     {SDLK_y, 16},     {SDLK_MINUS, 23},    {SDLK_KP_MINUS, 23},    {SDLK_EQUALS, 24},
     {SDLK_KP_PLUS, 24},
 };
+static_assert(sizeof kBindings / sizeof kBindings[0] <= sizeof Window::held / sizeof Window::held[0], "a flag each");
 
 void Close() {
   Window& w = g_window;
@@ -69,7 +71,11 @@ uint32_t Poll(uint32_t& keys) {
   uint32_t flags = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      // SDL2 lets every held key up when the window loses the keyboard.
+      for (size_t i = 0; i < sizeof kBindings / sizeof kBindings[0]; ++i)
+        if (kBindings[i].key == e.key.keysym.sym) g_window.held[i] = e.type == SDL_KEYDOWN;
+    } else if (e.type == SDL_QUIT) {
       flags |= YC_PASS_LAST;
     } else if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {
@@ -84,12 +90,8 @@ uint32_t Poll(uint32_t& keys) {
       }
     }
   }
-  int count = 0;
-  const Uint8* state = SDL_GetKeyboardState(&count);
-  for (const Binding& b : kBindings) {
-    const SDL_Scancode scan = SDL_GetScancodeFromKey(b.key);
-    if (scan > 0 && scan < count && state[scan]) keys |= 1u << (b.code - 1);
-  }
+  for (size_t i = 0; i < sizeof kBindings / sizeof kBindings[0]; ++i)
+    if (g_window.held[i]) keys |= 1u << (kBindings[i].code - 1);
   return flags;
 }
 
