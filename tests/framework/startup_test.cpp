@@ -162,7 +162,7 @@ TEST_F(StartupTest, CallbacksThatFailAfterTheWindowEndStartUpWithOnExit) {
     answers = {{name, 6}};
     Run(1);
     Log expected = {"OnFrameworkConfig", "OnDisplayConfig"};
-    for (const std::string& step : {"OnInit", "OnPluginLoad", "OnDisplayInit"}) {
+    for (const std::string step : {"OnInit", "OnPluginLoad", "OnDisplayInit"}) {
       expected.push_back(step);
       if (step == name) break;
     }
