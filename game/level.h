@@ -18,6 +18,8 @@
 #include "game/entity.h"
 #include "game/maindata.h"
 
+class Y2DSurface;
+
 struct LEVELHEADER {
   uint8_t reserved0[8];
   uint8_t background;  // 1-5: "bg1.bmp" .. "bg5.bmp"; others load none
@@ -121,6 +123,21 @@ class ClassLevel {
   // 20 split into locations of 2, 3, 4, 5 and 6 stages.
   uint32_t GetMarathonLvl() const;
 
+  // --- The level screen (game/screen_level.cpp): screen module 4 of the
+  // driver. Attach (0x7FFF: keys carries MAINDATA), start (1: level 0;
+  // 0x10000 + n: level n & 255), restore (2: pause check), frame (0); the
+  // result goes into *module and *message. Answers 0.
+  uint32_t Manage(Y2DSurface* screen, uint32_t* module, uint32_t* message, int32_t* keys, uint32_t elapsed);
+  // One playfield frame: background, entities in their four layers, rain,
+  // status display, banner; in play state 6 it decides when the tally starts.
+  void RenderAll(Y2DSurface* screen);
+  void RenderHUD(Y2DSurface* screen);  // score, time, weapon, lives, goal counter
+  // value in decimal, padded with '0' to at least digits (at most 23
+  // characters), in font 0 with the colour key, or colourised; its length.
+  uint32_t RenderFillNumber(Y2DSurface* screen, int32_t x, int32_t y, int32_t value, uint8_t digits);
+  uint32_t RenderFillNumberColor(Y2DSurface* screen, int32_t x, int32_t y, int32_t value, uint8_t digits,
+                                 uint32_t colour);
+
   // Fields, in order.
   MAINDATA* mainData;
   LEVELHEADER header;
@@ -182,6 +199,17 @@ class ClassLevel {
   // In the first free slot for the type, at a centre in pixels, 1 x 1.
   uint16_t CreateAt(int32_t x, int32_t y, uint16_t type, int32_t param, uint16_t transform = 0, int32_t param2 = 0);
   ClassEntity* Hero();  // the hero's slot when it holds the hero, or null
+  // Level screen parts (game/screen_level.cpp).
+  void BeginLevel(Y2DSurface* screen, int32_t* keys, uint8_t level);
+  void PlayFrame(Y2DSurface* screen, uint32_t* module, uint32_t* message, int32_t* keys, uint32_t elapsed);
+  bool PauseAllowed();
+  bool PausePressed(const int32_t* keys);
+  void LeaveSettled(uint32_t* module, uint32_t* message);
+  void StartTally(Y2DSurface* screen);
+  void Tally(Y2DSurface* screen, uint32_t* module, uint32_t* message, uint32_t elapsed);
+  void NextStage(uint32_t* message);
+  uint32_t DrawPadded(Y2DSurface* screen, int32_t x, int32_t y, int32_t value, uint8_t digits, int32_t flags,
+                      uint32_t colour);
 };
 
 // Where the background picture's top lies for a level height and parallax.
