@@ -3,7 +3,9 @@
 // chooser, and a level's first seconds twice on one seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/game/entity_rig.h"
 
@@ -98,3 +100,57 @@ TEST(ContentPacks, ALevelsFirstSecondsReplay) {
 }
 
 }  // namespace
+
+// The lair's dragon on the game's own table: the body makes its head and
+// wings; the head takes its four hit points and one more, then sinks with
+// its body, wings and the raised floor, and the level is won.
+TEST(ContentPacks, TheLairsDragonIsBeatenOnItsFifthHit) {
+  ContentRig rig(5);
+  rig.player.gameType = GAME_ADVENTURE;
+  rig.level->StartLevel(41);
+  ASSERT_EQ(GOAL_HEAD, rig.level->header.goalKind);
+  ASSERT_EQ(1u, rig.Holding(122).size());
+  EXPECT_EQ(2u, rig.Holding(123).size());
+  EXPECT_EQ(4, rig.player.bossHealthMax);
+  const uint16_t head = rig.Holding(122)[0];
+  const uint16_t wing = rig.Holding(123)[0];
+  std::vector<uint16_t> raised;
+  for (uint16_t t = 191; t <= 193; ++t)
+    for (uint16_t s : rig.Holding(t))
+      if (rig[s].param == 1) raised.push_back(s);
+  ASSERT_EQ(3u, raised.size());
+  uint32_t hits = 0;
+  for (uint32_t ms = 0; ms < 120000 && rig[head].param != 12; ms += 32) {
+    const uint8_t health = rig.player.bossHealth;
+    const uint16_t harpoon = rig.Make(75, 20, 20);  // a fresh one each time, with its rope
+    rig[head].Send(EMSG_TOUCH, harpoon, nullptr, 0);
+    if (rig[head].param == 12 || rig.player.bossHealth != health) ++hits;
+    for (uint16_t s : rig.Holding(75)) rig[s].Destroy();
+    for (uint16_t s : rig.Holding(76)) rig[s].Destroy();
+    rig.Step(32);
+  }
+  EXPECT_EQ(5u, hits);
+  const int32_t wingY = rig[wing].y, floorY = rig[raised[0]].y;
+  for (uint32_t ms = 0; ms < 10000 && rig.player.bossDefeated == 0; ms += 32) rig.Step(32);
+  EXPECT_EQ(1, rig.player.bossDefeated);
+  EXPECT_GT(rig[wing].y - wingY, 100 * 256) << "sunk out of the way";
+  EXPECT_EQ(rig[wing].y - wingY, rig[raised[0]].y - floorY);
+}
+
+// The temple's platform (mode 3, q 64) swings 32.25 pixels either side.
+TEST(ContentPacks, TheTemplesPlatformSwingsItsRange) {
+  ContentRig rig(3);
+  rig.player.gameType = GAME_ADVENTURE;
+  rig.level->StartLevel(21);
+  ASSERT_EQ(1u, rig.Holding(173).size());
+  const uint16_t p = rig.Holding(173)[0];
+  const int32_t base = rig[p].homeX;
+  int32_t low = base, high = base;
+  for (uint32_t i = 0; i < 300; ++i) {
+    rig.Step(32);
+    low = std::min(low, rig[p].x);
+    high = std::max(high, rig[p].x);
+  }
+  EXPECT_EQ(base - 8256, low);
+  EXPECT_EQ(base + 8256, high);
+}
