@@ -158,7 +158,9 @@ TEST(GameCfgFile, DamagedShortOrMissingFilesGiveDefaults) {
   EXPECT_EQ(9, cfg[600]);
 }
 
-TEST(GameCfgFile, ReadOnlyFileLoads) {
+// The file is only ever read when loading: opened for reading and writing,
+// a read-only medium or file would give the defaults.
+TEST(GameCfgFile, DeliberateReadOnlyFileLoads) {
   if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing too";
   TempDir dir;
   const YBUTTONLIST buttons = Buttons();
@@ -172,7 +174,10 @@ TEST(GameCfgFile, ReadOnlyFileLoads) {
   EXPECT_EQ(3, cfg[577]);
 }
 
-TEST(GameCfgFile, InterruptedSaveLeavesTheOldFileWhole) {
+// Saves write a temporary file, close it (durably) and rename it over the
+// old one: rewriting the file in place loses the player's progress when the
+// power goes half-way.
+TEST(GameCfgFile, DeliberateInterruptedSaveLeavesTheOldFileWhole) {
   TempDir dir;
   const YBUTTONLIST buttons = Buttons();
   const std::string path = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
@@ -216,7 +221,9 @@ TEST(GameCfgFile, UnwritablePlaceFailsQuietly) {
   EXPECT_EQ("old", ReadFile(dir.file("game.cfg")));
 }
 
-TEST(GameCfgNames, SixteenCharactersWithoutTerminatorAreCut) {
+// A name of 16 characters has no terminator in its field: reading on would
+// run into the next name (or past the tables).
+TEST(GameCfgNames, DeliberateSixteenCharactersWithoutTerminatorAreCut) {
   Block cfg(640, 0);
   GameCfg_Reset(cfg.data(), nullptr);
   std::memset(cfg.data() + 151 + 16 * 4, 'Z', 16);  // runs into the next table
