@@ -1,0 +1,249 @@
+// JPEG rows: the integer inverse DCT, chroma replication and YCbCr to RGB
+// conversion, and decode, which hands the loader one row per call.
+#include <cstring>
+
+#include "loaders/yldr_jpg.h"
+#include "loaders/yldr_jpg_detail.h"
+
+using yjpg_detail::Wrap16;
+
+namespace {
+
+// 13-bit fixed-point constants of the Loeffler-Ligtenberg-Moschytz inverse DCT.
+constexpr int32_t FIX_0_298631336 = 2446, FIX_0_390180644 = 3196, FIX_0_541196100 = 4433,
+                  FIX_0_765366865 = 6270, FIX_0_899976223 = 7373, FIX_1_175875602 = 9633,
+                  FIX_1_501321110 = 12299, FIX_1_847759065 = 15137, FIX_1_961570560 = 16069,
+                  FIX_2_053119869 = 16819, FIX_2_562915447 = 20995, FIX_3_072711794 = 25172;
+
+inline uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// One 8-point pass over in[0], in[step], ... in[7 * step]: out[i] is the
+// undescaled output i. With 16-bit inputs no sum leaves 31 bits (the largest
+// is below 2^31 by a margin of 7 %).
+struct Butterfly {
+  int32_t out[8];
+  Butterfly(const int16_t* in, int step) {
+    int32_t z2 = in[2 * step], z3 = in[6 * step];
+    int32_t z1 = (z2 + z3) * FIX_0_541196100;
+    const int32_t tmp2 = z1 + z3 * -FIX_1_847759065;
+    const int32_t tmp3 = z1 + z2 * FIX_0_765366865;
+    z2 = in[0];
+    z3 = in[4 * step];
+    const int32_t tmp0 = (z2 + z3) * 8192;
+    const int32_t tmp1 = (z2 - z3) * 8192;
+    const int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+
+    int32_t o0 = in[7 * step], o1 = in[5 * step], o2 = in[3 * step], o3 = in[step];
+    z1 = o0 + o3;
+    z2 = o1 + o2;
+    z3 = o0 + o2;
+    int32_t z4 = o1 + o3;
+    const int32_t z5 = (z3 + z4) * FIX_1_175875602;
+    o0 *= FIX_0_298631336;
+    o1 *= FIX_2_053119869;
+    o2 *= FIX_3_072711794;
+    o3 *= FIX_1_501321110;
+    z1 *= -FIX_0_899976223;
+    z2 *= -FIX_2_562915447;
+    z3 = z3 * -FIX_1_961570560 + z5;
+    z4 = z4 * -FIX_0_390180644 + z5;
+    o0 += z1 + z3;
+    o1 += z2 + z4;
+    o2 += z2 + z3;
+    o3 += z1 + z4;
+
+    out[0] = tmp10 + o3;
+    out[7] = tmp10 - o3;
+    out[1] = tmp11 + o2;
+    out[6] = tmp11 - o2;
+    out[2] = tmp12 + o1;
+    out[5] = tmp12 - o1;
+    out[3] = tmp13 + o0;
+    out[4] = tmp13 - o0;
+  }
+};
+
+// y plus a chroma offset, for every value that can arise: -227 to 480.
+struct RangeLimit {
+  uint8_t v[768];
+  RangeLimit() {
+    for (int i = 0; i < 768; ++i) v[i] = Clamp(i - 256);
+  }
+};
+const RangeLimit kRange;
+
+struct Colour {
+  int32_t r, g, b;  // offsets added to luma
+};
+
+inline Colour ChromaOf(const jpeg_decoder& d, int cb, int cr) {
+  return {d.crr[cr], (d.cbg[cb] + d.crg[cr]) >> 16, d.cbb[cb]};
+}
+
+inline void Put(uint8_t* out, int y, const Colour& c) {
+  const uint8_t* limit = kRange.v + 256 + y;
+  out[0] = limit[c.r];
+  out[1] = limit[c.g];
+  out[2] = limit[c.b];
+  out[3] = 0xFF;
+}
+
+}  // namespace
+
+// Rows first, in 16 bits, then columns into samples.
+void idct(int16_t* data, uint8_t* samples) {
+  int16_t* row = data;
+  for (int r = 0; r < 8; ++r, row += 8) {
+    if ((row[1] | row[2] | row[3] | row[4] | row[5] | row[6] | row[7]) == 0) {
+      const int16_t dc = Wrap16(row[0] * 4);
+      for (int i = 0; i < 8; ++i) row[i] = dc;
+      continue;
+    }
+    const Butterfly b(row, 1);
+    for (int i = 0; i < 8; ++i) row[i] = Wrap16((b.out[i] + 1024) >> 11);
+  }
+  for (int c = 0; c < 8; ++c) {
+    const int16_t* col = data + c;
+    if ((col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56]) == 0) {
+      const uint8_t v = Clamp(((col[0] + 16) >> 5) + 128);
+      for (int i = 0; i < 8; ++i) samples[8 * i + c] = v;
+      continue;
+    }
+    const Butterfly b(col, 8);
+    for (int i = 0; i < 8; ++i) samples[8 * i + c] = Clamp(((b.out[i] + 131072) >> 18) + 128);
+  }
+}
+
+// The coefficients go through a scratch block, so that block_seg keeps the
+// values that the next sequential row clears by the highest index.
+void jpeg_decoder::transform_row() {
+  int16_t scratch[64];
+  const int16_t* p = block_seg;
+  uint8_t* out = sample_buf;
+  for (int i = 0; i < max_blocks_per_row; ++i, p += 64, out += 64) {
+    if (block_max_zag[i] <= 1) {  // DC alone: what both passes give for it
+      std::memset(out, Clamp(((Wrap16(p[0] * 4) + 16) >> 5) + 128), 64);
+      continue;
+    }
+    std::memcpy(scratch, p, sizeof(scratch));
+    idct(scratch, out);
+  }
+}
+
+void jpeg_decoder::create_look_ups() {
+  auto* t = static_cast<int32_t*>(alloc(4 * 256 * sizeof(int32_t)));
+  if (t == nullptr) return;
+  crr = t;
+  cbb = t + 256;
+  crg = t + 512;
+  cbg = t + 768;
+  for (int i = 0; i < 256; ++i) {
+    const int32_t k = i - 128;
+    crr[i] = (91882 * k + 32768) >> 16;
+    cbb[i] = (116130 * k + 32768) >> 16;
+    crg[i] = -46802 * k;
+    cbg[i] = -22554 * k + 32768;
+  }
+}
+
+void jpeg_decoder::GrayConvert() {
+  const int row = max_mcu_y_size - mcu_lines_left;
+  const uint8_t* in = sample_buf + row * 8;
+  uint8_t* out = scan_line_0;
+  for (int i = 0; i < max_mcus_per_row; ++i, in += 64, out += 8) std::memcpy(out, in, 8);
+}
+
+void jpeg_decoder::H1V1Convert() {
+  const int row = max_mcu_y_size - mcu_lines_left;
+  const uint8_t* in = sample_buf + row * 8;
+  uint8_t* out = scan_line_0;
+  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 3)
+    for (int j = 0; j < 8; ++j, out += 4) Put(out, in[j], ChromaOf(*this, in[64 + j], in[128 + j]));
+}
+
+void jpeg_decoder::H2V1Convert() {
+  const int row = max_mcu_y_size - mcu_lines_left;
+  const uint8_t* in = sample_buf + row * 8;
+  uint8_t* out = scan_line_0;
+  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 4)
+    for (int j = 0; j < 8; ++j, out += 8) {
+      const Colour c = ChromaOf(*this, in[128 + j], in[192 + j]);
+      const uint8_t* y = in + (j < 4 ? 2 * j : 64 + 2 * j - 8);
+      Put(out, y[0], c);
+      Put(out + 4, y[1], c);
+    }
+}
+
+void jpeg_decoder::H1V2Convert() {
+  const int row = max_mcu_y_size - mcu_lines_left;
+  const uint8_t* in = sample_buf;
+  const int luma = (row < 8 ? 0 : 64) + (row & 7) * 8;
+  const int chroma = (row >> 1) * 8;
+  uint8_t* out0 = scan_line_0;
+  uint8_t* out1 = scan_line_1;
+  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 4)
+    for (int j = 0; j < 8; ++j, out0 += 4, out1 += 4) {
+      const Colour c = ChromaOf(*this, in[128 + chroma + j], in[192 + chroma + j]);
+      Put(out0, in[luma + j], c);
+      Put(out1, in[luma + 8 + j], c);
+    }
+}
+
+void jpeg_decoder::H2V2Convert() {
+  const int row = max_mcu_y_size - mcu_lines_left;
+  const uint8_t* in = sample_buf;
+  const int luma = (row < 8 ? 0 : 128) + (row & 7) * 8;
+  const int chroma = (row >> 1) * 8;
+  uint8_t* out0 = scan_line_0;
+  uint8_t* out1 = scan_line_1;
+  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 6)
+    for (int j = 0; j < 8; ++j, out0 += 8, out1 += 8) {
+      const Colour c = ChromaOf(*this, in[256 + chroma + j], in[320 + chroma + j]);
+      const uint8_t* y = in + luma + (j < 4 ? 2 * j : 64 + 2 * j - 8);
+      Put(out0, y[0], c);
+      Put(out0 + 4, y[1], c);
+      Put(out1, y[8], c);
+      Put(out1 + 4, y[9], c);
+    }
+}
+
+// The end-of-image marker of a sequential image is looked for only after its
+// last row has been handed out, so that an error there costs no row.
+int jpeg_decoder::decode(const void** row, uint32_t* length) {
+  if (!ready_flag || error_code != 0) return -1;
+  if (total_lines_left == 0) {
+    if (!eoi_checked) {
+      eoi_checked = true;
+      find_eoi();
+      if (error_code != 0) return -1;
+    }
+    return 1;
+  }
+  if (mcu_lines_left == 0) {
+    if (progressive_flag)
+      load_next_row();
+    else
+      decode_next_row();
+    if (error_code != 0) return -1;
+    transform_row();
+    mcu_lines_left = max_mcu_y_size;
+  }
+  const int line = max_mcu_y_size - mcu_lines_left;
+  const uint8_t* out = scan_line_0;
+  switch (scan_type) {
+    case 0: GrayConvert(); break;
+    case 1: H1V1Convert(); break;
+    case 2: H2V1Convert(); break;
+    case 3:
+      if ((line & 1) == 0) H1V2Convert(); else out = scan_line_1;
+      break;
+    default:
+      if ((line & 1) == 0) H2V2Convert(); else out = scan_line_1;
+      break;
+  }
+  *row = out;
+  *length = static_cast<uint32_t>(real_dest_bytes_per_scan_line);
+  --total_lines_left;
+  --mcu_lines_left;
+  return 0;
+}
