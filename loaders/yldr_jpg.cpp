@@ -24,6 +24,14 @@ const int32_t kExtendOffset[16] = {0,     -1,    -3,    -7,    -15,    -31,    -
 
 namespace {
 
+// The decoder writes colour pixels as the bytes red, green, blue, 0xFF: on a
+// little-endian machine those are the loader's 0xFFBBGGRR words as they stand.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kRowsAreWords = false;
+#else
+constexpr bool kRowsAreWords = true;
+#endif
+
 // Ends an error-free decoder's run with the loader's code: memory gets 2,
 // everything else 1.
 uint32_t CodeOf(int32_t error) { return error == JPGD_NOTENOUGHMEM ? YLDR_NOMEMORY : YLDR_DAMAGED; }
@@ -77,11 +85,13 @@ uint32_t YLoader_JPG::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
     if (status != 0) return CodeOf(decoder->error_code);
     const uint8_t* p = static_cast<const uint8_t*>(decoded);
     uint32_t* out = owner.row;
-    if (colour) {
+    if (!colour) {
+      for (uint32_t x = 0; x < info.width; ++x) out[x] = 0xFF000000u | p[x] * 0x010101u;
+    } else if (kRowsAreWords) {
+      info.data = const_cast<void*>(decoded);  // red, green, blue, 0xFF: already the word
+    } else {
       for (uint32_t x = 0; x < info.width; ++x, p += 4)
         out[x] = 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-    } else {
-      for (uint32_t x = 0; x < info.width; ++x) out[x] = 0xFF000000u | p[x] * 0x010101u;
     }
     // pixelIndex is carried from row to row by the surface's own advance.
     if (surface->LdrOnPixelStream(&info) != 0) return YLDR_DAMAGED;

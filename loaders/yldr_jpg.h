@@ -214,6 +214,8 @@ class jpeg_decoder : public ClassYLoaderBase {
   inline void consume_bits(int n);
   inline uint32_t get_bits_2(int n);
   inline int huff_decode(const huff_tables_tag* table);
+  inline int huff_decode_value(const huff_tables_tag* table, int32_t& value);
+  int huff_decode_tree(const huff_tables_tag* table, int32_t node);  // a code longer than 8 bits
 
   // --- State
   int32_t error_code;

@@ -13,7 +13,8 @@ extern const uint8_t kZag[64];
 extern const int32_t kExtendTest[16];
 extern const int32_t kExtendOffset[16];
 
-inline int32_t Extend(int32_t r, int n) { return r < kExtendTest[n] ? r + kExtendOffset[n] : r; }
+// Without a branch: the sign of a coefficient is a coin toss to a predictor.
+inline int32_t Extend(int32_t r, int n) { return r + ((r - kExtendTest[n]) >> 31 & kExtendOffset[n]); }
 
 // Coefficient values wrap to 16 bits, as they are stored.
 inline int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
@@ -85,18 +86,33 @@ inline uint32_t jpeg_decoder::get_bits_2(int n) {
 }
 
 inline int jpeg_decoder::huff_decode(const huff_tables_tag* table) {
-  int32_t symbol = table->look_up[bit_buf >> 24];
+  const int32_t symbol = table->look_up[bit_buf >> 24];
   if (symbol >= 0) {
     consume_bits(table->code_size[symbol]);
     return symbol;
   }
-  consume_bits(8);
-  // Tree nodes stand at -1, -3, -5 ..., each followed deeper; an empty child
-  // is 0, so the walk always ends.
-  do {
-    const int32_t bit = static_cast<int32_t>(bit_buf >> 31);
-    consume_bits(1);
-    symbol = table->tree[-symbol - bit];
-  } while (symbol < 0);
+  return huff_decode_tree(table, symbol);
+}
+
+// A symbol and the value of the size its low four bits give: the code and
+// the value leave the buffer together when they fit in 16 bits.
+inline int jpeg_decoder::huff_decode_value(const huff_tables_tag* table, int32_t& value) {
+  int32_t symbol = table->look_up[bit_buf >> 24];
+  int length = 0;
+  if (symbol >= 0)
+    length = table->code_size[symbol];
+  else
+    symbol = huff_decode_tree(table, symbol);
+  const int s = symbol & 15;
+  if (s == 0) {
+    consume_bits(length);
+    value = 0;
+  } else if (length + s <= 16) {
+    value = yjpg_detail::Extend(static_cast<int32_t>((bit_buf << length) >> (32 - s)), s);
+    consume_bits(length + s);
+  } else {
+    consume_bits(length);
+    value = yjpg_detail::Extend(static_cast<int32_t>(get_bits_2(s)), s);
+  }
   return symbol;
 }

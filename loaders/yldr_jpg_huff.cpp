@@ -5,7 +5,6 @@
 #include "loaders/yldr_jpg.h"
 #include "loaders/yldr_jpg_detail.h"
 
-using yjpg_detail::Extend;
 using yjpg_detail::kZag;
 using yjpg_detail::Wrap16;
 
@@ -69,6 +68,18 @@ void jpeg_decoder::make_huff_table(int slot, huff_tables_tag* table) {
   }
 }
 
+// Tree nodes stand at -1, -3, -5 ..., each followed deeper; an empty child is
+// 0, so the walk always ends.
+int jpeg_decoder::huff_decode_tree(const huff_tables_tag* table, int32_t node) {
+  consume_bits(8);
+  do {
+    const int32_t bit = static_cast<int32_t>(bit_buf >> 31);
+    consume_bits(1);
+    node = table->tree[-node - bit];
+  } while (node < 0);
+  return node;
+}
+
 // The marker-level reader has bytes of the data after the scan header in its
 // buffer; they go back into the input, and the entropy reader takes over.
 void jpeg_decoder::fix_in_buffer() {
@@ -98,8 +109,8 @@ void jpeg_decoder::process_restart() {
 }
 
 // One MCU row of a sequential scan into block_seg, dequantised. Each block
-// keeps the values of the row before; only positions below its previous
-// highest index can hold them, and only those are cleared.
+// keeps the values of the row before; only a block whose previous highest
+// index shows AC values needs clearing.
 void jpeg_decoder::decode_next_row() {
   int block_number = 0;
   for (int mcu = 0; mcu < mcus_per_row; ++mcu) {
@@ -111,35 +122,28 @@ void jpeg_decoder::decode_next_row() {
     for (int b = 0; b < blocks_per_mcu; ++b, p += 64, ++block_number) {
       const int c = mcu_org[b];
       const uint16_t* q = quant[comp_quant[c]];
-      int s = huff_decode(dc_huff_seg[b]);
-      if (s > 15) return terminate(JPGD_DECODE_ERROR);
-      const int32_t diff = Extend(static_cast<int32_t>(get_bits_2(s)), s);
-      last_dc_val[c] = Wrap16(last_dc_val[c] + diff);
+      if (block_max_zag[block_number] > 1) std::memset(p, 0, 64 * sizeof(int16_t));
+      int32_t value;
+      if (huff_decode_value(dc_huff_seg[b], value) > 15) return terminate(JPGD_DECODE_ERROR);
+      last_dc_val[c] = Wrap16(last_dc_val[c] + value);
       p[0] = Wrap16(last_dc_val[c] * q[0]);
 
-      const int previous = block_max_zag[block_number];
       const huff_tables_tag* ac = ac_huff_seg[b];
       int k = 1;
       for (; k < 64; ++k) {
-        s = huff_decode(ac);
-        int r = s >> 4;
-        s &= 15;
-        if (s != 0) {
-          if (k + r > 63) return terminate(JPGD_DECODE_ERROR);
-          for (; r > 0; --r, ++k)
-            if (k < previous) p[kZag[k]] = 0;
-          const int32_t v = Extend(static_cast<int32_t>(get_bits_2(s)), s);
-          p[kZag[k]] = Wrap16(v * q[k]);
+        const int symbol = huff_decode_value(ac, value);
+        const int r = symbol >> 4;
+        if ((symbol & 15) != 0) {
+          k += r;
+          if (k > 63) return terminate(JPGD_DECODE_ERROR);
+          p[kZag[k]] = Wrap16(value * q[k]);
         } else if (r == 15) {
-          if (k + 15 > 63) return terminate(JPGD_DECODE_ERROR);
-          for (r = 0; r < 15; ++r, ++k)
-            if (k < previous) p[kZag[k]] = 0;
-          if (k < previous) p[kZag[k]] = 0;
+          k += 15;
+          if (k > 63) return terminate(JPGD_DECODE_ERROR);
         } else {
           break;
         }
       }
-      for (int z = k; z < previous; ++z) p[kZag[z]] = 0;
       block_max_zag[block_number] = static_cast<uint8_t>(k);
     }
     --restarts_left;
@@ -177,9 +181,9 @@ void jpeg_decoder::coeff_buf_write(coeff_buf_tag* cb, int x, int y, const int16_
 // --- Progressive scans
 
 void progressive_block_decoder::decode_block_dc_first(jpeg_decoder* d, int component, int block_x, int block_y) {
-  const int s = d->huff_decode(d->huff_tables[d->comp_dc_tab[component]]);
-  if (s > 15) return d->terminate(JPGD_DECODE_ERROR);
-  const int32_t diff = Extend(static_cast<int32_t>(d->get_bits_2(s)), s);
+  int32_t diff;
+  if (d->huff_decode_value(d->huff_tables[d->comp_dc_tab[component]], diff) > 15)
+    return d->terminate(JPGD_DECODE_ERROR);
   d->last_dc_val[component] = Wrap16(d->last_dc_val[component] + diff);
   auto* p = reinterpret_cast<int16_t*>(d->coeff_buf_getp(&d->dc_coeffs[component], block_x, block_y));
   if (p != nullptr) p[0] = Wrap16(d->last_dc_val[component] * (1 << d->successive_low));
@@ -201,13 +205,12 @@ void progressive_block_decoder::decode_block_ac_first(jpeg_decoder* d, int compo
   const huff_tables_tag* table = d->huff_tables[d->comp_ac_tab[component]];
   const int32_t scale = 1 << d->successive_low;
   for (int k = d->spectral_start; k <= d->spectral_end; ++k) {
-    int s = d->huff_decode(table);
-    const int r = s >> 4;
-    s &= 15;
-    if (s != 0) {
+    int32_t v;
+    const int symbol = d->huff_decode_value(table, v);
+    const int r = symbol >> 4;
+    if ((symbol & 15) != 0) {
       k += r;
       if (k > 63) return d->terminate(JPGD_DECODE_ERROR);
-      const int32_t v = Extend(static_cast<int32_t>(d->get_bits_2(s)), s);
       p[kZag[k]] = Wrap16(v * scale);
     } else if (r == 15) {
       k += 15;

@@ -80,30 +80,34 @@ inline Colour ChromaOf(const jpeg_decoder& d, int cb, int cr) {
   return {d.crr[cr], (d.cbg[cb] + d.crg[cr]) >> 16, d.cbb[cb]};
 }
 
+// Red, green, blue and 0xFF in that byte order, stored as one word: on a
+// little-endian machine the pixel is then already 0xFFBBGGRR.
 inline void Put(uint8_t* out, int y, const Colour& c) {
   const uint8_t* limit = kRange.v + 256 + y;
-  out[0] = limit[c.r];
-  out[1] = limit[c.g];
-  out[2] = limit[c.b];
-  out[3] = 0xFF;
+  const uint32_t r = limit[c.r], g = limit[c.g], b = limit[c.b];
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  const uint32_t word = r << 24 | g << 16 | b << 8 | 0xFFu;
+#else
+  const uint32_t word = 0xFF000000u | b << 16 | g << 8 | r;
+#endif
+  std::memcpy(out, &word, 4);
 }
 
-}  // namespace
-
-// Rows first, in 16 bits, then columns into samples.
-void idct(int16_t* data, uint8_t* samples) {
-  int16_t* row = data;
-  for (int r = 0; r < 8; ++r, row += 8) {
-    if ((row[1] | row[2] | row[3] | row[4] | row[5] | row[6] | row[7]) == 0) {
-      const int16_t dc = Wrap16(row[0] * 4);
+// Rows first from in into work (16 bits, which may be in itself), then
+// columns into samples.
+void IdctBlock(const int16_t* in, int16_t* work, uint8_t* samples) {
+  int16_t* row = work;
+  for (int r = 0; r < 8; ++r, row += 8, in += 8) {
+    if ((in[1] | in[2] | in[3] | in[4] | in[5] | in[6] | in[7]) == 0) {
+      const int16_t dc = Wrap16(in[0] * 4);
       for (int i = 0; i < 8; ++i) row[i] = dc;
       continue;
     }
-    const Butterfly b(row, 1);
+    const Butterfly b(in, 1);
     for (int i = 0; i < 8; ++i) row[i] = Wrap16((b.out[i] + 1024) >> 11);
   }
   for (int c = 0; c < 8; ++c) {
-    const int16_t* col = data + c;
+    const int16_t* col = work + c;
     if ((col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56]) == 0) {
       const uint8_t v = Clamp(((col[0] + 16) >> 5) + 128);
       for (int i = 0; i < 8; ++i) samples[8 * i + c] = v;
@@ -114,8 +118,12 @@ void idct(int16_t* data, uint8_t* samples) {
   }
 }
 
-// The coefficients go through a scratch block, so that block_seg keeps the
-// values that the next sequential row clears by the highest index.
+}  // namespace
+
+void idct(int16_t* data, uint8_t* samples) { IdctBlock(data, data, samples); }
+
+// The row pass writes to a scratch block, so that block_seg keeps the values
+// that the next sequential row clears by the highest index.
 void jpeg_decoder::transform_row() {
   int16_t scratch[64];
   const int16_t* p = block_seg;
@@ -125,8 +133,7 @@ void jpeg_decoder::transform_row() {
       std::memset(out, Clamp(((Wrap16(p[0] * 4) + 16) >> 5) + 128), 64);
       continue;
     }
-    std::memcpy(scratch, p, sizeof(scratch));
-    idct(scratch, out);
+    IdctBlock(p, scratch, out);
   }
 }
 
