@@ -19,24 +19,26 @@ inline uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 25
 
 // One 8-point pass over in[0], in[step], ... in[7 * step]: out[i] is the
 // undescaled output i. With 16-bit inputs no sum leaves 31 bits (the largest
-// is below 2^31 by a margin of 7 %).
+// is below 2^31 by a margin of 7 %). kHalf: in[4] to in[7] are known to be 0,
+// and the terms they feed are left out (the sums are the same).
+template <bool kHalf>
 struct Butterfly {
   int32_t out[8];
   Butterfly(const int16_t* in, int step) {
-    int32_t z2 = in[2 * step], z3 = in[6 * step];
-    int32_t z1 = (z2 + z3) * FIX_0_541196100;
-    const int32_t tmp2 = z1 + z3 * -FIX_1_847759065;
-    const int32_t tmp3 = z1 + z2 * FIX_0_765366865;
-    z2 = in[0];
-    z3 = in[4 * step];
-    const int32_t tmp0 = (z2 + z3) * 8192;
-    const int32_t tmp1 = (z2 - z3) * 8192;
+    const int32_t i0 = in[0], i1 = in[step], i2 = in[2 * step], i3 = in[3 * step];
+    const int32_t i4 = kHalf ? 0 : in[4 * step], i5 = kHalf ? 0 : in[5 * step];
+    const int32_t i6 = kHalf ? 0 : in[6 * step], i7 = kHalf ? 0 : in[7 * step];
+    int32_t z1 = (i2 + i6) * FIX_0_541196100;
+    const int32_t tmp2 = z1 + i6 * -FIX_1_847759065;
+    const int32_t tmp3 = z1 + i2 * FIX_0_765366865;
+    const int32_t tmp0 = (i0 + i4) * 8192;
+    const int32_t tmp1 = (i0 - i4) * 8192;
     const int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
 
-    int32_t o0 = in[7 * step], o1 = in[5 * step], o2 = in[3 * step], o3 = in[step];
+    int32_t o0 = i7, o1 = i5, o2 = i3, o3 = i1;
     z1 = o0 + o3;
-    z2 = o1 + o2;
-    z3 = o0 + o2;
+    int32_t z2 = o1 + o2;
+    int32_t z3 = o0 + o2;
     int32_t z4 = o1 + o3;
     const int32_t z5 = (z3 + z4) * FIX_1_175875602;
     o0 *= FIX_0_298631336;
@@ -76,9 +78,13 @@ struct Colour {
   int32_t r, g, b;  // offsets added to luma
 };
 
-inline Colour ChromaOf(const jpeg_decoder& d, int cb, int cr) {
-  return {d.crr[cr], (d.cbg[cb] + d.crg[cr]) >> 16, d.cbb[cb]};
-}
+// The colour tables held in locals: the pixel stores go through byte
+// pointers, which could alias the decoder's members.
+struct ChromaTables {
+  const int32_t *crr, *cbb, *crg, *cbg;
+  explicit ChromaTables(const jpeg_decoder& d) : crr(d.crr), cbb(d.cbb), crg(d.crg), cbg(d.cbg) {}
+  Colour operator()(int cb, int cr) const { return {crr[cr], (cbg[cb] + crg[cr]) >> 16, cbb[cb]}; }
+};
 
 // Red, green, blue and 0xFF in that byte order, stored as one word: on a
 // little-endian machine the pixel is then already 0xFFBBGGRR.
@@ -93,18 +99,37 @@ inline void Put(uint8_t* out, int y, const Colour& c) {
   std::memcpy(out, &word, 4);
 }
 
+template <bool kHalf>
+void RowPass(const int16_t* in, int16_t* row) {
+  const Butterfly<kHalf> b(in, 1);
+  for (int i = 0; i < 8; ++i) row[i] = Wrap16((b.out[i] + 1024) >> 11);
+}
+
+template <bool kHalf>
+void ColumnPass(const int16_t* col, uint8_t* samples) {
+  const Butterfly<kHalf> b(col, 8);
+  for (int i = 0; i < 8; ++i) samples[8 * i] = Clamp(((b.out[i] + 131072) >> 18) + 128);
+}
+
 // Rows first from in into work (16 bits, which may be in itself), then
-// columns into samples.
+// columns into samples. Rows whose AC terms are all 0, and the right halves
+// and lower halves that are all 0, take the shorter ways to the same sums.
 void IdctBlock(const int16_t* in, int16_t* work, uint8_t* samples) {
   int16_t* row = work;
+  bool lowerZero = true;  // rows 4 to 7 of work
   for (int r = 0; r < 8; ++r, row += 8, in += 8) {
-    if ((in[1] | in[2] | in[3] | in[4] | in[5] | in[6] | in[7]) == 0) {
+    const int right = in[4] | in[5] | in[6] | in[7];
+    if ((in[1] | in[2] | in[3] | right) == 0) {
       const int16_t dc = Wrap16(in[0] * 4);
       for (int i = 0; i < 8; ++i) row[i] = dc;
+      if (r >= 4 && dc != 0) lowerZero = false;
       continue;
     }
-    const Butterfly b(in, 1);
-    for (int i = 0; i < 8; ++i) row[i] = Wrap16((b.out[i] + 1024) >> 11);
+    if (r >= 4) lowerZero = false;
+    if (right == 0)
+      RowPass<true>(in, row);
+    else
+      RowPass<false>(in, row);
   }
   for (int c = 0; c < 8; ++c) {
     const int16_t* col = work + c;
@@ -113,8 +138,10 @@ void IdctBlock(const int16_t* in, int16_t* work, uint8_t* samples) {
       for (int i = 0; i < 8; ++i) samples[8 * i + c] = v;
       continue;
     }
-    const Butterfly b(col, 8);
-    for (int i = 0; i < 8; ++i) samples[8 * i + c] = Clamp(((b.out[i] + 131072) >> 18) + 128);
+    if (lowerZero)
+      ColumnPass<true>(col, samples + c);
+    else
+      ColumnPass<false>(col, samples + c);
   }
 }
 
@@ -161,56 +188,70 @@ void jpeg_decoder::GrayConvert() {
 }
 
 void jpeg_decoder::H1V1Convert() {
+  const ChromaTables chroma(*this);
+  const int mcus = max_mcus_per_row;
   const int row = max_mcu_y_size - mcu_lines_left;
   const uint8_t* in = sample_buf + row * 8;
   uint8_t* out = scan_line_0;
-  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 3)
-    for (int j = 0; j < 8; ++j, out += 4) Put(out, in[j], ChromaOf(*this, in[64 + j], in[128 + j]));
+  for (int i = 0; i < mcus; ++i, in += 64 * 3)
+    for (int j = 0; j < 8; ++j, out += 4) Put(out, in[j], chroma(in[64 + j], in[128 + j]));
 }
 
 void jpeg_decoder::H2V1Convert() {
+  const ChromaTables chroma(*this);
+  const int mcus = max_mcus_per_row;
   const int row = max_mcu_y_size - mcu_lines_left;
   const uint8_t* in = sample_buf + row * 8;
   uint8_t* out = scan_line_0;
-  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 4)
-    for (int j = 0; j < 8; ++j, out += 8) {
-      const Colour c = ChromaOf(*this, in[128 + j], in[192 + j]);
-      const uint8_t* y = in + (j < 4 ? 2 * j : 64 + 2 * j - 8);
-      Put(out, y[0], c);
-      Put(out + 4, y[1], c);
+  for (int i = 0; i < mcus; ++i, in += 64 * 4)
+    for (int half = 0; half < 2; ++half) {  // the left luma block, then the right one
+      const uint8_t* y = in + 64 * half;
+      const uint8_t* cb = in + 128 + 4 * half;
+      for (int j = 0; j < 4; ++j, out += 8, y += 2) {
+        const Colour c = chroma(cb[j], cb[64 + j]);
+        Put(out, y[0], c);
+        Put(out + 4, y[1], c);
+      }
     }
 }
 
 void jpeg_decoder::H1V2Convert() {
+  const ChromaTables chroma(*this);
+  const int mcus = max_mcus_per_row;
   const int row = max_mcu_y_size - mcu_lines_left;
   const uint8_t* in = sample_buf;
   const int luma = (row < 8 ? 0 : 64) + (row & 7) * 8;
-  const int chroma = (row >> 1) * 8;
+  const int line = (row >> 1) * 8;
   uint8_t* out0 = scan_line_0;
   uint8_t* out1 = scan_line_1;
-  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 4)
+  for (int i = 0; i < mcus; ++i, in += 64 * 4)
     for (int j = 0; j < 8; ++j, out0 += 4, out1 += 4) {
-      const Colour c = ChromaOf(*this, in[128 + chroma + j], in[192 + chroma + j]);
+      const Colour c = chroma(in[128 + line + j], in[192 + line + j]);
       Put(out0, in[luma + j], c);
       Put(out1, in[luma + 8 + j], c);
     }
 }
 
 void jpeg_decoder::H2V2Convert() {
+  const ChromaTables chroma(*this);
+  const int mcus = max_mcus_per_row;
   const int row = max_mcu_y_size - mcu_lines_left;
   const uint8_t* in = sample_buf;
   const int luma = (row < 8 ? 0 : 128) + (row & 7) * 8;
-  const int chroma = (row >> 1) * 8;
+  const int line = (row >> 1) * 8;
   uint8_t* out0 = scan_line_0;
   uint8_t* out1 = scan_line_1;
-  for (int i = 0; i < max_mcus_per_row; ++i, in += 64 * 6)
-    for (int j = 0; j < 8; ++j, out0 += 8, out1 += 8) {
-      const Colour c = ChromaOf(*this, in[256 + chroma + j], in[320 + chroma + j]);
-      const uint8_t* y = in + luma + (j < 4 ? 2 * j : 64 + 2 * j - 8);
-      Put(out0, y[0], c);
-      Put(out0 + 4, y[1], c);
-      Put(out1, y[8], c);
-      Put(out1 + 4, y[9], c);
+  for (int i = 0; i < mcus; ++i, in += 64 * 6)
+    for (int half = 0; half < 2; ++half) {  // the left luma blocks, then the right ones
+      const uint8_t* y = in + luma + 64 * half;
+      const uint8_t* cb = in + 256 + line + 4 * half;
+      for (int j = 0; j < 4; ++j, out0 += 8, out1 += 8, y += 2) {
+        const Colour c = chroma(cb[j], cb[64 + j]);
+        Put(out0, y[0], c);
+        Put(out0 + 4, y[1], c);
+        Put(out1, y[8], c);
+        Put(out1 + 4, y[9], c);
+      }
     }
 }
 
