@@ -217,6 +217,7 @@ void jpeg_decoder::reset() {
   total_lines_left = mcu_lines_left = 0;
   block_y_mcu = 0;
   eoi_checked = false;
+  std::memset(quant_natural, 0, sizeof(quant_natural));
   std::memset(block_max_zag, 64, sizeof(block_max_zag));
 }
 

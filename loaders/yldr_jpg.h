@@ -275,6 +275,7 @@ class jpeg_decoder : public ClassYLoaderBase {
   int32_t* crg;  // Cr to green, 16.16
   int32_t* cbg;  // Cb to green, 16.16 with the rounding half
   coeff_buf_tag dc_coeffs[kMaxComponents], ac_coeffs[kMaxComponents];
+  uint16_t quant_natural[kMaxComponents][64];  // each component's table in natural order, for gathering
   int32_t block_y_mcu;  // the next MCU row gathered from the coefficient buffers
   bool eoi_checked;     // a sequential image's end-of-image marker has been looked for
 };

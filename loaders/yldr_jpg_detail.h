@@ -56,63 +56,116 @@ inline int jpeg_decoder::get_octet() {
   return c;
 }
 
-// Appends 16 bits below the bits_left valid ones (bits_left <= 16).
-inline void jpeg_decoder::fill_bits() {
-  uint32_t v;
-  if (in_buf_left >= 2 && in_buf_ofs[0] != 0xFF && in_buf_ofs[1] != 0xFF) {
-    v = uint32_t{in_buf_ofs[0]} << 8 | in_buf_ofs[1];
-    in_buf_ofs += 2;
-    in_buf_left -= 2;
-  } else {
-    const uint32_t c1 = static_cast<uint32_t>(get_octet());
-    v = c1 << 8 | static_cast<uint32_t>(get_octet());
+namespace yjpg_detail {
+
+// The entropy reader's bits held in locals while a block is decoded: the
+// decoder's members would otherwise be stored and reloaded around every
+// byte the input hands over. Entropy decoding keeps at least 16 bits in the
+// buffer between operations.
+struct BitCursor {
+  jpeg_decoder& d;
+  uint32_t buf;
+  int32_t left;
+  explicit BitCursor(jpeg_decoder& decoder) : d(decoder), buf(decoder.bit_buf), left(decoder.bits_left) {}
+  ~BitCursor() {
+    d.bit_buf = buf;
+    d.bits_left = left;
   }
-  bit_buf |= v << (16 - bits_left);
-  bits_left += 16;
+  BitCursor(const BitCursor&) = delete;
+  BitCursor& operator=(const BitCursor&) = delete;
+
+  // Appends 16 bits below the left valid ones (left <= 16).
+  void Fill() {
+    uint32_t v;
+    uint8_t* at = d.in_buf_ofs;
+    if (d.in_buf_left >= 2 && at[0] != 0xFF && at[1] != 0xFF) {
+      v = uint32_t{at[0]} << 8 | at[1];
+      d.in_buf_ofs = at + 2;
+      d.in_buf_left -= 2;
+    } else {
+      const uint32_t c1 = static_cast<uint32_t>(d.get_octet());
+      v = c1 << 8 | static_cast<uint32_t>(d.get_octet());
+    }
+    buf |= v << (16 - left);
+    left += 16;
+  }
+  void Consume(int n) {
+    buf <<= n;
+    left -= n;
+    if (left < 16) Fill();
+  }
+  uint32_t Bits(int n) {  // 0 <= n <= 16
+    if (n == 0) return 0;
+    const uint32_t r = buf >> (32 - n);
+    Consume(n);
+    return r;
+  }
+  // Tree nodes stand at -1, -3, -5 ..., each followed deeper; an empty child
+  // is 0, so the walk always ends.
+  int Tree(const huff_tables_tag* table, int32_t node) {
+    Consume(8);
+    do {
+      const int32_t bit = static_cast<int32_t>(buf >> 31);
+      Consume(1);
+      node = table->tree[-node - bit];
+    } while (node < 0);
+    return node;
+  }
+  int Decode(const huff_tables_tag* table) {
+    const int32_t symbol = table->look_up[buf >> 24];
+    if (symbol >= 0) {
+      Consume(table->code_size[symbol]);
+      return symbol;
+    }
+    return Tree(table, symbol);
+  }
+  // A symbol and the value of the size its low four bits give: the code and
+  // the value leave the buffer together when they fit in 16 bits.
+  int DecodeValue(const huff_tables_tag* table, int32_t& value) {
+    int32_t symbol = table->look_up[buf >> 24];
+    int length = 0;
+    if (symbol >= 0)
+      length = table->code_size[symbol];
+    else
+      symbol = Tree(table, symbol);
+    const int s = symbol & 15;
+    if (s == 0) {
+      Consume(length);
+      value = 0;
+    } else if (length + s <= 16) {
+      value = Extend(static_cast<int32_t>((buf << length) >> (32 - s)), s);
+      Consume(length + s);
+    } else {
+      Consume(length);
+      value = Extend(static_cast<int32_t>(Bits(s)), s);
+    }
+    return symbol;
+  }
+};
+
+}  // namespace yjpg_detail
+
+inline void jpeg_decoder::fill_bits() {
+  yjpg_detail::BitCursor c(*this);
+  c.Fill();
 }
 
-// Entropy decoding keeps at least 16 bits in the buffer between operations.
 inline void jpeg_decoder::consume_bits(int n) {
-  bit_buf <<= n;
-  bits_left -= n;
-  if (bits_left < 16) fill_bits();
+  yjpg_detail::BitCursor c(*this);
+  c.Consume(n);
 }
 
 inline uint32_t jpeg_decoder::get_bits_2(int n) {
-  if (n == 0) return 0;
-  const uint32_t r = bit_buf >> (32 - n);
-  consume_bits(n);
-  return r;
+  yjpg_detail::BitCursor c(*this);
+  return c.Bits(n);
 }
 
 inline int jpeg_decoder::huff_decode(const huff_tables_tag* table) {
-  const int32_t symbol = table->look_up[bit_buf >> 24];
-  if (symbol >= 0) {
-    consume_bits(table->code_size[symbol]);
-    return symbol;
-  }
-  return huff_decode_tree(table, symbol);
+  yjpg_detail::BitCursor c(*this);
+  return c.Decode(table);
 }
 
-// A symbol and the value of the size its low four bits give: the code and
-// the value leave the buffer together when they fit in 16 bits.
 inline int jpeg_decoder::huff_decode_value(const huff_tables_tag* table, int32_t& value) {
-  int32_t symbol = table->look_up[bit_buf >> 24];
-  int length = 0;
-  if (symbol >= 0)
-    length = table->code_size[symbol];
-  else
-    symbol = huff_decode_tree(table, symbol);
-  const int s = symbol & 15;
-  if (s == 0) {
-    consume_bits(length);
-    value = 0;
-  } else if (length + s <= 16) {
-    value = yjpg_detail::Extend(static_cast<int32_t>((bit_buf << length) >> (32 - s)), s);
-    consume_bits(length + s);
-  } else {
-    consume_bits(length);
-    value = yjpg_detail::Extend(static_cast<int32_t>(get_bits_2(s)), s);
-  }
-  return symbol;
+  yjpg_detail::BitCursor c(*this);
+  return c.DecodeValue(table, value);
 }

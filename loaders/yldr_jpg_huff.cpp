@@ -68,16 +68,9 @@ void jpeg_decoder::make_huff_table(int slot, huff_tables_tag* table) {
   }
 }
 
-// Tree nodes stand at -1, -3, -5 ..., each followed deeper; an empty child is
-// 0, so the walk always ends.
 int jpeg_decoder::huff_decode_tree(const huff_tables_tag* table, int32_t node) {
-  consume_bits(8);
-  do {
-    const int32_t bit = static_cast<int32_t>(bit_buf >> 31);
-    consume_bits(1);
-    node = table->tree[-node - bit];
-  } while (node < 0);
-  return node;
+  yjpg_detail::BitCursor c(*this);
+  return c.Tree(table, node);
 }
 
 // The marker-level reader has bytes of the data after the scan header in its
@@ -118,20 +111,21 @@ void jpeg_decoder::decode_next_row() {
       process_restart();
       if (error_code != 0) return;
     }
+    yjpg_detail::BitCursor bits(*this);
     int16_t* p = block_seg + 64 * block_number;
     for (int b = 0; b < blocks_per_mcu; ++b, p += 64, ++block_number) {
       const int c = mcu_org[b];
       const uint16_t* q = quant[comp_quant[c]];
       if (block_max_zag[block_number] > 1) std::memset(p, 0, 64 * sizeof(int16_t));
       int32_t value;
-      if (huff_decode_value(dc_huff_seg[b], value) > 15) return terminate(JPGD_DECODE_ERROR);
+      if (bits.DecodeValue(dc_huff_seg[b], value) > 15) return terminate(JPGD_DECODE_ERROR);
       last_dc_val[c] = Wrap16(last_dc_val[c] + value);
       p[0] = Wrap16(last_dc_val[c] * q[0]);
 
       const huff_tables_tag* ac = ac_huff_seg[b];
       int k = 1;
       for (; k < 64; ++k) {
-        const int symbol = huff_decode_value(ac, value);
+        const int symbol = bits.DecodeValue(ac, value);
         const int r = symbol >> 4;
         if ((symbol & 15) != 0) {
           k += r;
@@ -182,7 +176,8 @@ void jpeg_decoder::coeff_buf_write(coeff_buf_tag* cb, int x, int y, const int16_
 
 void progressive_block_decoder::decode_block_dc_first(jpeg_decoder* d, int component, int block_x, int block_y) {
   int32_t diff;
-  if (d->huff_decode_value(d->huff_tables[d->comp_dc_tab[component]], diff) > 15)
+  yjpg_detail::BitCursor bits(*d);
+  if (bits.DecodeValue(d->huff_tables[d->comp_dc_tab[component]], diff) > 15)
     return d->terminate(JPGD_DECODE_ERROR);
   d->last_dc_val[component] = Wrap16(d->last_dc_val[component] + diff);
   auto* p = reinterpret_cast<int16_t*>(d->coeff_buf_getp(&d->dc_coeffs[component], block_x, block_y));
@@ -190,7 +185,8 @@ void progressive_block_decoder::decode_block_dc_first(jpeg_decoder* d, int compo
 }
 
 void progressive_block_decoder::decode_block_dc_refine(jpeg_decoder* d, int component, int block_x, int block_y) {
-  if (d->get_bits_2(1) == 0) return;
+  yjpg_detail::BitCursor bits(*d);
+  if (bits.Bits(1) == 0) return;
   auto* p = reinterpret_cast<int16_t*>(d->coeff_buf_getp(&d->dc_coeffs[component], block_x, block_y));
   if (p != nullptr) p[0] = Wrap16(p[0] | (1 << d->successive_low));
 }
@@ -204,9 +200,10 @@ void progressive_block_decoder::decode_block_ac_first(jpeg_decoder* d, int compo
   if (p == nullptr) return;
   const huff_tables_tag* table = d->huff_tables[d->comp_ac_tab[component]];
   const int32_t scale = 1 << d->successive_low;
+  yjpg_detail::BitCursor bits(*d);
   for (int k = d->spectral_start; k <= d->spectral_end; ++k) {
     int32_t v;
-    const int symbol = d->huff_decode_value(table, v);
+    const int symbol = bits.DecodeValue(table, v);
     const int r = symbol >> 4;
     if ((symbol & 15) != 0) {
       k += r;
@@ -217,7 +214,7 @@ void progressive_block_decoder::decode_block_ac_first(jpeg_decoder* d, int compo
       if (k > 63) return d->terminate(JPGD_DECODE_ERROR);
     } else {
       d->eob_run = 1 << r;
-      if (r != 0) d->eob_run += static_cast<int32_t>(d->get_bits_2(r));
+      if (r != 0) d->eob_run += static_cast<int32_t>(bits.Bits(r));
       --d->eob_run;
       return;
     }
@@ -233,21 +230,28 @@ void progressive_block_decoder::decode_block_ac_refine(jpeg_decoder* d, int comp
   const int32_t p1 = 1 << d->successive_low, m1 = -p1;
   const int end = d->spectral_end;
   int k = d->spectral_start;
+  yjpg_detail::BitCursor bits(*d);
+  // The correction bit is read for every nonzero coefficient; it moves the
+  // coefficient away from zero unless it already holds that bit. No branch
+  // on the bit: to a predictor it is noise.
   auto correct = [&](int16_t* coef) {
-    if (d->get_bits_2(1) != 0 && (*coef & p1) == 0) *coef = Wrap16(*coef >= 0 ? *coef + p1 : *coef + m1);
+    const int32_t v = *coef;
+    const uint32_t bit = bits.Bits(1);
+    const int32_t apply = -static_cast<int32_t>(bit & static_cast<uint32_t>((v & p1) == 0));
+    *coef = Wrap16(v + ((v >= 0 ? p1 : m1) & apply));
   };
   if (d->eob_run == 0) {
     const huff_tables_tag* table = d->huff_tables[d->comp_ac_tab[component]];
     for (; k <= end; ++k) {
-      int s = d->huff_decode(table);
+      int s = bits.Decode(table);
       int r = s >> 4;
       s &= 15;
       if (s != 0) {
         if (s != 1) return d->terminate(JPGD_DECODE_ERROR);
-        s = d->get_bits_2(1) != 0 ? p1 : m1;
+        s = bits.Bits(1) != 0 ? p1 : m1;
       } else if (r != 15) {
         d->eob_run = 1 << r;
-        if (r != 0) d->eob_run += static_cast<int32_t>(d->get_bits_2(r));
+        if (r != 0) d->eob_run += static_cast<int32_t>(bits.Bits(r));
         break;
       }
       do {
@@ -330,15 +334,21 @@ void jpeg_decoder::init_progressive() {
   calc_mcu_block_order();
   if (error_code == 0) check_quant_tables();
   if (error_code == 0 && mcus_per_row * blocks_per_mcu > max_blocks_per_row) terminate(JPGD_ASSERTION_ERROR);
+  if (error_code != 0) return;
+  for (int c = 0; c < comps_in_frame; ++c)
+    for (int k = 0; k < 64; ++k) quant_natural[c][kZag[k]] = quant[comp_quant[c]][k];
   block_y_mcu = 0;
 }
 
+// Dequantises with each component's table in natural order
+// (quant_natural, set up by init_progressive), which a compiler can turn
+// into vector multiplies.
 void jpeg_decoder::load_next_row() {
   int block_number = 0;
   for (int mcu = 0; mcu < mcus_per_row; ++mcu) {
     for (int c = 0; c < comps_in_frame; ++c) {
       const int h = comp_h_samp[c], v = comp_v_samp[c];
-      const uint16_t* q = quant[comp_quant[c]];
+      const uint16_t* q = quant_natural[c];
       for (int y = 0; y < v; ++y)
         for (int x = 0; x < h; ++x, ++block_number) {
           const int bx = mcu * h + x, by = block_y_mcu * v + y;
@@ -346,16 +356,16 @@ void jpeg_decoder::load_next_row() {
           if (dc == nullptr) return;
           const uint8_t* ac = coeff_buf_getp(&ac_coeffs[c], bx, by);
           if (ac == nullptr) return;
+          int16_t in[64];
+          std::memcpy(in, ac, 128);
+          std::memcpy(in, dc, 2);
           int16_t* p = block_seg + 64 * block_number;
-          std::memcpy(p, ac, 128);
-          std::memcpy(p, dc, 2);
-          int k = 63;
-          while (k > 0 && p[kZag[k]] == 0) --k;
-          block_max_zag[block_number] = static_cast<uint8_t>(k + 1);
-          for (; k >= 0; --k) {
-            int16_t& coef = p[kZag[k]];
-            if (coef != 0) coef = Wrap16(coef * q[k]);
+          int any = 0;
+          for (int i = 0; i < 64; ++i) {
+            p[i] = static_cast<int16_t>(static_cast<uint16_t>(in[i] * q[i]));
+            any |= i == 0 ? 0 : in[i];
           }
+          block_max_zag[block_number] = static_cast<uint8_t>(any != 0 ? 64 : 1);
         }
     }
   }

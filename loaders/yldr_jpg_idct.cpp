@@ -9,30 +9,42 @@ using yjpg_detail::Wrap16;
 
 namespace {
 
+// The bits of in[1] to in[3] in a 64-bit word holding in[0] to in[3].
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr uint64_t kAcOfFirstWord = 0x0000FFFFFFFFFFFFull;
+#else
+constexpr uint64_t kAcOfFirstWord = 0xFFFFFFFFFFFF0000ull;
+#endif
+
 // 13-bit fixed-point constants of the Loeffler-Ligtenberg-Moschytz inverse DCT.
 constexpr int32_t FIX_0_298631336 = 2446, FIX_0_390180644 = 3196, FIX_0_541196100 = 4433,
                   FIX_0_765366865 = 6270, FIX_0_899976223 = 7373, FIX_1_175875602 = 9633,
                   FIX_1_501321110 = 12299, FIX_1_847759065 = 15137, FIX_1_961570560 = 16069,
                   FIX_2_053119869 = 16819, FIX_2_562915447 = 20995, FIX_3_072711794 = 25172;
 
-inline uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+// Samples of real pictures seldom leave 0 to 255: one predictable test.
+inline uint8_t Clamp(int32_t v) {
+  if (static_cast<uint32_t>(v) > 255u) v = v < 0 ? 0 : 255;
+  return static_cast<uint8_t>(v);
+}
 
 // One 8-point pass over in[0], in[step], ... in[7 * step]: out[i] is the
 // undescaled output i. With 16-bit inputs no sum leaves 31 bits (the largest
-// is below 2^31 by a margin of 7 %). kHalf: in[4] to in[7] are known to be 0,
-// and the terms they feed are left out (the sums are the same).
+// is below 2^31 by a margin of 5 %, bias included). bias is added to every
+// output (it rides on the even part). kHalf: in[4] to in[7] are known to be
+// 0, and the terms they feed are left out (the sums are the same).
 template <bool kHalf>
 struct Butterfly {
   int32_t out[8];
-  Butterfly(const int16_t* in, int step) {
+  Butterfly(const int16_t* in, int step, int32_t bias) {
     const int32_t i0 = in[0], i1 = in[step], i2 = in[2 * step], i3 = in[3 * step];
     const int32_t i4 = kHalf ? 0 : in[4 * step], i5 = kHalf ? 0 : in[5 * step];
     const int32_t i6 = kHalf ? 0 : in[6 * step], i7 = kHalf ? 0 : in[7 * step];
     int32_t z1 = (i2 + i6) * FIX_0_541196100;
     const int32_t tmp2 = z1 + i6 * -FIX_1_847759065;
     const int32_t tmp3 = z1 + i2 * FIX_0_765366865;
-    const int32_t tmp0 = (i0 + i4) * 8192;
-    const int32_t tmp1 = (i0 - i4) * 8192;
+    const int32_t tmp0 = (i0 + i4) * 8192 + bias;
+    const int32_t tmp1 = (i0 - i4) * 8192 + bias;
     const int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3, tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
 
     int32_t o0 = i7, o1 = i5, o2 = i3, o3 = i1;
@@ -101,14 +113,15 @@ inline void Put(uint8_t* out, int y, const Colour& c) {
 
 template <bool kHalf>
 void RowPass(const int16_t* in, int16_t* row) {
-  const Butterfly<kHalf> b(in, 1);
-  for (int i = 0; i < 8; ++i) row[i] = Wrap16((b.out[i] + 1024) >> 11);
+  const Butterfly<kHalf> b(in, 1, 1024);  // rounding for the shift by 11
+  for (int i = 0; i < 8; ++i) row[i] = Wrap16(b.out[i] >> 11);
 }
 
 template <bool kHalf>
 void ColumnPass(const int16_t* col, uint8_t* samples) {
-  const Butterfly<kHalf> b(col, 8);
-  for (int i = 0; i < 8; ++i) samples[8 * i] = Clamp(((b.out[i] + 131072) >> 18) + 128);
+  // Rounding for the shift by 18, and the level shift of 128 before it.
+  const Butterfly<kHalf> b(col, 8, 131072 + (128 << 18));
+  for (int i = 0; i < 8; ++i) samples[8 * i] = Clamp(b.out[i] >> 18);
 }
 
 // Rows first from in into work (16 bits, which may be in itself), then
@@ -118,8 +131,11 @@ void IdctBlock(const int16_t* in, int16_t* work, uint8_t* samples) {
   int16_t* row = work;
   bool lowerZero = true;  // rows 4 to 7 of work
   for (int r = 0; r < 8; ++r, row += 8, in += 8) {
-    const int right = in[4] | in[5] | in[6] | in[7];
-    if ((in[1] | in[2] | in[3] | right) == 0) {
+    // in[1] to in[3], and in[4] to in[7], tested a word at a time.
+    uint64_t left, right;
+    std::memcpy(&left, in, 8);
+    std::memcpy(&right, in + 4, 8);
+    if (((left & kAcOfFirstWord) | right) == 0) {
       const int16_t dc = Wrap16(in[0] * 4);
       for (int i = 0; i < 8; ++i) row[i] = dc;
       if (r >= 4 && dc != 0) lowerZero = false;
@@ -134,7 +150,7 @@ void IdctBlock(const int16_t* in, int16_t* work, uint8_t* samples) {
   for (int c = 0; c < 8; ++c) {
     const int16_t* col = work + c;
     if ((col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56]) == 0) {
-      const uint8_t v = Clamp(((col[0] + 16) >> 5) + 128);
+      const uint8_t v = Clamp((col[0] + 16 + (128 << 5)) >> 5);
       for (int i = 0; i < 8; ++i) samples[8 * i + c] = v;
       continue;
     }
@@ -157,7 +173,7 @@ void jpeg_decoder::transform_row() {
   uint8_t* out = sample_buf;
   for (int i = 0; i < max_blocks_per_row; ++i, p += 64, out += 64) {
     if (block_max_zag[i] <= 1) {  // DC alone: what both passes give for it
-      std::memset(out, Clamp(((Wrap16(p[0] * 4) + 16) >> 5) + 128), 64);
+      std::memset(out, Clamp((Wrap16(p[0] * 4) + 16 + (128 << 5)) >> 5), 64);
       continue;
     }
     IdctBlock(p, scratch, out);
