@@ -77,17 +77,31 @@ struct Butterfly {
   }
 };
 
-// y plus a chroma offset, for every value that can arise: -227 to 480.
+// y plus a chroma offset, clamped, for every value that can arise (-227 to
+// 480), already moved to its byte of the pixel word: red, green, blue and
+// 0xFF in that byte order, so that on a little-endian machine the word is
+// 0xFFBBGGRR.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr int kRedShift = 24, kGreenShift = 16, kBlueShift = 8, kOpaqueShift = 0;
+#else
+constexpr int kRedShift = 0, kGreenShift = 8, kBlueShift = 16, kOpaqueShift = 24;
+#endif
 struct RangeLimit {
-  uint8_t v[768];
+  uint32_t red[768], green[768], blue[768];  // blue carries the opaque byte
   RangeLimit() {
-    for (int i = 0; i < 768; ++i) v[i] = Clamp(i - 256);
+    for (int i = 0; i < 768; ++i) {
+      const uint32_t v = Clamp(i - 256);
+      red[i] = v << kRedShift;
+      green[i] = v << kGreenShift;
+      blue[i] = v << kBlueShift | 0xFFu << kOpaqueShift;
+    }
   }
 };
 const RangeLimit kRange;
 
+// The three channel tables moved by one pixel's chroma: indexed by luma.
 struct Colour {
-  int32_t r, g, b;  // offsets added to luma
+  const uint32_t *r, *g, *b;
 };
 
 // The colour tables held in locals: the pixel stores go through byte
@@ -95,19 +109,13 @@ struct Colour {
 struct ChromaTables {
   const int32_t *crr, *cbb, *crg, *cbg;
   explicit ChromaTables(const jpeg_decoder& d) : crr(d.crr), cbb(d.cbb), crg(d.crg), cbg(d.cbg) {}
-  Colour operator()(int cb, int cr) const { return {crr[cr], (cbg[cb] + crg[cr]) >> 16, cbb[cb]}; }
+  Colour operator()(int cb, int cr) const {
+    return {kRange.red + 256 + crr[cr], kRange.green + 256 + ((cbg[cb] + crg[cr]) >> 16), kRange.blue + 256 + cbb[cb]};
+  }
 };
 
-// Red, green, blue and 0xFF in that byte order, stored as one word: on a
-// little-endian machine the pixel is then already 0xFFBBGGRR.
 inline void Put(uint8_t* out, int y, const Colour& c) {
-  const uint8_t* limit = kRange.v + 256 + y;
-  const uint32_t r = limit[c.r], g = limit[c.g], b = limit[c.b];
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  const uint32_t word = r << 24 | g << 16 | b << 8 | 0xFFu;
-#else
-  const uint32_t word = 0xFF000000u | b << 16 | g << 8 | r;
-#endif
+  const uint32_t word = c.r[y] | c.g[y] | c.b[y];
   std::memcpy(out, &word, 4);
 }
 
