@@ -159,6 +159,7 @@ void jpeg_decoder::free_all_blocks() {
   crr = cbb = crg = cbg = nullptr;
   std::memset(dc_coeffs, 0, sizeof(dc_coeffs));
   std::memset(ac_coeffs, 0, sizeof(ac_coeffs));
+  for (uint8_t*& m : ac_max_zag) m = nullptr;
 }
 
 void jpeg_decoder::terminate(int32_t code) {

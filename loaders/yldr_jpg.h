@@ -215,7 +215,7 @@ class jpeg_decoder : public ClassYLoaderBase {
   inline uint32_t get_bits_2(int n);
   inline int huff_decode(const huff_tables_tag* table);
   inline int huff_decode_value(const huff_tables_tag* table, int32_t& value);
-  int huff_decode_tree(const huff_tables_tag* table, int32_t node);  // a code longer than 8 bits
+  uint32_t get_octets();  // two bytes of entropy-coded data, the slow way
 
   // --- State
   int32_t error_code;
@@ -275,6 +275,7 @@ class jpeg_decoder : public ClassYLoaderBase {
   int32_t* crg;  // Cr to green, 16.16
   int32_t* cbg;  // Cb to green, 16.16 with the rounding half
   coeff_buf_tag dc_coeffs[kMaxComponents], ac_coeffs[kMaxComponents];
+  uint8_t* ac_max_zag[kMaxComponents];  // per block of ac_coeffs: beyond this zig-zag index all 0
   uint16_t quant_natural[kMaxComponents][64];  // each component's table in natural order, for gathering
   int32_t block_y_mcu;  // the next MCU row gathered from the coefficient buffers
   bool eoi_checked;     // a sequential image's end-of-image marker has been looked for

@@ -62,6 +62,12 @@ namespace yjpg_detail {
 // decoder's members would otherwise be stored and reloaded around every
 // byte the input hands over. Entropy decoding keeps at least 16 bits in the
 // buffer between operations.
+// A code longer than 8 bits, from the node its first 8 bits give: follows
+// the tree through the next bits of buf (which holds at least 16, and no code
+// is longer) to a symbol, and answers the code's length. Tree nodes stand at
+// -1, -3, -5 ...; an empty child is 0, so the walk ends within 8 steps.
+int TreeWalk(const huff_tables_tag* table, uint32_t buf, int32_t& node);
+
 struct BitCursor {
   jpeg_decoder& d;
   uint32_t buf;
@@ -74,7 +80,9 @@ struct BitCursor {
   BitCursor(const BitCursor&) = delete;
   BitCursor& operator=(const BitCursor&) = delete;
 
-  // Appends 16 bits below the left valid ones (left <= 16).
+  // Appends 16 bits below the left valid ones (left <= 16). Bytes that may
+  // be stuffed or a marker, and the end of the buffered input, take the
+  // slow way.
   void Fill() {
     uint32_t v;
     uint8_t* at = d.in_buf_ofs;
@@ -83,8 +91,7 @@ struct BitCursor {
       d.in_buf_ofs = at + 2;
       d.in_buf_left -= 2;
     } else {
-      const uint32_t c1 = static_cast<uint32_t>(d.get_octet());
-      v = c1 << 8 | static_cast<uint32_t>(d.get_octet());
+      v = d.get_octets();
     }
     buf |= v << (16 - left);
     left += 16;
@@ -100,34 +107,17 @@ struct BitCursor {
     Consume(n);
     return r;
   }
-  // Tree nodes stand at -1, -3, -5 ..., each followed deeper; an empty child
-  // is 0, so the walk always ends.
-  int Tree(const huff_tables_tag* table, int32_t node) {
-    Consume(8);
-    do {
-      const int32_t bit = static_cast<int32_t>(buf >> 31);
-      Consume(1);
-      node = table->tree[-node - bit];
-    } while (node < 0);
-    return node;
-  }
   int Decode(const huff_tables_tag* table) {
-    const int32_t symbol = table->look_up[buf >> 24];
-    if (symbol >= 0) {
-      Consume(table->code_size[symbol]);
-      return symbol;
-    }
-    return Tree(table, symbol);
+    int32_t symbol = table->look_up[buf >> 24];
+    const int length = symbol >= 0 ? table->code_size[symbol] : TreeWalk(table, buf, symbol);
+    Consume(length);
+    return symbol;
   }
   // A symbol and the value of the size its low four bits give: the code and
   // the value leave the buffer together when they fit in 16 bits.
   int DecodeValue(const huff_tables_tag* table, int32_t& value) {
     int32_t symbol = table->look_up[buf >> 24];
-    int length = 0;
-    if (symbol >= 0)
-      length = table->code_size[symbol];
-    else
-      symbol = Tree(table, symbol);
+    const int length = symbol >= 0 ? table->code_size[symbol] : TreeWalk(table, buf, symbol);
     const int s = symbol & 15;
     if (s == 0) {
       Consume(length);

@@ -68,9 +68,20 @@ void jpeg_decoder::make_huff_table(int slot, huff_tables_tag* table) {
   }
 }
 
-int jpeg_decoder::huff_decode_tree(const huff_tables_tag* table, int32_t node) {
-  yjpg_detail::BitCursor c(*this);
-  return c.Tree(table, node);
+int yjpg_detail::TreeWalk(const huff_tables_tag* table, uint32_t buf, int32_t& node) {
+  int length = 8;
+  do {
+    const int32_t bit = static_cast<int32_t>((buf << length) >> 31);
+    ++length;
+    node = table->tree[-node - bit];
+  } while (node < 0 && length < 16);
+  if (node < 0) node = 0;
+  return length;
+}
+
+uint32_t jpeg_decoder::get_octets() {
+  const uint32_t c1 = static_cast<uint32_t>(get_octet());
+  return c1 << 8 | static_cast<uint32_t>(get_octet());
 }
 
 // The marker-level reader has bytes of the data after the scan header in its
@@ -198,6 +209,7 @@ void progressive_block_decoder::decode_block_ac_first(jpeg_decoder* d, int compo
   }
   auto* p = reinterpret_cast<int16_t*>(d->coeff_buf_getp(&d->ac_coeffs[component], block_x, block_y));
   if (p == nullptr) return;
+  uint8_t& highest = d->ac_max_zag[component][block_x + d->ac_coeffs[component].block_num_x * block_y];
   const huff_tables_tag* table = d->huff_tables[d->comp_ac_tab[component]];
   const int32_t scale = 1 << d->successive_low;
   yjpg_detail::BitCursor bits(*d);
@@ -209,6 +221,7 @@ void progressive_block_decoder::decode_block_ac_first(jpeg_decoder* d, int compo
       k += r;
       if (k > 63) return d->terminate(JPGD_DECODE_ERROR);
       p[kZag[k]] = Wrap16(v * scale);
+      if (k > highest) highest = static_cast<uint8_t>(k);
     } else if (r == 15) {
       k += 15;
       if (k > 63) return d->terminate(JPGD_DECODE_ERROR);
@@ -223,10 +236,13 @@ void progressive_block_decoder::decode_block_ac_first(jpeg_decoder* d, int compo
 
 // Successive approximation of AC coefficients: a correction bit for every
 // coefficient already nonzero that the walk passes, new coefficients of
-// magnitude 1 << Al placed after r zeros.
+// magnitude 1 << Al placed after r zeros. Past the block's highest nonzero
+// index every coefficient is 0: the walk there counts zeros without looking.
 void progressive_block_decoder::decode_block_ac_refine(jpeg_decoder* d, int component, int block_x, int block_y) {
   auto* p = reinterpret_cast<int16_t*>(d->coeff_buf_getp(&d->ac_coeffs[component], block_x, block_y));
   if (p == nullptr) return;
+  uint8_t& highest = d->ac_max_zag[component][block_x + d->ac_coeffs[component].block_num_x * block_y];
+  int hi = highest;
   const int32_t p1 = 1 << d->successive_low, m1 = -p1;
   const int end = d->spectral_end;
   int k = d->spectral_start;
@@ -255,6 +271,10 @@ void progressive_block_decoder::decode_block_ac_refine(jpeg_decoder* d, int comp
         break;
       }
       do {
+        if (k > hi) {  // the (r + 1)-th zero from here, or past the band
+          k = k + r <= end ? k + r : end + 1;
+          break;
+        }
         int16_t* coef = p + kZag[k];
         if (*coef != 0) {
           correct(coef);
@@ -263,16 +283,20 @@ void progressive_block_decoder::decode_block_ac_refine(jpeg_decoder* d, int comp
         }
         ++k;
       } while (k <= end);
-      if (s != 0 && k < 64) p[kZag[k]] = Wrap16(s);
+      if (s != 0 && k < 64) {
+        p[kZag[k]] = Wrap16(s);
+        if (k > hi) hi = k;
+      }
     }
   }
   if (d->eob_run > 0) {
-    for (; k <= end; ++k) {
+    for (const int last = hi < end ? hi : end; k <= last; ++k) {
       int16_t* coef = p + kZag[k];
       if (*coef != 0) correct(coef);
     }
     --d->eob_run;
   }
+  highest = static_cast<uint8_t>(hi);
 }
 
 void jpeg_decoder::decode_scan(pdecode_block_func decode_block) {
@@ -308,6 +332,9 @@ void jpeg_decoder::init_progressive() {
     dc_coeffs[c] = coeff_buf_open(max_mcus_per_row * comp_h_samp[c], max_mcus_per_col * comp_v_samp[c], 1, 1);
     if (error_code != 0) return;
     ac_coeffs[c] = coeff_buf_open(max_mcus_per_row * comp_h_samp[c], max_mcus_per_col * comp_v_samp[c], 8, 8);
+    if (error_code != 0) return;
+    ac_max_zag[c] = static_cast<uint8_t*>(
+        alloc(uint64_t(ac_coeffs[c].block_num_x) * uint64_t(ac_coeffs[c].block_num_y)));
     if (error_code != 0) return;
   }
   while (init_scan()) {
