@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "bench/support/bench_ratios.h"
 #include "graphics/ysurf_2dbase.h"
 #include "loaders/yldr_jpg.h"
+#include "tests/loaders/libjpeg_peer.h"
 
 namespace {
 
@@ -38,30 +37,11 @@ std::string MakePicture(bool progressive) {
       p[1] = uint8_t(shape ? 40 : y * 255 / kHeight + grain);
       p[2] = uint8_t(shape ? 60 : 128 + grain);
     }
-  jpeg_compress_struct c;
-  jpeg_error_mgr error;
-  c.err = jpeg_std_error(&error);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = kWidth;
-  c.image_height = kHeight;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < kHeight) {
-    JSAMPROW row = &rgb[size_t{c.next_scanline} * kWidth * 3];
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string file(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return file;
+  libjpeg_peer::Settings settings;
+  settings.width = kWidth;
+  settings.height = kHeight;
+  settings.progressive = progressive;
+  return libjpeg_peer::Encode(settings, rgb.data());
 }
 
 const std::string& Picture(bool progressive) {
@@ -98,22 +78,7 @@ void BM_JpegLibjpeg(benchmark::State& state) {
   const std::string& file = Picture(state.range(0) != 0);
   std::vector<uint32_t> pixels(size_t{kWidth} * kHeight);
   for (auto _ : state) {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr error;
-    d.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), file.size());
-    jpeg_read_header(&d, TRUE);
-    d.dct_method = JDCT_ISLOW;
-    d.do_fancy_upsampling = FALSE;
-    d.out_color_space = JCS_EXT_RGBX;
-    jpeg_start_decompress(&d);
-    while (d.output_scanline < d.output_height) {
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(&pixels[size_t{d.output_scanline} * kWidth]);
-      jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    libjpeg_peer::Decode(file, pixels.data());
     benchmark::DoNotOptimize(pixels.data());
   }
 }
