@@ -47,6 +47,19 @@ struct Compressor {
   }
 };
 
+// A decompressor over a file in memory, its header read.
+struct Decompressor {
+  jpeg_decompress_struct d;
+  jpeg_error_mgr error;
+  explicit Decompressor(const std::string& file) {
+    d.err = Errors(&error);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    jpeg_read_header(&d, TRUE);
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&d); }
+};
+
 // pixels: rows of grey bytes or of red, green, blue.
 inline std::string Encode(const Settings& s, const uint8_t* pixels) {
   Compressor compressor;
@@ -76,32 +89,22 @@ inline std::string Encode(const Settings& s, const uint8_t* pixels) {
 // The same coefficients in one sequential scan (libjpeg's lossless
 // transcoding, with optimised tables).
 inline std::string Sequential(const std::string& file) {
-  jpeg_decompress_struct d;
-  jpeg_error_mgr error;
-  d.err = Errors(&error);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), file.size());
-  jpeg_read_header(&d, TRUE);
-  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&d);
+  Decompressor source(file);
+  jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&source.d);
   Compressor compressor;
-  jpeg_copy_critical_parameters(&d, &compressor.c);
+  jpeg_copy_critical_parameters(&source.d, &compressor.c);
   compressor.c.optimize_coding = TRUE;
   jpeg_write_coefficients(&compressor.c, coefficients);
   std::string sequential = compressor.Finish();
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
+  jpeg_finish_decompress(&source.d);
   return sequential;
 }
 
 // Decodes into width x height words of 0xFFBBGGRR (grey as three equal
 // channels); words must hold them all.
 inline void Decode(const std::string& file, uint32_t* words) {
-  jpeg_decompress_struct d;
-  jpeg_error_mgr error;
-  d.err = Errors(&error);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), file.size());
-  jpeg_read_header(&d, TRUE);
+  Decompressor source(file);
+  jpeg_decompress_struct& d = source.d;
   d.dct_method = JDCT_ISLOW;
   d.do_fancy_upsampling = FALSE;
   d.out_color_space = JCS_EXT_RGBX;  // the X byte is 0xFF
@@ -111,7 +114,6 @@ inline void Decode(const std::string& file, uint32_t* words) {
     jpeg_read_scanlines(&d, &row, 1);
   }
   jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
 }
 
 }  // namespace libjpeg_peer
