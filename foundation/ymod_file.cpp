@@ -153,11 +153,12 @@ bool ClassYFile::FullPath(char16_t* out, const char16_t* name) {
   return YFile_CheckFileName(out, name, lastPath, currentFolder);
 }
 
-void ClassYFile::CloseFile() {
-  if (file != nullptr) ycFClose(file);
+uint32_t ClassYFile::CloseFile() {
+  uint32_t closed = file == nullptr || ycFClose(file) == 0 ? 1 : 0;
   file = nullptr;
   fileOpen = 0;
   packHeaderValid = 0;
+  return closed;
 }
 
 uint32_t ClassYFile::Open(const char16_t* name, uint8_t mode) {
@@ -192,9 +193,9 @@ uint32_t ClassYFile::New(const char16_t* name) {
   return 1;
 }
 
-void ClassYFile::Close() {
-  CloseFile();
+uint32_t ClassYFile::Close() {
   packIndex = nullptr;
+  return CloseFile();
 }
 
 bool ClassYFile::Read(void* buffer, uint32_t n) {
@@ -217,11 +218,11 @@ uint32_t ClassYFile::Tell() {
 
 uint32_t ClassYFile::SetSize(uint32_t size) {
   uint8_t wasValid = packHeaderValid;
-  CloseFile();
+  uint32_t closed = CloseFile();  // what was written must be there before the cut
   packIndex = nullptr;
   uint32_t truncated = ycFTruncate(lastPath, size);
   uint32_t reopened = Open(static_cast<const char16_t*>(nullptr), openMode);
-  if (!reopened || truncated != 0) return 0;
+  if (!reopened || truncated != 0 || !closed) return 0;
   // The fresh header check stands: a cut that damaged the pack makes it invalid.
   packHeaderValid = wasValid && packHeaderValid;
   return 1;

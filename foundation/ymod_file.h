@@ -74,7 +74,10 @@ class ClassYFile {
   uint32_t Open(const char* name, uint8_t mode);
   uint32_t New(const char16_t* name);  // created or emptied, read and write
   uint32_t New(const char* name);
-  void Close();
+  // 1, or 0 when a written file's data may not have reached the medium
+  // (flush, sync or close failed). Writers check it; Open, New and the
+  // destructor close too but cannot report.
+  uint32_t Close();
   bool Read(void* buffer, uint32_t n);         // only whole transfers count
   bool Write(const void* buffer, uint32_t n);
   void Seek(uint32_t position);
@@ -140,9 +143,11 @@ class ClassYFile {
   uint32_t PackGetFileData(uint8_t*& data, uint32_t& size, const char16_t* name);
   uint32_t PackGetFileData(uint8_t*& data, uint32_t& size, const char* name);
 
-  // Pack writing: each change is made in place, after which the pack is
-  // closed and reopened (a kept name index must be rebuilt). An open YPCK
-  // pack is converted to YPK2 first.
+  // Pack writing: each change writes the new pack beside the old one and
+  // renames it into its place, so that the pack is either changed whole or
+  // left as it was; the object then holds the new pack, open for reading and
+  // writing (a kept name index must be rebuilt). A refused change touches
+  // nothing. An open YPCK pack is written as YPK2.
   uint32_t PackNew(const char16_t* name, const char16_t* vendor);  // vendor: 4 characters or null
   uint32_t PackNew(const char* name, const char* vendor);
   // The compressed form is kept only when it is more than 4 bytes smaller.
@@ -182,7 +187,7 @@ class ClassYFile {
 
  private:
   bool FullPath(char16_t* out, const char16_t* name);
-  void CloseFile();
+  uint32_t CloseFile();
   void CheckPackHeader();
   uint32_t HeaderChecksum(uint32_t headerSize);
   bool OpenSize(uint32_t& size);
@@ -191,11 +196,12 @@ class ClassYFile {
   uint32_t PackCount() const;
   uint32_t PackVersion() const;
   uint32_t ReadEntry(YPK_FILEINFO* out, uint32_t index);
-  uint32_t PrepareWrite();
+  struct PackEdit;
+  struct PackOutput;
   uint32_t ReadTable(uint32_t*& slots, uint32_t& fileSize, uint32_t count);
-  uint32_t NormaliseHeader(uint32_t* slots, uint32_t count, uint32_t& end);
-  uint32_t RewriteHeader(uint32_t count);
-  uint32_t Reopen(uint32_t end);
+  bool CopyOut(PackOutput& out, uint32_t from, uint64_t length, uint8_t* block);
+  uint32_t RebuildPack(const PackEdit& edit);
+  uint32_t CommitPack(YC_FILE* temp, const char16_t* tempName);
 };
 
 // The full path of a name into out (YC_MAXPATH units); sets an empty current

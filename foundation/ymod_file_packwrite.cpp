@@ -1,10 +1,14 @@
-// ClassYFile: writing pack archives in place, extraction and conversion of
-// the older YPCK form. Tools use these; the game only reads packs.
+// ClassYFile: writing pack archives, extraction and conversion of the
+// older YPCK form. Tools use these; the game only reads packs.
 //
-// Every change works on the offset table in memory (count slots read from
-// the end of the pack, plus slot count = the end of the data area), moves
-// the data behind the changed entry, writes the table and header, then
-// truncates the file to its new end and reopens it.
+// No change is made in place: every change writes the whole new pack into a
+// temporary file beside the old one ("<pack>_tmp", created only when that
+// name is free), syncs it and renames it over the old pack (ycFReplace),
+// whose handle the object then takes over. Any failure before the rename
+// removes the temporary file and leaves the old pack as it was, byte for
+// byte; after it the new pack is complete. Extraction likewise writes a
+// temporary file and renames it to the target.
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -24,6 +28,8 @@ namespace {
 constexpr uint32_t kMoveBlock = 32768;
 constexpr uint32_t kVersion = 200;
 constexpr uint64_t kMaxPosition = 0x7FFFFFFF;  // file positions are signed 32-bit
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kTempTries = 100;  // "_tmp", then "_tmp1" to "_tmp99" where allowed
 const char kDefaultVendor[] = "YARV";
 
 // A ClassYMemory block freed when it goes out of scope.
@@ -84,7 +90,52 @@ bool PlainEntryName(char* out, const char* stored) {
   return true;
 }
 
+// Creates a new file beside path for writing: path + "_tmp", or with
+// numbered the first of "_tmp1" to "_tmp99" that is free as well. Never
+// opens a file that exists. Null when none could be made.
+YC_FILE* CreateBeside(char16_t* temp, const char16_t* path, bool numbered) {
+  uint32_t n = ClassYStd::StrLen(path, YC_MAXPATH);
+  for (uint32_t k = 0; k < (numbered ? kTempTries : 1); ++k) {
+    char16_t suffix[8] = u"_tmp";
+    if (k > 0) {
+      uint32_t at = 4;
+      if (k >= 10) suffix[at++] = static_cast<char16_t>(u'0' + k / 10);
+      suffix[at++] = static_cast<char16_t>(u'0' + k % 10);
+      suffix[at] = 0;
+    }
+    if (n + ClassYStd::StrLen(suffix, 8) >= static_cast<uint32_t>(YC_MAXPATH)) return nullptr;
+    ClassYStd::StrCpy(temp, path, YC_MAXPATH);
+    ClassYStd::StrCat(temp, suffix);
+    int32_t error;
+    YC_FILE* created = ycFOpen(error, temp, 4 | YC_FOPEN_EXCLUSIVE);
+    if (created != nullptr || ycFLastError() != EEXIST) return created;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+// Bytes written to a temporary pack, counted, within the 31-bit positions.
+struct ClassYFile::PackOutput {
+  YC_FILE* file;
+  uint64_t position = 0;
+  bool Put(const void* data, uint64_t n) {
+    if (n == 0) return true;
+    if (position + n > kMaxPosition || ycFWrite(file, data, static_cast<uint32_t>(n)) != 1) return false;
+    position += n;
+    return true;
+  }
+};
+
+// What RebuildPack changes while it copies the pack.
+struct ClassYFile::PackEdit {
+  uint32_t drop = kNone;            // entry left out
+  uint32_t put = kNone;             // entry given the new record and data; the count appends one
+  const uint8_t* record = nullptr;  // YPK_RECORDSIZE bytes
+  const uint8_t* data = nullptr;
+  uint32_t dataSize = 0;
+  const char* vendor = nullptr;     // a new vendor code, or the pack's
+};
 
 uint32_t ClassYFile::MoveData(uint32_t destination, uint32_t source, uint32_t length, uint32_t blockSize) {
   if (file == nullptr) return 0;
@@ -106,11 +157,15 @@ uint32_t ClassYFile::MoveData(uint32_t destination, uint32_t source, uint32_t le
   return 1;
 }
 
-// A valid YPK2 pack to change: converts an open YPCK pack first.
-uint32_t ClassYFile::PrepareWrite() {
-  if (!PackValid()) return YPK_NOPACK;
-  if (PackVersion() < kVersion && !ConvertPackFile()) return YPK_FAILED;
-  return YPK_OK;
+// Copies length bytes of the open pack from position from to out.
+bool ClassYFile::CopyOut(PackOutput& out, uint32_t from, uint64_t length, uint8_t* block) {
+  for (uint64_t done = 0; done < length;) {
+    uint32_t n = static_cast<uint32_t>(length - done < kMoveBlock ? length - done : kMoveBlock);
+    if (from + done > kMaxPosition || !ReadAt(static_cast<uint32_t>(from + done), block, n) || !out.Put(block, n))
+      return false;
+    done += n;
+  }
+  return true;
 }
 
 // count + 1 slots: the record positions and the end of the data area. A
@@ -134,39 +189,107 @@ uint32_t ClassYFile::ReadTable(uint32_t*& slots, uint32_t& fileSize, uint32_t co
   return YPK_OK;
 }
 
-// Moves everything behind a header of another size to position 28.
-uint32_t ClassYFile::NormaliseHeader(uint32_t* slots, uint32_t count, uint32_t& end) {
-  uint32_t headerSize = Get32(packHeader + 8);
-  if (headerSize == YPK_HEADERSIZE) return YPK_OK;
-  uint32_t fileSize;
-  if (!OpenSize(fileSize) || !MoveData(YPK_HEADERSIZE, headerSize, fileSize - headerSize, kMoveBlock))
+// Puts the finished temporary pack in the place of the open one and takes
+// over its handle; a failure removes it and leaves the open pack as it was.
+uint32_t ClassYFile::CommitPack(YC_FILE* temp, const char16_t* tempName) {
+  if (ycFReplace(temp, file) != 0) {
+    ycFClose(temp);
+    ycFRemove(tempName);
     return YPK_FAILED;
-  uint32_t shift = YPK_HEADERSIZE - headerSize;  // wraps for larger headers: adds a negative amount
-  for (uint32_t k = 0; k <= count; ++k) slots[k] += shift;
-  end += shift;
-  Put32(packHeader + 8, YPK_HEADERSIZE);
-  return YPK_OK;
-}
-
-uint32_t ClassYFile::RewriteHeader(uint32_t count) {
-  packHeader[12] = kVersion;
-  Put32(packHeader + 8, YPK_HEADERSIZE);
-  Put32(packHeader + 16, count);
-  Put32(packHeader + 20, 0);
-  Put32(packHeader + 20, YFile_QuickChecksum(packHeader, YPK_HEADERSIZE));
-  return WriteAt(0, packHeader, YPK_HEADERSIZE) ? YPK_OK : YPK_FAILED;
-}
-
-// Cuts the file at end and opens it again; the fresh header check decides
-// whether the pack is valid. A pack that does not come back is a failure.
-uint32_t ClassYFile::Reopen(uint32_t end) {
-  uint8_t wasValid = packHeaderValid;
-  CloseFile();
+  }
+  file = temp;
+  fileOpen = 1;
+  openMode = 0;  // the new pack is open for reading and writing
   packIndex = nullptr;
-  uint32_t truncated = ycFTruncate(lastPath, end);
-  if (!Open(static_cast<const char16_t*>(nullptr), openMode) || truncated != 0) return YPK_FAILED;
-  packHeaderValid = wasValid && packHeaderValid;
+  CheckPackHeader();
+  Seek(0);
   return packHeaderValid ? YPK_OK : YPK_FAILED;
+}
+
+// Writes the pack, changed as edit says, as YPK2 into a temporary file and
+// commits it. Entries of a YPK2 pack are copied as they stand (runs of
+// neighbours at once); those of a YPCK pack get records of 92 bytes.
+uint32_t ClassYFile::RebuildPack(const PackEdit& edit) {
+  if (!PackValid()) return YPK_NOPACK;
+  const uint32_t count = PackCount();
+  const bool old = PackVersion() < kVersion;
+  uint32_t fileSize;
+  Owned<uint32_t> table;
+  if (old) {
+    if (!OpenSize(fileSize)) return YPK_FAILED;
+  } else if (uint32_t result = ReadTable(table.p, fileSize, count)) {
+    return result;
+  }
+  const uint32_t newCount = count - (edit.drop < count ? 1 : 0) + (edit.put == count ? 1 : 0);
+  Owned<uint32_t> slots(static_cast<uint64_t>(newCount) + 1);
+  Owned<uint8_t> block(kMoveBlock);
+  if (slots.p == nullptr || block.p == nullptr) return YPK_NOMEMORY;
+
+  uint8_t header[YPK_HEADERSIZE];
+  uint32_t vendor = edit.vendor != nullptr ? YFile_LongFCC(edit.vendor) : Get32(packHeader + 4);
+  if (old) {
+    NewHeader(header, vendor, newCount);
+  } else {
+    // The header as it stands (its padding included), made current.
+    std::memcpy(header, packHeader, sizeof header);
+    Put32(header + 4, vendor);
+    Put32(header + 8, YPK_HEADERSIZE);
+    header[12] = kVersion;
+    Put32(header + 16, newCount);
+    Put32(header + 20, 0);
+    Put32(header + 20, YFile_QuickChecksum(header, YPK_HEADERSIZE));
+  }
+
+  char16_t tempName[YC_MAXPATH];
+  YC_FILE* temp = CreateBeside(tempName, lastPath, false);
+  if (temp == nullptr) return YPK_FAILED;
+  PackOutput out{temp};
+  bool ok = out.Put(header, YPK_HEADERSIZE);
+  uint32_t n = 0;
+  uint32_t runFrom = 0;
+  uint64_t runLength = 0;  // old bytes still to copy as they stand
+  auto flushRun = [&] {
+    ok = ok && CopyOut(out, runFrom, runLength, block.p);
+    runLength = 0;
+  };
+  for (uint32_t k = 0; ok && k < count; ++k) {
+    if (k == edit.drop) continue;
+    if (k == edit.put) {
+      flushRun();
+      slots.p[n++] = static_cast<uint32_t>(out.position);
+      ok = ok && out.Put(edit.record, YPK_RECORDSIZE) && out.Put(edit.data, edit.dataSize);
+    } else if (old) {
+      flushRun();
+      YPK_FILEINFO info;
+      ok = ok && ReadEntry(&info, k) && static_cast<uint64_t>(info.dataOffset) + info.storedSize <= fileSize;
+      if (!ok) break;
+      slots.p[n++] = static_cast<uint32_t>(out.position);
+      uint8_t raw[YPK_RECORDSIZE];
+      EncodeRecord(raw, info);  // time stamps of old entries are 0
+      ok = out.Put(raw, YPK_RECORDSIZE) && CopyOut(out, info.dataOffset, info.storedSize, block.p);
+    } else {
+      uint32_t from = table.p[k], length = table.p[k + 1] - table.p[k];
+      if (runLength == 0 || runFrom + runLength != from) {
+        flushRun();
+        runFrom = from;
+      }
+      slots.p[n++] = static_cast<uint32_t>(out.position + runLength);
+      runLength += length;
+    }
+  }
+  flushRun();
+  if (ok && edit.put == count) {
+    slots.p[n++] = static_cast<uint32_t>(out.position);
+    ok = out.Put(edit.record, YPK_RECORDSIZE) && out.Put(edit.data, edit.dataSize);
+  }
+  EncodeSlots(slots.p, newCount);
+  ok = ok && out.Put(slots.p, 4ull * newCount);
+  if (!ok) {
+    ycFClose(temp);
+    ycFRemove(tempName);
+    return YPK_FAILED;
+  }
+  return CommitPack(temp, tempName);
 }
 
 uint32_t ClassYFile::PackNew(const char16_t* name, const char16_t* vendor) {
@@ -175,19 +298,22 @@ uint32_t ClassYFile::PackNew(const char16_t* name, const char16_t* vendor) {
   openMode = 0;
   char16_t path[YC_MAXPATH];
   if (!FullPath(path, name)) return YPK_FAILED;
+  // Made whole before it is opened as a pack; never over a file that
+  // appeared meanwhile.
   int32_t error;
-  YC_FILE* created = ycFOpen(error, path, 4);
-  if (created == nullptr) return YPK_FAILED;
-  file = created;
-  fileOpen = 1;
-  ClassYStd::StrCpy(lastPath, path, YC_MAXPATH);
-  NewHeader(packHeader, vendor != nullptr ? YFile_LongFCC(vendor) : YFile_LongFCC(kDefaultVendor), 0);
-  if (!WriteAt(0, packHeader, YPK_HEADERSIZE)) {
+  YC_FILE* created = ycFOpen(error, path, 4 | YC_FOPEN_EXCLUSIVE);
+  if (created == nullptr) return ycFLastError() == EEXIST ? YPK_EXISTS : YPK_FAILED;
+  uint8_t header[YPK_HEADERSIZE];
+  NewHeader(header, vendor != nullptr ? YFile_LongFCC(vendor) : YFile_LongFCC(kDefaultVendor), 0);
+  bool written = ycFWrite(created, header, YPK_HEADERSIZE) == 1;
+  if (ycFClose(created) != 0 || !written) {
+    ycFRemove(path);
+    return YPK_FAILED;
+  }
+  if (!Open(path, 0) || !PackValid()) {
     Close();
     return YPK_FAILED;
   }
-  packHeaderValid = 1;
-  Seek(0);
   return YPK_OK;
 }
 
@@ -197,8 +323,7 @@ uint32_t ClassYFile::PackNew(const char* name, const char* vendor) {
 
 uint32_t ClassYFile::PackAddFileData(const char* name, const uint8_t* data, uint32_t size, bool overwrite,
                                      uint8_t method, uint32_t fileTime, uint32_t addedTime) {
-  uint32_t result = PrepareWrite();
-  if (result != YPK_OK) return result;
+  if (!PackValid()) return YPK_NOPACK;
   YPK_FILEINFO info;
   std::memset(&info, 0, sizeof info);
   YFile_CheckStoreName(info.name, name);
@@ -206,8 +331,6 @@ uint32_t ClassYFile::PackAddFileData(const char* name, const uint8_t* data, uint
   uint32_t count = PackCount(), j;
   bool replace = PackSearchFile(info.name, j) != 0;
   if (replace && !overwrite) return YPK_EXISTS;
-  if (!replace) j = count;
-  uint32_t newCount = replace ? count : count + 1;
 
   // The stored form: compressed only when that saves more than 4 bytes.
   const uint8_t* storedBytes = data;
@@ -240,44 +363,14 @@ uint32_t ClassYFile::PackAddFileData(const char* name, const uint8_t* data, uint
   info.fileTime = fileTime;
   info.addedTime = addedTime == YPK_TIME_NOW ? ClassYDevice().TimestampNow(false) : addedTime;
 
-  Owned<uint32_t> table;
-  uint32_t fileSize;
-  result = ReadTable(table.p, fileSize, count);
-  if (result != YPK_OK) return result;
-  uint32_t* slots = table.p;
-  uint64_t entryBytes = YPK_RECORDSIZE + static_cast<uint64_t>(info.storedSize);
-  uint64_t end = fileSize + 4ull * (newCount - count);
-  uint64_t grown = replace ? end + entryBytes - (slots[j + 1] - slots[j]) : end + entryBytes;
-  if (grown > kMaxPosition) return YPK_FAILED;  // checked before anything moves
-  uint32_t end32 = static_cast<uint32_t>(end);
-  result = NormaliseHeader(slots, count, end32);
-  if (result != YPK_OK) return result;
-  end = end32;
-
-  uint32_t recordAt;
-  if (replace) {
-    uint32_t next = slots[j + 1];
-    int64_t delta = static_cast<int64_t>(entryBytes) - (next - slots[j]);
-    if (delta != 0) {
-      if (!MoveData(static_cast<uint32_t>(next + delta), next, slots[count] - next, kMoveBlock)) return YPK_FAILED;
-      for (uint32_t k = j + 1; k <= count; ++k) slots[k] = static_cast<uint32_t>(slots[k] + delta);
-      end = static_cast<uint64_t>(static_cast<int64_t>(end) + delta);
-    }
-    recordAt = slots[j];
-  } else {
-    recordAt = slots[count];  // the old end of the data is the new entry's slot
-    end += entryBytes;
-  }
-
   uint8_t raw[YPK_RECORDSIZE];
   EncodeRecord(raw, info);
-  if (!WriteAt(recordAt, raw, YPK_RECORDSIZE)) return YPK_FAILED;
-  if (info.storedSize > 0 && !Write(storedBytes, info.storedSize)) return YPK_FAILED;
-  EncodeSlots(slots, newCount);
-  if (!WriteAt(static_cast<uint32_t>(end - 4ull * newCount), slots, 4 * newCount)) return YPK_FAILED;
-  result = RewriteHeader(newCount);
-  if (result != YPK_OK) return result;
-  return Reopen(static_cast<uint32_t>(end));
+  PackEdit edit;
+  edit.put = replace ? j : count;
+  edit.record = raw;
+  edit.data = storedBytes;
+  edit.dataSize = info.storedSize;
+  return RebuildPack(edit);
 }
 
 uint32_t ClassYFile::PackAddFileData(const char16_t* name, const uint8_t* data, uint32_t size, bool overwrite,
@@ -308,7 +401,7 @@ uint32_t ClassYFile::PackAddFile(const char16_t* name, bool overwrite, uint8_t m
     if (bytes.p == nullptr) return YPK_NOMEMORY;
     if (!source.Read(bytes.p, opened.size)) return YPK_FAILED;  // a short read is no entry
   }
-  source.Close();
+  source.Close();  // only read: nothing to lose
   // An empty file becomes an empty entry.
   return PackAddFileData(entryName.get(), bytes.p, opened.size, overwrite, method, fileTime, fixedTime);
 }
@@ -319,28 +412,10 @@ uint32_t ClassYFile::PackAddFile(const char* name, bool overwrite, uint8_t metho
 
 uint32_t ClassYFile::PackDeleteFile(uint32_t index) {
   if (!PackValid()) return YPK_NOPACK;
-  uint32_t count = PackCount();
-  if (index >= count) return YPK_NOTFOUND;
-  uint32_t result = PrepareWrite();
-  if (result != YPK_OK) return result;
-  Owned<uint32_t> table;
-  uint32_t fileSize;
-  result = ReadTable(table.p, fileSize, count);
-  if (result != YPK_OK) return result;
-  uint32_t* slots = table.p;
-  uint32_t end = fileSize;
-  result = NormaliseHeader(slots, count, end);
-  if (result != YPK_OK) return result;
-  uint32_t removed = slots[index + 1] - slots[index];
-  if (!MoveData(slots[index], slots[index + 1], slots[count] - slots[index + 1], kMoveBlock)) return YPK_FAILED;
-  uint32_t newCount = count - 1;
-  uint32_t tableStart = slots[count] - removed;
-  for (uint32_t k = index; k < newCount; ++k) slots[k] = slots[k + 1] - removed;
-  EncodeSlots(slots, newCount);
-  if (newCount > 0 && !WriteAt(tableStart, slots, 4 * newCount)) return YPK_FAILED;
-  result = RewriteHeader(newCount);
-  if (result != YPK_OK) return result;
-  return Reopen(tableStart + 4 * newCount);
+  if (index >= PackCount()) return YPK_NOTFOUND;
+  PackEdit edit;
+  edit.drop = index;
+  return RebuildPack(edit);
 }
 
 uint32_t ClassYFile::PackDeleteFile(const char* name) {
@@ -353,12 +428,33 @@ uint32_t ClassYFile::PackDeleteFile(const char* name) {
 uint32_t ClassYFile::PackDeleteFile(const char16_t* name) { return PackDeleteFile(NarrowName(name).get()); }
 
 bool ClassYFile::PackChangeVendor(const char* vendor) {
-  if (vendor == nullptr || PrepareWrite() != YPK_OK) return false;
-  Put32(packHeader + 4, YFile_LongFCC(vendor));
+  if (vendor == nullptr || !PackValid()) return false;
+  if (PackVersion() < kVersion) {
+    PackEdit edit;  // converted on the way
+    edit.vendor = vendor;
+    return RebuildPack(edit) == YPK_OK;
+  }
+  // Everything stays as it stands but the vendor and the checksum; the
+  // copy holds 28 bytes, a longer header keeps its further bytes.
+  uint32_t fileSize;
+  Owned<uint8_t> block(kMoveBlock);
+  if (!OpenSize(fileSize) || block.p == nullptr) return false;
+  uint8_t kept[YPK_HEADERSIZE];
+  std::memcpy(kept, packHeader, sizeof kept);
   uint32_t headerSize = Get32(packHeader + 8);
+  Put32(packHeader + 4, YFile_LongFCC(vendor));
   Put32(packHeader + 20, HeaderChecksum(headerSize));
-  // The copy holds 28 bytes; a longer header keeps its further bytes on disk.
-  return WriteAt(0, packHeader, headerSize < YPK_HEADERSIZE ? headerSize : YPK_HEADERSIZE);
+  uint32_t head = headerSize < YPK_HEADERSIZE ? headerSize : YPK_HEADERSIZE;
+  char16_t tempName[YC_MAXPATH];
+  YC_FILE* temp = CreateBeside(tempName, lastPath, false);
+  PackOutput out{temp};
+  bool ok = temp != nullptr && out.Put(packHeader, head) && CopyOut(out, head, fileSize - head, block.p);
+  std::memcpy(packHeader, kept, sizeof kept);  // CommitPack reads the new header
+  if (temp != nullptr && !ok) {
+    ycFClose(temp);
+    ycFRemove(tempName);
+  }
+  return ok && CommitPack(temp, tempName) == YPK_OK;
 }
 
 bool ClassYFile::PackChangeVendor(const char16_t* vendor) { return PackChangeVendor(NarrowName(vendor).get()); }
@@ -384,11 +480,18 @@ uint32_t ClassYFile::PackExtractFile(const char16_t* folderName, uint32_t index,
   if (result != YPK_OK) return result;
   Owned<uint8_t> owned;
   owned.p = data;
-  ClassYFile out;
-  if (!out.New(target)) return YPK_FAILED;
-  bool written = size == 0 || out.Write(data, size);
-  out.Close();
-  return written ? YPK_OK : YPK_FAILED;
+  // Written whole under a temporary name, then renamed: a failure leaves
+  // no part of a file and an older file of the name as it was.
+  char16_t temp[YC_MAXPATH];
+  YC_FILE* out = CreateBeside(temp, target, true);
+  if (out == nullptr) return YPK_FAILED;
+  bool ok = size == 0 || ycFWrite(out, data, size) == 1;
+  if (ycFClose(out) != 0) ok = false;
+  if (!ok || ycFRename(target, temp) != 0) {
+    ycFRemove(temp);
+    return YPK_FAILED;
+  }
+  return YPK_OK;
 }
 
 uint32_t ClassYFile::PackExtractFile(const char* folderName, uint32_t index, bool overwrite) {
@@ -411,55 +514,5 @@ uint32_t ClassYFile::PackExtractFile(const char16_t* folderName, const char16_t*
 
 bool ClassYFile::ConvertPackFile() {
   if (!PackValid() || PackVersion() >= kVersion) return false;
-  char16_t pack[YC_MAXPATH], temp[YC_MAXPATH];
-  ClassYStd::StrCpy(pack, lastPath, YC_MAXPATH);
-  uint32_t n = ClassYStd::StrLen(pack, YC_MAXPATH);
-  if (n + 4 >= static_cast<uint32_t>(YC_MAXPATH)) return false;
-  ClassYStd::StrCpy(temp, pack, YC_MAXPATH);
-  ClassYStd::StrCat(temp, u"_tmp");
-  if (Exists(temp)) return false;
-
-  uint32_t count = PackCount(), fileSize;
-  if (!OpenSize(fileSize)) return false;
-  uint8_t header[YPK_HEADERSIZE];
-  NewHeader(header, Get32(packHeader + 4), count);
-  Owned<uint32_t> slots(static_cast<uint64_t>(count) + 1);
-  if (slots.p == nullptr) return false;
-  ClassYFile out;
-  if (!out.New(temp)) return false;
-  bool ok = out.Write(header, YPK_HEADERSIZE);
-  uint64_t position = YPK_HEADERSIZE;
-  for (uint32_t i = 0; ok && i < count; ++i) {
-    YPK_FILEINFO info;
-    ok = ReadEntry(&info, i) && static_cast<uint64_t>(info.dataOffset) + info.storedSize <= fileSize;
-    if (!ok) break;
-    slots.p[i] = static_cast<uint32_t>(position);
-    uint8_t raw[YPK_RECORDSIZE];
-    EncodeRecord(raw, info);
-    ok = out.Write(raw, YPK_RECORDSIZE);
-    // Entries without stored bytes simply have none to copy.
-    if (ok && info.storedSize > 0) {
-      Owned<uint8_t> bytes(info.storedSize);
-      ok = bytes.p != nullptr && ReadAt(info.dataOffset, bytes.p, info.storedSize) &&
-           out.Write(bytes.p, info.storedSize);
-    }
-    position += YPK_RECORDSIZE + static_cast<uint64_t>(info.storedSize);
-    ok = ok && position + 4ull * count <= kMaxPosition;
-  }
-  EncodeSlots(slots.p, count);
-  if (ok && count > 0) ok = out.Write(slots.p, 4 * count);
-  out.Close();
-  if (!ok) {
-    ycFRemove(temp);
-    return false;
-  }
-  // Rename over the pack: a failed rename leaves the old pack in place.
-  uint8_t mode = openMode;
-  Close();
-  if (ycFRename(pack, temp) != 0) {
-    ycFRemove(temp);
-    Open(pack, mode);
-    return false;
-  }
-  return Open(pack, 0) && PackValid();
+  return RebuildPack(PackEdit{}) == YPK_OK;
 }

@@ -118,15 +118,17 @@ uint32_t ClassYIni::OpenData(const void* block, uint32_t blockSize) {
   return 1;
 }
 
-void ClassYIni::Close() {
+uint32_t ClassYIni::Close() {
+  uint32_t closed = 1;
   if (!fromMemory) {
     ClassYMemory::DeAlloc(buffer);
-    ClassYFile::Close();
+    closed = ClassYFile::Close();
   }
   buffer = nullptr;
   data = nullptr;
   isOpen = 0;
   fromMemory = 0;
+  return closed;
 }
 
 void ClassYIni::SetParseBufferSize(uint32_t newSize) {

@@ -22,7 +22,8 @@ class ClassYIni : public ClassYFile {
   uint32_t OpenData(const void* block, uint32_t blockSize);
   uint32_t New(const char16_t* name);
   uint32_t New(const char* name);
-  void Close();
+  // 1, or 0 when the written file's data may be incomplete (ClassYFile::Close).
+  uint32_t Close();
   // Restarts reading with a parse buffer of this size; a size that cannot
   // be had (or 0) changes nothing.
   void SetParseBufferSize(uint32_t newSize);

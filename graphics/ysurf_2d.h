@@ -151,6 +151,20 @@ class Y2DSurface : public Y2DSurfaceBase {
   uint32_t LdrOnPaletteStream(YLDR_2DCALLBACKINFO* info) override;
   uint32_t LdrOnPixelStream(YLDR_2DCALLBACKINFO* info) override;
 
+  // --- Image writing (loaders/ysurf_2d_write.cpp, built into vostrel_loaders
+  // with the file formats, so that graphics needs no loader)
+  // rect (virtual, right and bottom exclusive; null: the whole surface) as a
+  // 24-bit BMP or an 8-bit RGBA PNG (alpha 255), each pixel in the colour the
+  // surface shows; positions outside the surface are black. The file is
+  // written beside the name and renamed over it only when complete. 0
+  // written; 1 no pixel access, or a write failed (no file is left); 2 no
+  // memory; 4 an empty or inverted rectangle, or one too large; 7 the file
+  // could not be created (also for a null name).
+  uint32_t WriteBMP(const char16_t* fileName, const tagRECT* rect);
+  uint32_t WriteBMP(const char* fileName, const tagRECT* rect);
+  uint32_t WritePNG(const char16_t* fileName, const tagRECT* rect);
+  uint32_t WritePNG(const char* fileName, const tagRECT* rect);
+
   // --- Lines, outlines, ovals, gradients, colour replacement (ysurf_2d_draw.cpp)
   // Virtual coordinates, colours 0x00BBGGRR and the effect flags of the fills.
   // A line includes both end points; a horizontal one is a FillRectV, any

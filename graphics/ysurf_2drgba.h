@@ -80,6 +80,13 @@ class Y2DSurfaceRGBA : public Y2DSurfaceBase {
   uint32_t LdrOnPaletteStream(YLDR_2DCALLBACKINFO* info) override;
   uint32_t LdrOnPixelStream(YLDR_2DCALLBACKINFO* info) override;
 
+  // --- Image writing (loaders/ysurf_2d_write.cpp, in vostrel_loaders)
+  // rect (virtual; null: the whole surface) as an 8-bit RGBA PNG of the
+  // straight colours and alpha that GetPixel answers (0 outside the clip
+  // rectangle). Results as Y2DSurface::WritePNG.
+  uint32_t WritePNG(const char16_t* fileName, const tagRECT* rect);
+  uint32_t WritePNG(const char* fileName, const tagRECT* rect);
+
   // --- Orientation change and resizing (ysurf_2d_turn.cpp, ysurf_2d_resize.cpp)
   // Called by the display when it turns: the content, clip rectangle and
   // collision mask stay the same in virtual coordinates.

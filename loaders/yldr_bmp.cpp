@@ -3,12 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/records/yarvrecords.h"
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_memory.h"
-#include "graphics/ymod_dsp.h"
-#include "graphics/ypixelformat.h"
 #include "graphics/ysurf_2d.h"
+#include "loaders/yldr_register.h"
+#include "loaders/yldr_write_detail.h"
 
 namespace {
 
@@ -158,9 +157,12 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
   return YLDR_OK;
 }
 
-void YLoader_BMP::WriteHeader(ClassYFile* file, uint32_t width, uint32_t height) {
+uint32_t YLoader_BMP::WriteHeader(ClassYFile* file, uint32_t width, uint32_t height) {
   const uint64_t imageSize = Stride(width, 24) * height;
   header = YBMP_HEADER{};
+  if (file == nullptr || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+      imageSize > YLDR_MAXBLOCK)
+    return YLDR_BADARGUMENT;
   header.magic = YBMP_MAGIC;
   header.fileSize = static_cast<uint32_t>(YBMP_HEADERSIZE + imageSize);
   header.pixelOffset = YBMP_HEADERSIZE;
@@ -183,58 +185,35 @@ void YLoader_BMP::WriteHeader(ClassYFile* file, uint32_t width, uint32_t height)
   const uint32_t longs2[] = {header.compression,     header.imageSize,   header.xPixelsPerMetre,
                              header.yPixelsPerMetre, header.coloursUsed, header.coloursImportant};
   for (int i = 0; i < 6; ++i) Put32(bytes + 30 + 4 * i, longs2[i]);
-  if (file != nullptr) file->Write(bytes, sizeof bytes);
+  return file->Write(bytes, sizeof bytes) ? YLDR_OK : YLDR_DAMAGED;
 }
 
-void YLoader_BMP::WritePixelData(ClassYFile* file, Y2DSurface* surface, const tagRECT* rect) {
-  if (file == nullptr || surface == nullptr) return;
+uint32_t YLoader_BMP::WritePixelData(ClassYFile* file, Y2DSurface* surface, const tagRECT* rect) {
+  if (file == nullptr || surface == nullptr) return YLDR_BADARGUMENT;
   // The kept header decides the size, so that the rows match it.
   const uint32_t width = header.width, height = header.height;
   const uint64_t stride = Stride(width, 24);
   const uint64_t total = stride * height;
-  if (total == 0 || total > YLDR_MAXBLOCK) return;
-  tagRECT area;
-  if (rect != nullptr)
-    area = *rect;
-  else
-    SetRect(&area, 0, 0, static_cast<int32_t>(surface->GetWidth()), static_cast<int32_t>(surface->GetHeight()));
-
-  // An 8-bit surface reads back indices: write the colours they show, which
-  // are the display palette's.
-  const uint32_t* palette = nullptr;
-  if (surface->videoType == YVT_INDEX8) {
-    ClassYDisplay* display = surface->coreData != nullptr ? surface->coreData->display : nullptr;
-    palette = display != nullptr ? display->palette : surface->palette;
-  }
+  if (total == 0 || total > YLDR_MAXBLOCK) return YLDR_BADARGUMENT;
+  const tagRECT area = ywrite_detail::AreaOf(surface, rect);
+  const uint32_t* palette = ywrite_detail::ShownPalette(surface);
 
   auto* out = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(total)));
-  if (out == nullptr) return;
+  if (out == nullptr) return YLDR_NOMEMORY;
   std::memset(out, 0, static_cast<size_t>(total));  // the row padding
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* row = out + y * stride;
     const int64_t sy = int64_t{area.bottom} - 1 - y;
     for (uint32_t x = 0; x < width; ++x) {
-      const int64_t sx = int64_t{area.left} + x;
-      uint32_t c = 0;
-      if (sx >= INT32_MIN && sx <= INT32_MAX && sy >= INT32_MIN && sy <= INT32_MAX)
-        c = surface->GetPixel(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
-      if (palette != nullptr) c = palette[c & 0xFF];
+      const uint32_t c = ywrite_detail::ShownColour(surface, palette, int64_t{area.left} + x, sy);
       row[3 * x] = static_cast<uint8_t>(c >> 16);
       row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
       row[3 * x + 2] = static_cast<uint8_t>(c);
     }
   }
-  file->Write(out, static_cast<uint32_t>(total));
+  const bool written = file->Write(out, static_cast<uint32_t>(total));
   ClassYMemory::DeAlloc(out);
+  return written ? YLDR_OK : YLDR_DAMAGED;
 }
 
-uint32_t YLoader_RegisterBMP(ClassYDisplay* display) {
-  if (display == nullptr) return 0;
-  auto* loader = new (std::nothrow) YLoader_BMP;
-  if (loader == nullptr) return 0;
-  if (display->RegisterLoader(loader) == 0) {
-    delete loader;
-    return 0;
-  }
-  return 1;
-}
+uint32_t YLoader_RegisterBMP(ClassYDisplay* display) { return YLoader_Register(display, new (std::nothrow) YLoader_BMP); }

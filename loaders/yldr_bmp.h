@@ -54,10 +54,13 @@ class YLoader_BMP : public ClassYLoaderBase {
   // The writer: WriteHeader for a 24-bit bottom-up image of width x height,
   // kept in the object; WritePixelData then writes the rows of rect (null:
   // the whole surface), each pixel in the colour the surface shows (an 8-bit
-  // surface through the display palette). Nothing is written when the image
-  // is too large for one block.
-  void WriteHeader(ClassYFile* file, uint32_t width, uint32_t height);
-  void WritePixelData(ClassYFile* file, Y2DSurface* surface, const tagRECT* rect);
+  // surface through the display palette), black outside the surface.
+  // Results: 0 written; 1 the file refused the write; 2 no memory for the
+  // rows; 4 no file or surface, a zero size, or an image too large for one
+  // block (nothing is written then; WritePixelData also refuses when no
+  // header was kept).
+  uint32_t WriteHeader(ClassYFile* file, uint32_t width, uint32_t height);
+  uint32_t WritePixelData(ClassYFile* file, Y2DSurface* surface, const tagRECT* rect);
 
   YBMP_HEADER header;  // the header last built by WriteHeader
 };

@@ -1,33 +1,36 @@
 #include "loaders/yldr_register.h"
 
-#include <new>
-
 #include "graphics/ymod_dsp.h"
+#include "loaders/yldr_base.h"
 #include "loaders/yldr_bmp.h"
+#include "loaders/yldr_gif.h"
+#include "loaders/yldr_png.h"
+#include "loaders/yldr_tga.h"
+
+uint32_t YLoader_Register(ClassYDisplay* display, ClassYLoaderBase* loader) {
+  if (loader == nullptr) return 0;
+  if (display == nullptr || display->RegisterLoader(loader) == 0) {
+    delete loader;
+    return 0;
+  }
+  return 1;
+}
 
 namespace {
 
-template <typename Loader>
-ClassYLoaderBase* Make() {
-  return new (std::nothrow) Loader();
-}
-
 // The readers that exist so far, in registration order.
-ClassYLoaderBase* (*const kReaders[])() = {
-    Make<YLoader_BMP>,
+uint32_t (*const kReaders[])(ClassYDisplay*) = {
+    YLoader_RegisterBMP,
+    YLoader_RegisterGIF,
+    YLoader_RegisterPNG,
+    YLoader_RegisterTGA,
 };
 
 }  // namespace
 
 uint32_t RegisterDisplayLoaders(ClassYDisplay* display) {
   if (display == nullptr) return 0;
-  for (auto make : kReaders) {
-    ClassYLoaderBase* loader = make();
-    if (loader == nullptr) return 0;
-    if (display->RegisterLoader(loader) == 0) {
-      delete loader;
-      return 0;
-    }
-  }
+  for (auto add : kReaders)
+    if (add(display) == 0) return 0;
   return 1;
 }

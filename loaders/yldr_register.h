@@ -1,10 +1,18 @@
-// The registration of one reader of each format with a display, in the order
-// every load walks them: BMP, GIF, PNG, JPEG, TGA, 3DS, MS3D, Y3D. The
-// framework calls it once at start-up, before the display opens.
+// Handing a newly made reader to the display's loader slots, as every
+// YLoader_Register<format> does, and the registration of one reader of each
+// format with a display, in the order every load walks them: BMP, GIF, PNG,
+// JPEG, TGA, 3DS, MS3D, Y3D. The framework calls RegisterDisplayLoaders once
+// at start-up, before the display opens.
 #pragma once
 #include <cstdint>
 
 class ClassYDisplay;
+class ClassYLoaderBase;
+
+// Puts loader into the display's first free slot, which then owns it. 1
+// registered; 0 when the display refused it, for no display or for no
+// loader (a loader not taken is deleted).
+uint32_t YLoader_Register(ClassYDisplay* display, ClassYLoaderBase* loader);
 
 // 1 when every reader was registered; 0 at the first one the display refuses
 // (that one is deleted, the later ones are never made, the earlier ones stay).

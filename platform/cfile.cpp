@@ -1,10 +1,12 @@
 #include "platform/cfile.h"
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +18,8 @@
 struct YC_FILE {
   std::FILE* stream;
   char16_t name[YC_MAXPATH];  // separators unified, for ycFFStat
+  bool written;               // created or written since the last sync
+  uint8_t lock;               // YC_FLOCK_*
 };
 
 struct YC_DIR {
@@ -24,9 +28,19 @@ struct YC_DIR {
 
 namespace {
 
+int32_t gLastError = 0;
+
+// Keeps errno of a failed call for ycFLastError; answers the given result.
+template <typename T>
+T Failed(T result) {
+  gLastError = errno != 0 ? errno : EIO;
+  return result;
+}
+
 // Unifies the separators of name into wide (YC_MAXPATH units) and encodes it
 // as UTF-8 into utf8 (YC_MAXPATH bytes). False when either does not fit.
 bool ConvertName(const char16_t* name, char16_t* wide, char* utf8) {
+  errno = name == nullptr ? EINVAL : ENAMETOOLONG;
   if (name == nullptr) return false;
   if (ycStrLen(name, YC_MAXPATH) >= static_cast<uint32_t>(YC_MAXPATH)) return false;
   ycExScanFilename(wide, name);
@@ -72,36 +86,46 @@ YC_FILE* ycFOpen(int32_t& error, const char16_t* name, uint8_t flags) {
     case 3: mode = "rb"; break;
     case 4: mode = "w+b"; break;
     case 6: mode = "wb"; break;
-    default: break;  // 2, 5, 7 and anything else: refused
+    case 4 | YC_FOPEN_EXCLUSIVE: mode = "w+bx"; break;
+    case 6 | YC_FOPEN_EXCLUSIVE: mode = "wbx"; break;
+    default: errno = EINVAL; break;  // 2, 5, 7 and anything else: refused
   }
   if (mode == nullptr || !ConvertName(name, file->name, utf8)) {
     delete file;
     error = 3;
-    return nullptr;
+    return Failed<YC_FILE*>(nullptr);
   }
   file->stream = std::fopen(utf8, mode);
   if (file->stream == nullptr) {
     delete file;
     error = 3;
-    return nullptr;
+    return Failed<YC_FILE*>(nullptr);
   }
+  file->written = (flags & 4) != 0;  // created or emptied: a change to make durable
+  file->lock = YC_FLOCK_NONE;
   return file;
 }
 
-void ycFClose(YC_FILE* file) {
-  if (file == nullptr) return;
-  ycStorageClose(file->stream);
+uint32_t ycFClose(YC_FILE* file) {
+  if (file == nullptr) return 0;
+  bool closed = ycStorageClose(file->stream, file->written);
   delete file;
+  return closed ? 0 : Failed(2u);
 }
 
 uint32_t ycFRead(YC_FILE* file, void* buffer, uint32_t n) {
   if (file == nullptr) return 0;
-  return std::fread(buffer, n, 1, file->stream) == 1 ? 1 : 0;
+  if (std::fread(buffer, n, 1, file->stream) == 1) return 1;
+  if (!std::ferror(file->stream)) return 0;  // the end of the file is no system error
+  Failed(0);
+  std::clearerr(file->stream);
+  return 0;
 }
 
 uint32_t ycFWrite(YC_FILE* file, const void* buffer, uint32_t n) {
   if (file == nullptr) return 0;
-  return std::fwrite(buffer, n, 1, file->stream) == 1 ? 1 : 0;
+  file->written = true;
+  return ycStorageWrite(file->stream, buffer, n) ? 1 : Failed(0u);
 }
 
 int32_t ycFSeek(YC_FILE* file, int32_t offset, uint8_t origin) {
@@ -118,8 +142,8 @@ int32_t ycFTell(YC_FILE* file) {
 
 uint32_t ycFTruncate(const char16_t* name, uint32_t size) {
   char utf8[YC_MAXPATH];
-  if (!ConvertName(name, utf8)) return 2;
-  return truncate(utf8, static_cast<off_t>(size)) == 0 ? 0 : 2;
+  if (!ConvertName(name, utf8)) return Failed(2u);
+  return truncate(utf8, static_cast<off_t>(size)) == 0 ? 0 : Failed(2u);
 }
 
 uint32_t ycFStat(const char16_t* name, YC_FILESTAT* out, bool local) {
@@ -146,15 +170,64 @@ uint32_t ycFFStat(YC_FILE* file, YC_FILESTAT* out, bool local) {
 
 uint32_t ycFRename(const char16_t* newName, const char16_t* existingName) {
   char to[YC_MAXPATH], from[YC_MAXPATH];
-  if (!ConvertName(newName, to) || !ConvertName(existingName, from)) return 2;
-  return std::rename(from, to) == 0 ? 0 : 2;
+  if (!ConvertName(newName, to) || !ConvertName(existingName, from)) return Failed(2u);
+  return std::rename(from, to) == 0 ? 0 : Failed(2u);
 }
 
 uint32_t ycFRemove(const char16_t* name) {
   char utf8[YC_MAXPATH];
-  if (!ConvertName(name, utf8)) return 2;
-  return std::remove(utf8) == 0 ? 0 : 2;
+  if (!ConvertName(name, utf8)) return Failed(2u);
+  return std::remove(utf8) == 0 ? 0 : Failed(2u);
 }
+
+uint32_t ycFReplace(YC_FILE* replacement, YC_FILE* original) {
+  if (replacement == nullptr || original == nullptr) return 2;
+  char to[YC_MAXPATH], from[YC_MAXPATH];
+  if (!ConvertName(original->name, to) || !ConvertName(replacement->name, from)) return Failed(2u);
+  if (!ycStorageSync(replacement->stream)) return Failed(2u);
+  replacement->written = false;
+  int fd = fileno(replacement->stream);
+  struct stat st;
+  if (fstat(fileno(original->stream), &st) != 0 || fchmod(fd, st.st_mode & 07777) != 0) return Failed(2u);
+  if (original->lock != YC_FLOCK_NONE &&
+      flock(fd, (original->lock == YC_FLOCK_SHARED ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
+    return Failed(2u);
+  if (std::rename(from, to) != 0) {
+    Failed(0);
+    if (original->lock != YC_FLOCK_NONE) flock(fd, LOCK_UN);
+    return 2;
+  }
+  replacement->lock = original->lock;
+  ycStrCpy(replacement->name, original->name, YC_MAXPATH);
+  // The original's data are gone from the name; only its handle remains.
+  std::fclose(original->stream);
+  delete original;
+  return 0;
+}
+
+uint32_t ycFLock(YC_FILE* file, uint8_t mode) {
+  if (file == nullptr || mode > YC_FLOCK_EXCLUSIVE) return 2;
+  int fd = fileno(file->stream);
+  int operation = mode == YC_FLOCK_NONE ? LOCK_UN : mode == YC_FLOCK_SHARED ? LOCK_SH : LOCK_EX;
+  if (flock(fd, operation | LOCK_NB) != 0) return errno == EWOULDBLOCK ? 3 : Failed(2u);
+  if (mode != YC_FLOCK_NONE) {
+    // A writer may have renamed a new file over the name after this handle
+    // opened it; a lock on the old file guards nothing.
+    char utf8[YC_MAXPATH];
+    struct stat named, held;
+    if (!ConvertName(file->name, utf8) || stat(utf8, &named) != 0 || fstat(fd, &held) != 0 ||
+        named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+      flock(fd, LOCK_UN);
+      file->lock = YC_FLOCK_NONE;
+      return 3;
+    }
+  }
+  file->lock = mode;
+  return 0;
+}
+
+int32_t ycFLastError() { return gLastError; }
+void ycFClearError() { gLastError = 0; }
 
 void ycFGetBinaryPath(char16_t* out) {
   out[0] = 0;
@@ -183,7 +256,7 @@ YC_DIR* ycDirOpen(int32_t& error, const char16_t* name) {
   if (!ConvertName(name, wide, utf8)) {
     delete dir;
     error = 2;
-    return nullptr;
+    return Failed<YC_DIR*>(nullptr);
   }
   // Cut back to the last "/", which stays: "data/*.png" lists "data/".
   uint32_t n = ycStrLen(wide, YC_MAXPATH);
@@ -191,14 +264,15 @@ YC_DIR* ycDirOpen(int32_t& error, const char16_t* name) {
   if (n == 0) {
     delete dir;
     error = 2;
-    return nullptr;
+    errno = ENOENT;
+    return Failed<YC_DIR*>(nullptr);
   }
   ycStrToUtf8(utf8, wide, YC_MAXPATH);
   dir->stream = opendir(utf8);
   if (dir->stream == nullptr) {
     delete dir;
     error = 2;
-    return nullptr;
+    return Failed<YC_DIR*>(nullptr);
   }
   return dir;
 }
@@ -220,12 +294,12 @@ uint32_t ycDirRead(YC_DIR* dir, char16_t* out) {
 
 uint32_t ycDirNew(const char16_t* name) {
   char utf8[YC_MAXPATH];
-  if (!ConvertName(name, utf8)) return 2;
-  return mkdir(utf8, 0755) == 0 ? 0 : 2;
+  if (!ConvertName(name, utf8)) return Failed(2u);
+  return mkdir(utf8, 0755) == 0 ? 0 : Failed(2u);
 }
 
 uint32_t ycDirRemove(const char16_t* name) {
   char utf8[YC_MAXPATH];
-  if (!ConvertName(name, utf8)) return 2;
-  return rmdir(utf8) == 0 ? 0 : 2;
+  if (!ConvertName(name, utf8)) return Failed(2u);
+  return rmdir(utf8) == 0 ? 0 : Failed(2u);
 }

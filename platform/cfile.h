@@ -1,7 +1,8 @@
 // Platform files and folders under UTF-16 names (converted to UTF-8 for the
 // system; "\" and "/" both separate). Result codes: 0 success, 1 handle
 // allocation failed, 2 system call failed, 3 open refused.
-// Main thread only; ClassYFile is the only caller above this layer.
+// Main thread only. ClassYFile is the caller above this layer; the pack tool
+// also locks packs (ycFLock) and reports the system's error texts.
 #pragma once
 #include <cstdint>
 
@@ -25,9 +26,14 @@ enum : uint32_t {
 };
 
 // flags: 1 read only, 2 write only, 4 create. 0 "r+b", 1/3 "rb", 4 "w+b", 6 "wb";
-// 2, 5 and 7 are refused with error 3.
+// 2, 5 and 7 are refused with error 3. YC_FOPEN_EXCLUSIVE added to 4 or 6
+// refuses (error 3) a name that exists instead of emptying it.
+enum : uint8_t { YC_FOPEN_EXCLUSIVE = 8 };
 YC_FILE* ycFOpen(int32_t& error, const char16_t* name, uint8_t flags);
-void ycFClose(YC_FILE* file);
+// Closes and frees the handle. A file that was written (or created) is
+// flushed and synced first; 0, or 2 when the flush, the sync or the close
+// failed, in which case its last data may be missing. Writers check it.
+uint32_t ycFClose(YC_FILE* file);
 uint32_t ycFRead(YC_FILE* file, void* buffer, uint32_t n);         // 1 when all n bytes were read
 uint32_t ycFWrite(YC_FILE* file, const void* buffer, uint32_t n);  // 1 when all n bytes were written
 // origin 0 start, 1 current, 2 end; the new position, or -1 when the seek fails.
@@ -41,6 +47,27 @@ uint32_t ycFRename(const char16_t* newName, const char16_t* existingName);
 uint32_t ycFRemove(const char16_t* name);
 // The current working folder ending in "/", into YC_MAXPATH units.
 void ycFGetBinaryPath(char16_t* out);
+
+// Puts the file open as replacement in the place of the file open as
+// original, the way a finished temporary file replaces what it rewrote:
+// syncs the replacement, gives it the original's permission bits and lock,
+// and renames it to the original's name, which its handle keeps from then
+// on; the original's handle is closed and freed. 0 done; 2 failed (sync,
+// lock or rename), with both handles open and no file changed.
+uint32_t ycFReplace(YC_FILE* replacement, YC_FILE* original);
+
+// Advisory lock on the open file (flock), never waiting: YC_FLOCK_SHARED for
+// readers, YC_FLOCK_EXCLUSIVE for a writer, YC_FLOCK_NONE releases. Closing
+// the handle releases it; ycFReplace hands it on. 0 locked; 3 another handle
+// holds a lock in the way, or the name no longer names the open file (it was
+// replaced since it was opened: open it again); 2 the system refused.
+enum : uint8_t { YC_FLOCK_NONE = 0, YC_FLOCK_SHARED = 1, YC_FLOCK_EXCLUSIVE = 2 };
+uint32_t ycFLock(YC_FILE* file, uint8_t mode);
+
+// The system's error number (errno) of the most recent failure of a file or
+// folder call (status queries aside), 0 when none since ycFClearError.
+int32_t ycFLastError();
+void ycFClearError();
 
 // Lists the folder part of the name ("data/*.png" lists "data/").
 YC_DIR* ycDirOpen(int32_t& error, const char16_t* name);

@@ -1,9 +1,16 @@
-// Storage device: how a closed file's data reach the medium.
-// Called by ycFClose only. The console flushes every file system after the
-// close so that the SD card holds the data at once; the host flushes only
-// the file being closed.
+// Storage device: how written data reach the medium. Called by the file
+// layer (cfile.cpp) only. Every call answers true on success and leaves the
+// system's error number in errno on failure.
+// The console makes each written file durable at its close and then flushes
+// every file system, so that the SD card holds the data at once; the host
+// syncs only the files that were written, and can be told to fail (host.h).
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
-// Closes the stream and makes what was written durable.
-void ycStorageClose(std::FILE* stream);
+// Writes all n bytes to the stream (buffered).
+bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n);
+// Flushes the stream and makes its data durable.
+bool ycStorageSync(std::FILE* stream);
+// Closes the stream; a written one is synced first. Every step is checked.
+bool ycStorageClose(std::FILE* stream, bool written);

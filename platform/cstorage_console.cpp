@@ -2,7 +2,15 @@
 
 #include "platform/cstorage.h"
 
-void ycStorageClose(std::FILE* stream) {
-  std::fclose(stream);
+bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n) {
+  return std::fwrite(data, n, 1, stream) == 1;
+}
+
+bool ycStorageSync(std::FILE* stream) { return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
+
+bool ycStorageClose(std::FILE* stream, bool written) {
+  bool ok = !written || ycStorageSync(stream);
+  if (std::fclose(stream) != 0) ok = false;
   sync();
+  return ok;
 }

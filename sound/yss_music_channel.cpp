@@ -37,7 +37,8 @@ yssMusicChannel::yssMusicChannel()
       nextOrder_(kNoJump),
       nextRowOffset_(kNoJump),
       patternDelay_(0),
-      tickRate_(50) {
+      tickRate_(50),
+      ending_(0) {
   std::memset(voices_, 0, sizeof voices_);
   std::memset(samples_, 0, sizeof samples_);
   for (auto& v : voices_) {
@@ -77,6 +78,7 @@ void yssMusicChannel::position(unsigned int u) {
   orderPosition_ = order;
   pattern_ = orders_[order];
   rowOffset_ = (u & 63) * voiceCount_;
+  ending_ = 0;  // the song goes on from there
 }
 
 unsigned int yssMusicChannel::position() const {
@@ -126,6 +128,7 @@ void yssMusicChannel::setup(const yssMusic& music) {
   if (restartPosition_ == 127 || restartPosition_ >= songLength_) restartPosition_ = 0;
   nextOrder_ = nextRowOffset_ = kNoJump;
   patternDelay_ = 0;
+  ending_ = 0;
   pan(music.pan());
   for (auto& v : voices_) {
     v.sample = v.period = v.vibratoPosition = v.offsetMemory = 0;
@@ -151,6 +154,7 @@ void yssMusicChannel::engineFrame() {
   }
   if (tick_ == ticksPerRow_) {
     if (patternDelay_ == 0) {
+      if (ending_) return end();  // the last row has been heard whole
       readRow();
       advance();
     } else {
@@ -383,19 +387,26 @@ void yssMusicChannel::tickEffect(yssModuleVoice& v) {
   }
 }
 
+// After a row is read. At the song's end (its last row, a jump or break past
+// the last order, a backward jump without looping) a module that does not
+// loop stays on the row just read, which then plays through.
 void yssMusicChannel::advance() {
   if (nextOrder_ == kNoJump) {
-    rowOffset_ += voiceCount_;
-    if (rowOffset_ < voiceCount_ * kRows) return;
-    rowOffset_ = 0;
-    if (++orderPosition_ >= songLength_) {
-      if (!looping_) return end();
-      orderPosition_ = restartPosition_;
+    if (rowOffset_ + voiceCount_ < voiceCount_ * kRows) {
+      rowOffset_ += voiceCount_;
+      return;
     }
+    uint32_t order = orderPosition_ + 1;
+    if (order >= songLength_) {
+      if (!looping_) return endAfterThisRow();
+      order = restartPosition_;
+    }
+    rowOffset_ = 0;
+    orderPosition_ = order;
     pattern_ = orders_[orderPosition_];
     return;
   }
-  if (nextOrder_ >= songLength_) return end();
+  if (nextOrder_ >= songLength_) return endAfterThisRow();
   orderPosition_ = nextOrder_;
   pattern_ = orders_[orderPosition_];
   rowOffset_ = nextRowOffset_;

@@ -89,6 +89,9 @@ class yssMusicChannel : public yssChannel {
   void volumeSlide(yssModuleVoice& v);
   void advance();
   void end() { stoppedFlag_ = 1, pausedFlag_ = 0; }
+  // The row just read is the song's last: it plays through (with its
+  // pattern delay) and the channel stops at the next row time.
+  void endAfterThisRow() { ending_ = 1, nextOrder_ = kNoJump; }
   uint32_t stepFor(uint32_t period) const;
   uint32_t noteFor(uint32_t period) const;
   uint32_t voiceVolumeFor(uint32_t noteVolume) const { return effectiveVolume_ * noteVolume >> 6; }
@@ -111,4 +114,5 @@ class yssMusicChannel : public yssChannel {
   uint32_t nextRowOffset_;
   uint32_t patternDelay_;
   uint32_t tickRate_;  // ticks per second at 44100
+  uint8_t ending_;     // the last row is playing
 };

@@ -18,12 +18,38 @@ constexpr uint32_t kFmtBody = 20;
 constexpr uint32_t kPcmFmtBytes = 16;
 constexpr uint32_t kAdpcmFmtBytes = 50;  // up to the last coefficient pair
 
+// Format tags: only PCM and MS-ADPCM are played. WAVE_FORMAT_EXTENSIBLE
+// names its encoding by a sub-format GUID at fmt byte 24, which for PCM is
+// the PCM tag followed by the fixed tail below.
+constexpr uint32_t kTagPcm = 1;
+constexpr uint32_t kTagMsAdpcm = 2;
+constexpr uint32_t kTagExtensible = 0xFFFE;
+constexpr uint32_t kExtensibleFmtBytes = 40;
+const uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                   0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Whether 8- or 16-bit data of this fmt body are PCM: mu-law, A-law, float
+// and the rest would play as loud noise.
+bool IsPcm(const uint8_t* fmt, uint32_t fmtBytes) {
+  const uint32_t tag = Le16(fmt);
+  if (tag == kTagPcm) return true;
+  return tag == kTagExtensible && fmtBytes >= kExtensibleFmtBytes &&
+         std::memcmp(fmt + 24, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
 const int32_t kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                  768, 614, 512, 409, 307, 230, 230, 230};
 
 // Keeps the step size and every product in range whatever a damaged block
 // feeds the decoder; valid streams stay far below it.
 constexpr int32_t kMaxDelta = 0x7FFFFFFF / 768;
+
+// The prediction is the weighted sum shifted right by 8 bits, rounding
+// toward minus infinity, as the encoders that make these files (the system
+// codec, sox, libsndfile) compute it; dividing by 256 toward zero instead
+// drifts by more than a hundred on real files. Written as a floor division
+// so that it does not rest on how the compiler shifts negative numbers.
+int64_t ShiftRight8(int64_t v) { return v >= 0 ? v / 256 : -((255 - v) / 256); }
 
 }  // namespace
 
@@ -98,6 +124,7 @@ int yssSound::parse(const uint8_t* image, uint32_t size, bool copy, bool fromFil
   const uint32_t rate = Le32(fmt + 4);
   const uint32_t bits = Le16(fmt + 14);
   if ((bits != 4 && bits != 8 && bits != 16) || (channels != 1 && channels != 2)) return -100;
+  if (bits != 4 && !IsPcm(fmt, fmtBytes)) return -100;
   if (rate == 0) return -100;  // no pitch to play it at
 
   // Chunks are padded to even sizes, the fmt chunk too.
@@ -117,7 +144,7 @@ int yssSound::parse(const uint8_t* image, uint32_t size, bool copy, bool fromFil
 
   baseFrequency_ = rate;
   if (bits == 4) {
-    if (tag != 2 || init_MSADPCM(fmt, fmtBytes) != 0) return -100;
+    if (tag != kTagMsAdpcm || init_MSADPCM(fmt, fmtBytes) != 0) return -100;
     unsigned char* pcm = const_cast<unsigned char*>(chunk);
     unsigned int pcmBytes = dataBytes;
     if (decode_MSADPCM(&pcm, &pcmBytes, false) != 0) return -100;
@@ -162,7 +189,7 @@ int yssSound::init_MSADPCM(const uint8_t* fmt, uint32_t fmtBytes) {
 int16_t yssSound::nibble_MSADPCM(yssAdpcmState& s, const int16_t coefficients[2], uint32_t nibble) {
   nibble &= 0x0F;
   const int64_t signedNibble = nibble >= 8 ? int64_t(nibble) - 16 : int64_t(nibble);
-  const int64_t predicted = (int64_t(s.sample1) * coefficients[0] + int64_t(s.sample2) * coefficients[1]) / 256;
+  const int64_t predicted = ShiftRight8(int64_t(s.sample1) * coefficients[0] + int64_t(s.sample2) * coefficients[1]);
   int64_t value = predicted + signedNibble * s.delta;
   value = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
   int64_t delta = int64_t(kAdaptation[nibble]) * s.delta / 256;

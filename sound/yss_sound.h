@@ -20,7 +20,9 @@ class yssSound {
   yssSound(const yssSound&) = delete;
   yssSound& operator=(const yssSound&) = delete;
 
-  // 0; -10 null image; -100 bad format fields or undecodable MS-ADPCM; -300
+  // 0; -10 null image; -100 bad format fields, an encoding other than PCM
+  // (tag 1, or WAVE_FORMAT_EXTENSIBLE with the PCM sub-format) for 8 and 16
+  // bits or MS-ADPCM (tag 2) for 4 bits, or undecodable MS-ADPCM; -300
   // no "fmt " chunk at offset 12 or no "data" chunk. copy false: 8- and 16-bit
   // data stay in the caller's image, which must outlive every channel playing it.
   int load(const void* image, unsigned int size, bool copy);

@@ -12,18 +12,24 @@
 
 namespace {
 
-char gFolder[] = "/tmp/fuzz_pack_XXXXXX";
+char gFolder[] = "/dev/shm/fuzz_pack_XXXXXX";
 char gPack[sizeof gFolder + 16];
+// Where /dev/shm is missing: a folder on disk, whose syncs are slower.
+const char kFallback[] = "/tmp/fuzz_pack_XXXXXX";
 
 void RemoveFolder() {
   unlink(gPack);
   rmdir(gFolder);
 }
 
-// A folder of this process's own, made once and removed at exit.
+// A folder of this process's own, made once and removed at exit. In memory
+// where possible: every pack change syncs its file.
 std::string Folder() {
   static const bool made = [] {
-    if (mkdtemp(gFolder) == nullptr) std::abort();
+    if (mkdtemp(gFolder) == nullptr) {
+      std::snprintf(gFolder, sizeof gFolder, "%s", kFallback);
+      if (mkdtemp(gFolder) == nullptr) std::abort();
+    }
     std::snprintf(gPack, sizeof gPack, "%s/pack.ypk", gFolder);
     std::atexit(RemoveFolder);
     return true;

@@ -53,6 +53,10 @@ def main():
     wavs = {
         "pcm16_stereo": wav(1, 2, 22050, 4, 16, struct.pack("<8h", *range(0, 8000, 1000))),
         "pcm8_list": wav(1, 1, 8000, 1, 8, bytes(range(128, 160)), chunks=[(b"LIST", b"odd")]),
+        "pcm16_extensible": wav(0xFFFE, 1, 11025, 2, 16, struct.pack("<6h", 0, 900, -900, 32767, -32768, 1),
+                                extra=struct.pack("<HHI", 22, 16, 4) + b"\x01\x00\x00\x00\x00\x00\x10\x00"
+                                + b"\x80\x00\x00\xaa\x00\x38\x9b\x71"),
+        "mulaw": wav(7, 1, 8000, 1, 8, bytes(range(0, 256, 8))),
         "adpcm_mono": wav(2, 1, 8000, 16, 4, (bytes([0]) + struct.pack("<hhh", 16, 0, 0) + bytes(range(9))) * 2,
                           extra=adpcm_extra(20)),
         "adpcm_stereo": wav(2, 2, 8000, 20, 4, (bytes([0, 1]) + struct.pack("<hhhhhh", 16, 20, 5, -5, 0, 0)

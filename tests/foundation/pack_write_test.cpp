@@ -1,13 +1,18 @@
 // Pack archive writing: the writer's files are compared byte for byte with
 // packs from the test's own fixture writer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "foundation/ymod_file.h"
+#include "foundation/ymod_ini.h"
 #include "foundation/ymod_memory.h"
+#include "platform/host.h"
 #include "tests/foundation/pack_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -311,6 +316,73 @@ TEST_F(PackWrite, MoveData) {
   expected.replace(50, 700, step.substr(100, 700));
   EXPECT_EQ(expected.substr(0, 1000), ReadFile(dir.file("m")).substr(0, 1000));
   EXPECT_EQ(0u, f.MoveData(0, 10, 10, 64)) << "no file open";
+}
+
+// A change rewrites the pack into a new file; whoever held the old one
+// locked holds the new one, before any other process can see it.
+TEST_F(PackWrite, TheLockIsHandedToTheNewPack) {
+  WriteFile(path(), fixture::Ypk2({Made("a", "alpha")}));
+  ClassYFile late;
+  ASSERT_EQ(1u, late.Open(path().c_str(), 1));  // opened before the change
+  ASSERT_EQ(1u, pack.Open(path().c_str(), 0));
+  ASSERT_EQ(0u, ycFLock(pack.file, YC_FLOCK_EXCLUSIVE));
+  ASSERT_EQ(YPK_OK, Add("b", "beta"));
+  ASSERT_EQ(YPK_OK, pack.PackDeleteFile("a"));
+  EXPECT_EQ(fixture::Ypk2({Made("b", "beta")}), Bytes());
+  int fd = open(path().c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(0, flock(fd, LOCK_SH | LOCK_NB));
+  EXPECT_EQ(3u, ycFLock(late.file, YC_FLOCK_SHARED)) << "a handle of the replaced pack guards nothing";
+  EXPECT_EQ(1u, pack.Close());
+  EXPECT_EQ(0, flock(fd, LOCK_SH | LOCK_NB));
+  close(fd);
+}
+
+// The vendor change is not reachable from the pack tool: its failures are
+// swept here. A refused or failed change leaves the pack byte for byte.
+TEST_F(PackWrite, FailedVendorChangesLeaveThePack) {
+  const std::string before = fixture::Ypk2({Made("a", "alpha"), Made("b", std::string(5000, 'b'))});
+  const std::string after = fixture::Ypk2({Made("a", "alpha"), Made("b", std::string(5000, 'b'))}, "NEWV");
+  uint32_t writes = 0, syncs = 0;
+  auto attempt = [&](auto inject) {
+    WriteFile(path(), before);
+    EXPECT_EQ(1u, pack.Open(path().c_str(), 0));
+    ycHostFileReset();
+    inject();
+    bool changed = pack.PackChangeVendor("NEWV");
+    writes = ycHostFileWrites();
+    syncs = ycHostFileSyncs();
+    ycHostFileReset();
+    pack.Close();
+    EXPECT_EQ(changed ? after : before, Bytes());
+    EXPECT_FALSE(pack.Exists((path() + "_tmp").c_str()));
+    return changed;
+  };
+  ASSERT_TRUE(attempt([] {}));
+  const uint32_t allWrites = writes, allSyncs = syncs;
+  for (uint32_t n = 1; n <= allWrites; ++n)
+    for (bool full : {false, true}) EXPECT_FALSE(attempt([&] { ycHostFileFailWrite(n, full); })) << n;
+  for (uint32_t n = 1; n <= allSyncs; ++n) EXPECT_FALSE(attempt([&] { ycHostFileFailSync(n); })) << n;
+}
+
+// Closing reports what may not have reached the medium, to every writer.
+TEST_F(PackWrite, ClosingReportsLostData) {
+  ClassYFile plain;
+  ASSERT_EQ(1u, plain.New(dir.file("f").c_str()));
+  ASSERT_TRUE(plain.Write("data", 4));
+  ycHostFileReset();
+  ycHostFileFailSync(1);
+  EXPECT_EQ(0u, plain.Close());
+  EXPECT_EQ(1u, plain.Close()) << "nothing open";
+  ClassYIni ini;
+  ASSERT_EQ(1u, ini.New(dir.file("i.ini").c_str()));
+  ini.WriteLine("key", "value");
+  ycHostFileFailSync(2);
+  EXPECT_EQ(0u, ini.Close());
+  ycHostFileReset();
+  ClassYFile reader;
+  ASSERT_EQ(1u, reader.Open(dir.file("i.ini").c_str(), 1));
+  EXPECT_EQ(1u, reader.Close());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "loaders/yldr_bmp.h"
 #include "tests/foundation/pack_fixture.h"
 #include "tests/graphics/surface_rig.h"
+#include "tests/loaders/fixture_files.h"
 #include "tests/loaders/recording_surface.h"
 #include "tests/support/temp_dir.h"
 
@@ -187,21 +188,8 @@ TEST(BmpReader, RowsAndPaletteEntriesPastTheEndAreZero) {
 }
 
 TEST(BmpReader, CallbackResultsStopTheLoad) {
-  RecordingSurface refused;
-  refused.createResult = 9;
-  EXPECT_EQ(9u, Decode(Fixture("bits8_w9.bmp"), refused));
-  EXPECT_EQ(0, refused.palettes + refused.rows);
-
-  RecordingSurface stopped;
-  stopped.failRow = 2;
-  stopped.rowResult = 6;
-  EXPECT_EQ(6u, Decode(Fixture("bits8_w9.bmp"), stopped));
-  EXPECT_EQ(2, stopped.rows);
-
-  // A model is not an image: the reader leaves it to the next slot.
-  YLoader_BMP reader;
-  std::string bmp = Fixture("bits24_w7.bmp");
-  EXPECT_EQ(3u, reader.Start(static_cast<Y3DSurface*>(nullptr), &bmp[0], uint32_t(bmp.size()), 0, 0));
+  ExpectCallbackResultsEndTheLoad<YLoader_BMP>(Fixture("bits8_w9.bmp"));
+  ExpectCallbackResultsEndTheLoad<YLoader_BMP>(Fixture("bits24_w7.bmp"));
 }
 
 TEST(BmpReader, TheProbeLeavesTheCursorWhereItWas) {

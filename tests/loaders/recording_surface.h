@@ -1,10 +1,11 @@
 // A 2D surface that keeps what a reader hands over, in the readers' own terms:
 // the create record, the palette, and every pixel as 0xAABBGGRR (indices
 // looked up in the palette it was sent). It shares no code with Y2DSurface,
-// so the reader can be judged alone. Used by the loader tests and the BMP
-// fuzz target.
+// so the reader can be judged alone. Used by the loader tests and the
+// readers' fuzz targets.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct RecordingSurface : Y2DSurfaceBase {
   uint32_t rowResult = 0;
   uint64_t maxPixels = uint64_t{1} << 22;  // larger pictures are refused with 2, as a real surface would
   bool rowsInRange = true;    // every row started on a row boundary inside the picture
+  bool partialRows = false;   // rows may be part of a picture row (GIF frames), inside it
+  struct Row {
+    uint32_t pixelIndex, count;
+    uint8_t hasAlpha;
+  };
+  std::vector<Row> delivered;  // every row handed over, in order
 
   uint32_t LdrOnCreate(YLDR_2DCALLBACKINFO* info) override {
     ++creates;
@@ -46,7 +53,10 @@ struct RecordingSurface : Y2DSurfaceBase {
     ++rows;
     const uint32_t w = info->width;
     const uint32_t count = info->indexed ? info->dataSize : info->dataSize / 4;
-    if (w == 0 || info->pixelIndex % w != 0 || count != w || uint64_t{info->pixelIndex} + count > pixels.size()) {
+    delivered.push_back({info->pixelIndex, count, info->hasAlpha});
+    const bool shape = w != 0 && (partialRows ? count != 0 && info->pixelIndex % w + count <= w
+                                              : info->pixelIndex % w == 0 && count == w);
+    if (!shape || uint64_t{info->pixelIndex} + count > pixels.size()) {
       rowsInRange = false;
       return 0;
     }
@@ -62,3 +72,23 @@ struct RecordingSurface : Y2DSurfaceBase {
     return 0;
   }
 };
+
+// The body of the image readers' fuzz targets: reader on arbitrary bytes
+// into a recording surface that refuses pictures past 2^18 pixels, so that a
+// claimed size does not become a gigabyte. Aborts unless every row started on
+// a row boundary inside the picture, the surface was created at most once,
+// the answer is a loader code, and a picture loaded whole has every pixel.
+// A reader of frames on a screen (GIF) may hand over parts of rows, leave
+// pixels outside its frame alone, and answer 7 for a file without an image.
+inline void FuzzImageReader(ClassYLoaderBase& reader, const uint8_t* data, size_t size, bool frames = false) {
+  if (size > (1u << 20)) return;
+  RecordingSurface surface;
+  surface.maxPixels = uint64_t{1} << 18;
+  surface.partialRows = frames;
+  const uint32_t result = reader.Start(&surface, const_cast<uint8_t*>(data), uint32_t(size), 4, 1);
+  if (!surface.rowsInRange || surface.creates > 1) std::abort();
+  if (result != 0 && result != 1 && result != 2 && result != 3 && !(frames && result == 7)) std::abort();
+  if (result == 0 && !frames)
+    for (uint32_t p : surface.pixels)
+      if (p == RecordingSurface::kUnset) std::abort();
+}

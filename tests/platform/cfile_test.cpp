@@ -1,14 +1,19 @@
 #include "platform/cfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <ctime>
 #include <set>
 #include <string>
 
+#include "platform/host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -192,6 +197,140 @@ TEST(PlatformFile, BinaryPathFollowsTheWorkingFolderAndDecodesUtf8) {
   free(old);
   std::u16string expected = Widen(dir.path() + "/d") + u"\u00E9j\u00E0/";
   EXPECT_EQ(expected, out);
+}
+
+// Opens a name for reading and writing, created when create is set.
+YC_FILE* OpenFile(const std::u16string& name, uint8_t flags) {
+  int32_t error;
+  return ycFOpen(error, name.c_str(), flags);
+}
+
+TEST(PlatformFile, ExclusiveCreateNeverEmptiesAFile) {
+  TempDir dir;
+  WriteFile(dir.file("kept"), "kept");
+  for (uint8_t flags : {4 | YC_FOPEN_EXCLUSIVE, 6 | YC_FOPEN_EXCLUSIVE}) {
+    int32_t error;
+    ycFClearError();
+    EXPECT_EQ(nullptr, ycFOpen(error, dir.wfile("kept").c_str(), flags));
+    EXPECT_EQ(3, error);
+    EXPECT_EQ(EEXIST, ycFLastError());
+  }
+  EXPECT_EQ("kept", ReadFile(dir.file("kept")));
+  YC_FILE* f = OpenFile(dir.wfile("new"), 4 | YC_FOPEN_EXCLUSIVE);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1u, ycFWrite(f, "n", 1));
+  EXPECT_EQ(0u, ycFClose(f));
+  EXPECT_EQ("n", ReadFile(dir.file("new")));
+}
+
+// The host syncs a file at its close only when it was created or written;
+// an injected failure of that sync reaches the caller, and of a write too.
+TEST(PlatformFile, CloseReportsWhatDidNotReachTheMedium) {
+  TempDir dir;
+  WriteFile(dir.file("read"), "read only");
+  ycHostFileReset();
+  YC_FILE* f = OpenFile(dir.wfile("read"), 1);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(0u, ycFClose(f));
+  f = OpenFile(dir.wfile("read"), 0);  // opened for writing, never written
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(0u, ycFClose(f));
+  EXPECT_EQ(0u, ycHostFileSyncs()) << "nothing written, nothing synced";
+
+  f = OpenFile(dir.wfile("w"), 4);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1u, ycFWrite(f, "12345678", 8));
+  EXPECT_EQ(0u, ycFClose(f));
+  EXPECT_EQ(1u, ycHostFileSyncs());
+
+  ycHostFileReset();
+  ycHostFileFailSync(1);
+  ycFClearError();
+  f = OpenFile(dir.wfile("w"), 4);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1u, ycFWrite(f, "12345678", 8));
+  EXPECT_EQ(2u, ycFClose(f));
+  EXPECT_EQ(EIO, ycFLastError());
+  EXPECT_EQ("1234", ReadFile(dir.file("w"))) << "the stand-in loses what was buffered";
+
+  // A write that fails stores half its bytes; on a full disk the rest fail.
+  ycHostFileReset();
+  ycHostFileFailWrite(2, true);
+  f = OpenFile(dir.wfile("w"), 4);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1u, ycFWrite(f, "ab", 2));
+  EXPECT_EQ(0u, ycFWrite(f, "cdef", 4));
+  EXPECT_EQ(ENOSPC, ycFLastError());
+  EXPECT_EQ(0u, ycFWrite(f, "gh", 2));
+  EXPECT_EQ(3u, ycHostFileWrites());
+  EXPECT_EQ(0u, ycFClose(f));
+  EXPECT_EQ("abcd", ReadFile(dir.file("w")));
+  ycHostFileReset();
+}
+
+TEST(PlatformFile, LocksRefuseASecondHolderAndAReplacedName) {
+  TempDir dir;
+  WriteFile(dir.file("p"), "pack");
+  YC_FILE* writer = OpenFile(dir.wfile("p"), 0);
+  YC_FILE* reader = OpenFile(dir.wfile("p"), 1);
+  ASSERT_NE(nullptr, writer);
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(0u, ycFLock(reader, YC_FLOCK_SHARED));
+  EXPECT_EQ(3u, ycFLock(writer, YC_FLOCK_EXCLUSIVE)) << "a reader holds it";
+  EXPECT_EQ(0u, ycFLock(reader, YC_FLOCK_NONE));
+  EXPECT_EQ(0u, ycFLock(writer, YC_FLOCK_EXCLUSIVE));
+  EXPECT_EQ(3u, ycFLock(reader, YC_FLOCK_SHARED)) << "a writer holds it";
+  // Another process's lock, taken on a descriptor of its own, conflicts too.
+  int fd = open(dir.file("p").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(0, flock(fd, LOCK_SH | LOCK_NB));
+  ycFClose(writer);
+  EXPECT_EQ(0, flock(fd, LOCK_SH | LOCK_NB)) << "closing releases the lock";
+  close(fd);
+
+  // A handle opened before a new file was renamed over the name: its lock
+  // would guard the old file only, so it is refused.
+  WriteFile(dir.file("new"), "new pack");
+  ASSERT_EQ(0u, ycFRename(dir.wfile("p").c_str(), dir.wfile("new").c_str()));
+  EXPECT_EQ(3u, ycFLock(reader, YC_FLOCK_SHARED));
+  ycFClose(reader);
+}
+
+TEST(PlatformFile, ReplaceHandsOnNameModeAndLock) {
+  TempDir dir;
+  WriteFile(dir.file("p"), "old");
+  chmod(dir.file("p").c_str(), 0640);
+  YC_FILE* original = OpenFile(dir.wfile("p"), 0);
+  ASSERT_NE(nullptr, original);
+  ASSERT_EQ(0u, ycFLock(original, YC_FLOCK_EXCLUSIVE));
+  YC_FILE* temp = OpenFile(dir.wfile("p_tmp"), 4 | YC_FOPEN_EXCLUSIVE);
+  ASSERT_NE(nullptr, temp);
+  ASSERT_EQ(1u, ycFWrite(temp, "new", 3));
+
+  // A failed sync changes nothing.
+  ycHostFileReset();
+  ycHostFileFailSync(1);
+  EXPECT_EQ(2u, ycFReplace(temp, original));
+  EXPECT_EQ("old", ReadFile(dir.file("p")));
+  ycHostFileReset();
+  ycFSeek(temp, 0, 0);
+  ASSERT_EQ(1u, ycFWrite(temp, "new", 3));
+
+  ASSERT_EQ(0u, ycFReplace(temp, original));
+  EXPECT_EQ("new", ReadFile(dir.file("p")));
+  EXPECT_EQ(-1, access(dir.file("p_tmp").c_str(), F_OK));
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.file("p").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 0777);
+  int fd = open(dir.file("p").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(0, flock(fd, LOCK_SH | LOCK_NB)) << "the new file is locked before it has the name";
+  YC_FILESTAT status{};
+  EXPECT_EQ(0u, ycFFStat(temp, &status, false)) << "the handle keeps the new name";
+  EXPECT_EQ(3u, status.size);
+  EXPECT_EQ(0u, ycFClose(temp));
+  EXPECT_EQ(0, flock(fd, LOCK_SH | LOCK_NB));
+  close(fd);
 }
 
 }  // namespace

@@ -38,12 +38,15 @@ struct Visit {
 std::ostream& operator<<(std::ostream& os, const Visit& v) { return os << v.order << ":" << v.row; }
 
 // The rows the engine reads, in order, until it stops or maxRows are read.
+// The row time at which a finished song stops reads no row.
 std::vector<Visit> PlayRows(PullSpeaker& s, size_t maxRows) {
   std::vector<Visit> visits;
   yssMusicChannel& ch = s.music();
   for (size_t frames = 0; visits.size() < maxRows && frames < 2000000 && ch.playing(); ++frames) {
-    if (ch.tick() == ch.ticksPerRow() && ch.patternDelay() == 0) visits.push_back({ch.orderPosition(), ch.row()});
+    const bool reads = ch.tick() == ch.ticksPerRow() && ch.patternDelay() == 0;
+    if (reads) visits.push_back({ch.orderPosition(), ch.row()});
     s.mix(1);
+    if (reads && !ch.playing()) visits.pop_back();
   }
   return visits;
 }
@@ -477,6 +480,49 @@ TEST(ModuleSong, EndsOrWrapsToTheRestartPosition) {
   t->playMusic(&looped.music, YSS_FIRST_FREE);
   const std::vector<Visit> more = PlayRows(t, 7);
   EXPECT_EQ(Visit({1, 62}), more[4]) << "the break on the last order goes to the restart position";
+}
+
+// A module that does not loop ends after its last row has played whole, its
+// pattern delay included, on every path to the end: that row's note is heard
+// for its full length and the channel stops at the next row time.
+TEST(ModuleSong, TheLastRowPlaysThroughOnEveryEndPath) {
+  ModSample held = Constant(50, 200);
+  held.loopLengthWords = 100;  // loops: it sounds as long as it is played
+  struct Case {
+    const char* what;
+    int row;            // of the last row: pattern 1, or pattern 0 row 63 for the song's end
+    int effect, param;  // its end effect, voice 2
+  } cases[] = {
+      {"end of the song", 63, 0, 0},
+      {"break past the last order", 0, 13, 0x00},
+      {"jump past the last order", 0, 11, 0x05},
+      {"backward jump without looping", 0, 11, 0x00},
+  };
+  for (const Case& c : cases) {
+    ModBuilder b(4);
+    b.sample(1, held);
+    const int last = c.row == 63 ? 0 : 1;
+    b.orders(last == 0 ? std::vector<uint8_t>{0} : std::vector<uint8_t>{0, 1});
+    if (last == 1) b.cell(0, 0, 3, 0, 0, 13, 0x00);  // straight on to order 1
+    b.cell(last, c.row, 0, 1, 428);                  // the note of the last row
+    b.cell(last, c.row, 1, 0, 0, 14, 0xE2);          // and a pattern delay of 2
+    if (c.effect != 0) b.cell(last, c.row, 2, 0, 0, c.effect, c.param);
+    Playing p(b.build(), 2000);
+    PullSpeaker& s = p.speaker;
+    yssMusicChannel& ch = s.music();
+    long first = -1, sounding = 0, frames = 0;
+    for (; ch.playing() && frames < 100000; ++frames) {
+      const std::vector<int16_t> out = s.mix16(1);
+      if (out[0] != 0 || out[1] != 0) {
+        if (first < 0) first = frames;
+        ++sounding;
+      }
+    }
+    const long rowFrames = long(ch.ticksPerRow()) * (ch.samplesPerTick() + 1) + 1;
+    EXPECT_EQ(3 * rowFrames, sounding) << c.what << ": the row and its two repeats";
+    EXPECT_EQ(first + 3 * rowFrames + 1, frames) << c.what << ": silent and stopped at the next row time";
+    EXPECT_EQ(0u, s->playingChannelMusics()) << c.what;
+  }
 }
 
 TEST(ModuleSong, PositionOfTheChannel) {

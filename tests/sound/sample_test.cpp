@@ -121,6 +121,59 @@ TEST(WavPcm, DamagedImagesReturnTheirCodes) {
   EXPECT_EQ(YSS_CANNOT_PLAY, speaker->playSound(&s, YSS_FIRST_FREE)) << "a failed load holds no data";
 }
 
+// WAVE_FORMAT_EXTENSIBLE's fmt extension: its size, the valid bits, the
+// channel mask and the sub-format GUID, whose first two bytes are a tag.
+Bytes Extensible(uint16_t validBits, uint16_t subTag) {
+  Bytes e = {22, 0, uint8_t(validBits), 0, 4, 0, 0, 0, uint8_t(subTag), uint8_t(subTag >> 8)};
+  const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  e.insert(e.end(), tail, tail + 14);
+  return e;
+}
+
+// Only PCM is read as PCM: other encodings of 8 or 16 bits would play as loud
+// noise and are refused, in memory and from a file.
+TEST(WavPcm, OnlyPcmEncodingsLoad) {
+  struct Case {
+    const char* what;
+    uint16_t tag, bits;
+    Bytes extra;
+    int expected;
+  } cases[] = {
+      {"PCM", 1, 16, {}, 0},
+      {"PCM, 8 bits", 1, 8, {}, 0},
+      {"extensible PCM", 0xFFFE, 16, Extensible(16, 1), 0},
+      {"extensible PCM, 8 bits", 0xFFFE, 8, Extensible(8, 1), 0},
+      {"extensible PCM, 12 valid bits of 16", 0xFFFE, 16, Extensible(12, 1), 0},
+      {"extensible float", 0xFFFE, 16, Extensible(16, 3), -100},
+      {"extensible mu-law", 0xFFFE, 8, Extensible(8, 7), -100},
+      {"extensible without its sub-format", 0xFFFE, 16, {22, 0, 16, 0}, -100},
+      {"unknown", 0, 16, {}, -100},
+      {"float", 3, 16, {}, -100},
+      {"A-law", 6, 8, {}, -100},
+      {"mu-law", 7, 8, {}, -100},
+      {"MS-ADPCM tag on 16 bits", 2, 16, {}, -100},
+      {"IMA ADPCM", 0x11, 16, {}, -100},
+  };
+  TempDir dir;
+  const Bytes pcm = {0x10, 0x00, 0xF0, 0xFF, 0x00, 0x80, 0xFF, 0x7F};
+  for (const Case& c : cases) {
+    WavFormat f;
+    f.tag = c.tag, f.bits = c.bits, f.extra = c.extra;
+    const Bytes image = MakeWav(f, {Chunk{"data", pcm}});
+    yssSound s;
+    EXPECT_EQ(c.expected, Load(s, image)) << c.what;
+    WriteFile(dir.file("w.wav"), std::string(image.begin(), image.end()));
+    EXPECT_EQ(c.expected, s.load(dir.file("w.wav").c_str())) << c.what << " from a file";
+    if (c.expected != 0) {
+      EXPECT_EQ(nullptr, s.data()) << c.what;
+    } else if (c.bits == 16) {
+      EXPECT_EQ(std::vector<int16_t>({16, -16, -32768, 32767}), Samples(s)) << c.what;
+    } else {
+      EXPECT_EQ(8u, s.frameCount()) << c.what;
+    }
+  }
+}
+
 TEST(WavFile, LoadsFromAFileWithTheFileCodes) {
   TempDir dir;
   const Bytes image = MakePcmWav(2, 22050, 16, Pcm16({1, -1, 2, -2}));  // 52 bytes: a short file
@@ -165,9 +218,15 @@ TEST(MsAdpcm, NibbleStepByHand) {
   yssAdpcmState low{1, 16, -32768, 0};
   EXPECT_EQ(-32768, yssSound::nibble_MSADPCM(low, pair1, 8));
 
+  // The prediction is shifted right by 8 bits, as the encoders compute it:
+  // a negative sum rounds toward minus infinity, not toward zero.
   const int16_t pair3[2] = {192, 64};
-  yssAdpcmState toward{3, 16, -1, 0};
-  EXPECT_EQ(0, yssSound::nibble_MSADPCM(toward, pair3, 0)) << "-192 / 256 truncates toward zero";
+  yssAdpcmState down{3, 16, -1, 0};
+  EXPECT_EQ(-1, yssSound::nibble_MSADPCM(down, pair3, 0)) << "-192 >> 8";
+  yssAdpcmState exact{3, 16, -4, 0};
+  EXPECT_EQ(-3, yssSound::nibble_MSADPCM(exact, pair3, 0)) << "-768 >> 8";
+  yssAdpcmState up{3, 16, 1, 0};
+  EXPECT_EQ(0, yssSound::nibble_MSADPCM(up, pair3, 0)) << "192 >> 8";
 
   yssAdpcmState big{0, 0x7FFF, 0, 0};
   for (int i = 0; i < 20; ++i) yssSound::nibble_MSADPCM(big, pair0, 8);  // the step grows, and stays in range
@@ -305,19 +364,31 @@ std::vector<int16_t> ReferencePcm(const Bytes& wav) {
   return out;
 }
 
-// sox's encoder made these blocks and its decoder the reference samples; the
-// reference decoder above agrees with sox when it rounds as sox does, and
-// then, rounding toward zero, must agree with the library exactly.
-TEST(MsAdpcm, MatchesSoxDecodingUpToThePredictionRounding) {
-  for (const char* kind : {"mono", "stereo"}) {
+// sox's encoder made these blocks and its decoder the reference samples
+// (make_fixtures.sh). The library decodes them sample for sample as sox does,
+// over the frames both produce: sox also decodes a trailing part block,
+// which the library drops. The reference decoder above agrees with sox when
+// it shifts the prediction, and does not when it divides toward zero.
+TEST(MsAdpcm, MatchesSoxDecoding) {
+  for (const char* kind : {"mono", "stereo", "partial"}) {
     const std::string base = std::string(VOSTREL_SOURCE_DIR) + "/tests/sound/data/adpcm_" + kind;
     const Bytes encoded = ReadBytes(base + ".wav");
     const std::vector<int16_t> sox = ReferencePcm(ReadBytes(base + "_decoded.wav"));
     ASSERT_FALSE(sox.empty()) << kind;
-    EXPECT_EQ(sox, ReferenceDecode(encoded, true)) << kind;
     yssSound s;
     ASSERT_EQ(0, s.load((base + ".wav").c_str())) << kind;
-    EXPECT_EQ(ReferenceDecode(encoded, false), Samples(s)) << kind;
+    const std::vector<int16_t> ours = Samples(s);
+    const auto data = FindChunk(encoded, "data");
+    const size_t align = size_t(S16(encoded, FindChunk(encoded, "fmt ").first + 12));
+    const size_t perBlock = size_t(S16(encoded, FindChunk(encoded, "fmt ").first + 18));
+    const size_t channels = s.stereo() ? 2 : 1;
+    ASSERT_EQ(data.second / align * perBlock * channels, ours.size()) << kind << ": whole blocks only";
+    ASSERT_LE(ours.size(), sox.size()) << kind;
+    const std::vector<int16_t> common(sox.begin(), sox.begin() + ptrdiff_t(ours.size()));
+    EXPECT_EQ(common, ours) << kind;
+    EXPECT_EQ(common, ReferenceDecode(encoded, true)) << kind;
+    EXPECT_NE(common, ReferenceDecode(encoded, false)) << kind << ": the fixture shows the rounding";
+    if (std::string(kind) == "partial") EXPECT_LT(ours.size(), sox.size()) << "the part block is in the fixture";
   }
 }
 

@@ -1,9 +1,9 @@
 // The song structure against libxmp: the same generated module played by
 // both, row by row (order, row, ticks) and frame by frame. Known differences
 // of this player, allowed for: every tick lasts one frame longer than the
-// tempo says, every row time (a pattern delay repeats it) one more, and a
-// backward position jump ends a module that does not loop, in the frame that
-// reads its row (libxmp plays the row and loops; the comparison stops there).
+// tempo says, and every row time (a pattern delay repeats it) one more. A
+// backward position jump ends a module that does not loop once its row has
+// played (libxmp plays the row and loops; the comparison stops there).
 #include <xmp.h>
 
 #include <gtest/gtest.h>
@@ -67,6 +67,10 @@ std::vector<RowEntry> OurRows(const Bytes& image) {
     if (rowTime && ch.patternDelay() == 0) rows.push_back({int(ch.orderPosition()), int(ch.row()), 0, 0});
     const uint32_t tick = ch.tick();
     s.mix(1);
+    if (!ch.playing()) {  // the song ended at this row time: no row was read
+      if (rowTime && ch.patternDelay() == 0) rows.pop_back();
+      break;
+    }
     rows.back().frames++;
     if (rowTime || (ch.tick() != tick && ch.tick() != ch.ticksPerRow())) rows.back().ticks++;
   }
@@ -99,17 +103,17 @@ TEST(XmpComparison, SongStructureRowByRowAndFrameByFrame) {
   const std::vector<RowEntry> xmp = XmpRows(song, ours.size());
   ASSERT_GT(ours.size(), 40u);
   ASSERT_GE(xmp.size(), ours.size()) << "libxmp loops where this player ends";
-  for (size_t i = 0; i + 1 < ours.size(); ++i) {
+  for (size_t i = 0; i < ours.size(); ++i) {
     ASSERT_EQ(xmp[i], ours[i]) << "entry " << i;
     // One frame more per tick, and per row time (at most one per tick).
     const long extra = ours[i].frames - xmp[i].frames;
     EXPECT_GE(extra, ours[i].ticks + 1) << ours[i];
     EXPECT_LE(extra, 2 * ours[i].ticks) << ours[i];
   }
-  // The backward jump of order 3 row 20 ends this player's song there.
+  // The backward jump of order 3 row 20 ends this player's song after that
+  // row, which plays whole as in libxmp (the loop above compared it too).
   EXPECT_EQ(3, ours.back().order);
   EXPECT_EQ(20, ours.back().row);
-  EXPECT_EQ(1, ours.back().frames);
   EXPECT_EQ(3, xmp[ours.size() - 1].order);
   EXPECT_EQ(20, xmp[ours.size() - 1].row);
 }

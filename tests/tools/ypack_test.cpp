@@ -1,7 +1,5 @@
 // The pack tool end to end: a folder of files goes in, lists, comes back out
 // byte for byte, and an old pack converts without losing a byte.
-#include "tools/ypack.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,31 +9,9 @@
 
 #include "tests/foundation/pack_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/ypack_run.h"
 
 namespace {
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun RunYpack(std::vector<std::string> args) {
-  args.insert(args.begin(), "ypack");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  FILE* out = tmpfile();
-  FILE* err = tmpfile();
-  ToolRun r;
-  r.status = YPackRun(static_cast<int>(argv.size()), argv.data(), out, err);
-  for (auto [file, text] : {std::pair<FILE*, std::string*>{out, &r.out}, {err, &r.err}}) {
-    std::rewind(file);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
-    std::fclose(file);
-  }
-  return r;
-}
 
 const std::map<std::string, std::string>& Files() {
   static const std::map<std::string, std::string> files = {

@@ -1,0 +1,333 @@
+"""The content compilers and the linter: the real content lints clean; each
+rule of the linter is shown a source (or, for pictures, a compiled result)
+that breaks it; the files the compilers write are read back with readers
+written here from the formats; and a second build gives the same packs as
+the build tree's."""
+import copy
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+
+import compile_all  # noqa: E402
+import entities  # noqa: E402
+import levels  # noqa: E402
+import lint  # noqa: E402
+import sprites  # noqa: E402
+from vimage import Canvas  # noqa: E402
+
+CONTENT = os.path.join(ROOT, "content")
+_BUILT = []
+
+
+def built():
+    """The real content, compiled once for all tests; tests work on copies."""
+    if not _BUILT:
+        _BUILT.append(compile_all.compile_content(CONTENT))
+    return copy.copy(_BUILT[0])
+
+
+class Sources:
+    """Writes patched copies of single source files to a temporary folder."""
+
+    def __init__(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def write(self, name, text):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def patched(self, rel, old, new):
+        with open(os.path.join(CONTENT, rel), encoding="utf-8") as f:
+            text = f.read()
+        if old not in text:
+            raise AssertionError("%r not in %s" % (old, rel))
+        return self.write(os.path.basename(rel), text.replace(old, new, 1))
+
+
+class LintRules(unittest.TestCase):
+    def setUp(self):
+        self.src = Sources()
+        self.addCleanup(self.src.dir.cleanup)
+
+    def with_entities(self, old, new, *more):
+        """The content with entities.txt patched: old to new (and more pairs)."""
+        b = built()
+        path = self.src.patched("entities.txt", old, new)
+        for i in range(0, len(more), 2):
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            self.assertIn(more[i], text)
+            path = self.src.write("entities.txt", text.replace(more[i], more[i + 1], 1))
+        ids = {name: n for n, name, _ in b.effects}
+        b.types, b.names = entities.parse(path, ids)
+        entities.resolve(b.types, b.names, b.placements)
+        b.entinfo = entities.compile_table(b.types)
+        return b
+
+    def with_level(self, text, instant=False, number=None):
+        b = built()
+        lv = levels.parse(self.src.write("level.txt", text), b.types, b.names, b.legend)
+        group = "instant" if instant else "levels"
+        lvs = list(getattr(b, group))
+        lvs[(number or lv.number) - 1] = lv
+        setattr(b, group, lvs)
+        return b
+
+    def assertBreaks(self, rule, b):
+        """The rule reports a problem (only that rule runs: the others are
+        shown clean on the real content)."""
+        found = lint.RULES[rule](b)
+        self.assertNotEqual([], found, rule)
+
+    def test_the_real_content_is_clean(self):
+        self.assertEqual([], lint.check(built()))
+
+    def test_ranges(self):
+        self.assertBreaks("ranges", self.with_entities("type 150 grass\n", "type 150 grass\n  box 256 0 0 0\n"))
+        self.assertBreaks("ranges", self.with_entities("type 150 grass\n  sprite grass\n", "type 150 grass\n  size 0x16\n"))
+        self.assertBreaks("ranges", self.with_entities("type 150 grass\n", "type 150 grass\n  box 2 0 0 0\n"))
+        b = built()
+        b.entinfo = b.entinfo[:-1]
+        self.assertBreaks("ranges", b)
+
+    def test_state(self):
+        self.assertBreaks("state", self.with_entities("  values 0 1 0 0\n  flags hero", "  values 0 1 5 0\n  flags hero"))
+
+    def test_pictures(self):
+        b = built()
+        b.pictures = dict(b.pictures, **{"logo.bmp": Canvas(320, 200)})
+        self.assertBreaks("pictures", b)
+        b = built()
+        b.packs = dict(b.packs, gfx=[e for e in b.packs["gfx"] if e[0] != "kbkey.png"])
+        self.assertBreaks("pictures", b)
+
+    def test_fonts(self):
+        b = built()
+        b.pictures = dict(b.pictures, **{"font.bmp": Canvas(1024, 14)})
+        self.assertBreaks("fonts", b)
+        b = built()
+        vf = b.pictures["valuefont.bmp"].copy()
+        x = 1  # the key column after the first run: the first two runs merge
+        vf.put(x, 0, (255, 255, 255))
+        b.pictures = dict(b.pictures, **{"valuefont.bmp": vf})
+        self.assertBreaks("fonts", b)
+
+    def test_colours(self):
+        b = built()
+        b.palette = sprites.load_palette(self.src.patched("palette.txt", "k  1a1423  ink", "k  fa02fa  ink"))
+        self.assertBreaks("colours", b)
+        b = built()
+        sheet = b.pictures["sheet.bmp"].copy()
+        sheet.put(5, 5, (252, 2, 249))
+        b.pictures = dict(b.pictures, **{"sheet.bmp": sheet})
+        self.assertBreaks("colours", b)
+
+    def test_packs(self):
+        b = built()
+        sfx = list(b.packs["sfx"])
+        sfx[0], sfx[1] = sfx[1], sfx[0]
+        b.packs = dict(b.packs, sfx=sfx)
+        self.assertBreaks("packs", b)
+        b = built()
+        b.packs = dict(b.packs, bgm=b.packs["bgm"][:3])
+        self.assertBreaks("packs", b)
+
+    def test_records(self):
+        self.assertBreaks("records", self.with_entities("type 252 sparkle\n", "type 253 sparkle\n"))
+        self.assertBreaks("records", self.with_entities("  sprite rain\n", ""))
+
+    def test_offview(self):
+        self.assertBreaks("offview", self.with_entities("  script score\n  flags offview front lowslots",
+                                                        "  script score\n  flags front lowslots"))
+
+    def test_hero(self):
+        self.assertBreaks("hero", self.with_entities("  becomes lostlife", "  becomes 0"))
+        self.assertBreaks("hero", self.with_entities("  flags hero middle", "  flags middle"))
+        self.assertBreaks("hero", self.with_entities("  box 8 0 8 8\n  script hero", "  box 8 0 8 8\n  anim 2 100\n  script hero"))
+
+    def test_sheet(self):
+        self.assertBreaks("sheet", self.with_entities("type 50 apple\n  sprite apple\n  anim 4 180\n",
+                                                      "type 50 apple\n  sprite node\n  size 32x12\n  anim 2 180\n"
+                                                      "  flags mirrored\n"))
+        self.assertBreaks("sheet", self.with_entities("type 241 icon_time\n  sprite icon_clock\n",
+                                                      "type 241 icon_time\n  sprite icon_clock\n  anim 200 100\n"))
+
+    def test_chains(self):
+        b = self.with_entities("  flags hidden\n  becomes sparkle", "  flags hidden\n  becomes chain_seed",
+                               "type 5 chain_seed\n  flags hidden\n  becomes pop",
+                               "type 5 chain_seed\n  flags hidden\n  becomes seedplus")
+        self.assertEqual((5, 6), (b.types[6].transform, b.types[5].transform))
+        self.assertBreaks("chains", b)
+
+    LEVEL = ('level 1 "Test"\nbackground 1\nmusic 3\ntime 100\ngoal clear\nmap\n' + "B" * 20 + "\n"
+             + ("B" + "." * 18 + "B\n") * 13 + "#" * 20 + "\nend\nhero on 2,14\nbouncer_a2 at 160,80\n")
+
+    def test_levels(self):
+        self.assertEqual([], lint.level_rules(self.with_level(self.LEVEL)))
+        reachable = self.LEVEL.replace("goal clear", "goal collect\ngoalcount 2").replace(
+            "B..................B\n####", "B....---...........B\n####") + "ladder cell 4,10 tiles 1x4 param 1\n" \
+            "drop at 100,200 param 10\ndrop at 300,150 param 10\n"
+        self.assertEqual([], lint.level_rules(self.with_level(reachable)))
+        cases = [
+            ("no hero", self.LEVEL.replace("hero on 2,14\n", "")),
+            ("floating hero", self.LEVEL.replace("hero on 2,14", "hero on 2,12")),
+            ("no ceiling", self.LEVEL.replace("BBBBBBBBBBBBBBBBBBBB\n", "B..................B\n", 1)),
+            ("no bouncer", self.LEVEL.replace("bouncer_a2 at 160,80\n", "")),
+            ("too few drops", self.LEVEL.replace("goal clear", "goal collect\ngoalcount 2") + "drop at 100,200 param 10\n"),
+            ("out of reach", self.LEVEL.replace("goal clear", "goal collect\ngoalcount 1") + "drop at 100,100 param 10\n"),
+            ("hidden drops", self.LEVEL.replace("goal clear", "goal clearcollect\ngoalcount 1") + "drop at 100,100 param 10\n"),
+            ("no dragon", self.LEVEL.replace("goal clear", "goal head")),
+            ("no chooser", self.LEVEL.replace("goal clear", "goal waves")),
+            ("exit flag", self.LEVEL.replace("goal clear", "goal clear\nflags exit")),
+            ("outside", self.LEVEL + "apple at 400,100\n"),
+        ]
+        for what, text in cases:
+            with self.subTest(what):
+                self.assertBreaks("levels", self.with_level(text))
+        sky = self.LEVEL.replace('level 1 "Test"', 'level 2 "Sky"').replace("goal clear", "goal none")
+        self.assertBreaks("levels", self.with_level(sky + "anchor at 100,100\n" * 7, instant=True))
+        marathon = self.LEVEL.replace('level 1 "Test"', 'level 3-8 "M"').replace("bouncer_a2 at 160,80", "marker at 100,100 param 1 param2 4")
+        self.assertBreaks("levels", self.with_level(marathon, instant=True, number=3))
+
+    def test_backgrounds(self):
+        tall = self.LEVEL.replace("background 1", "background 1\nparallax 99").replace(
+            "B..................B\n", "B..................B\nB..................B\nB..................B\n"
+            "B..................B\nB..................B\nB..................B\nB..................B\n", 1)
+        self.assertBreaks("backgrounds", self.with_level(tall))
+        self.assertEqual((320, 360), lint.background_rows(50, 20))
+        self.assertEqual((360, 360), lint.background_rows(50, 10))
+
+    def test_islands(self):
+        b = built()
+        b.lands = dict(b.lands, **{"island_sub2.bmp": [("loc0", b.lands["island_sub1.bmp"][0][1])]})
+        self.assertBreaks("islands", b)
+        b = built()
+        (name, blobs), = b.lands["island_sub3.bmp"]
+        x, y = b.nodes[name][0]
+        sea = [(bx, by, r) for bx, by, r in blobs if (bx - x) ** 2 + (by - y) ** 2 > 60 ** 2]
+        b.lands = dict(b.lands, **{"island_sub3.bmp": [(name, sea)]})  # the first node in open water
+        self.assertBreaks("islands", b)
+
+    def test_music(self):
+        b = built()
+        n, name, data = b.songs[0]
+        mod = bytearray(data)
+        mod[1084 + 2] = (mod[1084 + 2] & 0xF0) | 0x8  # effect 8, panning: the player has none
+        mod[1084 + 3] = 0x40
+        b.songs = [(n, name, bytes(mod))] + b.songs[1:]
+        self.assertBreaks("music", b)
+
+    def test_sounds(self):
+        b = built()
+        name, data = b.packs["sfx"][0]
+        bad = data[:12] + b"LIST" + struct.pack("<I", 4) + b"INFO" + data[12:]
+        b.packs = dict(b.packs, sfx=[(name, bad)] + b.packs["sfx"][1:])
+        self.assertBreaks("sounds", b)
+
+    def test_model(self):
+        b = built()
+        data = bytearray(b.logo3ds)
+        at = data.find(struct.pack("<H", 0x4120)) + 6
+        count = struct.unpack_from("<H", data, at)[0]
+        struct.pack_into("<HHH", data, at + 2 + 8 * (count - 1), 0, 0, 0)  # one face gone: a hole
+        b.logo3ds = bytes(data)
+        self.assertBreaks("model", b)
+        b = built()
+        b.logo3ds = b.logo3ds[:6] + b.logo3ds[16:]  # no version chunk
+        self.assertBreaks("model", b)
+
+
+class Formats(unittest.TestCase):
+    """The compiled files read back here from the formats alone."""
+
+    def entries(self, pack):
+        return dict(built().packs[pack])
+
+    def test_bmp_layout(self):
+        for name, data in self.entries("gfx").items():
+            if not name.endswith(".bmp"):
+                continue
+            with self.subTest(name):
+                self.assertEqual(b"BM", data[:2])
+                size, _, offset, header, w, h, planes, bits = struct.unpack_from("<IIIIiiHH", data, 2)
+                self.assertEqual((len(data), 54, 40, 1, 24), (size, offset, header, planes, bits))
+                self.assertGreater(h, 0)  # bottom-up
+                self.assertEqual(54 + ((w * 3 + 3) & ~3) * h, len(data))
+
+    def test_png_layout(self):
+        for name in ("yarvbanner.png", "kbkey.png"):
+            data = self.entries("gfx")[name]
+            self.assertEqual(b"\x89PNG\r\n\x1a\n", data[:8])
+            at, idat = 8, b""
+            while at < len(data):
+                n, kind = struct.unpack_from(">I4s", data, at)
+                self.assertEqual(zlib.crc32(data[at + 4:at + 8 + n]), struct.unpack_from(">I", data, at + 8 + n)[0])
+                if kind == b"IHDR":
+                    w, h, depth, ctype, _, _, interlace = struct.unpack_from(">IIBBBBB", data, at + 8)
+                    self.assertEqual((8, 6, 0), (depth, ctype, interlace))
+                elif kind == b"IDAT":
+                    idat += data[at + 8:at + 8 + n]
+                at += 12 + n
+            raw = zlib.decompress(idat)
+            self.assertEqual(h * (1 + 4 * w), len(raw))
+            self.assertTrue(all(raw[y * (1 + 4 * w)] == 0 for y in range(h)))
+
+    def test_wav_layout(self):
+        for name, data in self.entries("sfx").items():
+            riff, size, wave, fmt, fsize, tag, ch, rate, byterate, align, bits, dat, dsize = \
+                struct.unpack_from("<4sI4s4sIHHIIHH4sI", data)
+            self.assertEqual((b"RIFF", b"WAVE", b"fmt ", 16, 1, 1, 16, b"data"),
+                             (riff, wave, fmt, fsize, tag, ch, bits, dat), name)
+            self.assertEqual((len(data) - 8, len(data) - 44, rate * 2), (size, dsize, byterate), name)
+
+    def test_mod_layout(self):
+        for name, data in self.entries("bgm").items():
+            self.assertEqual(b"M.K.", data[1080:1084], name)
+            orders = data[952:952 + data[950]]
+            patterns = max(orders) + 1
+            samples = sum(2 * struct.unpack_from(">H", data, 20 + 30 * i + 22)[0] for i in range(31))
+            self.assertEqual(1084 + patterns * 1024 + samples, len(data), name)
+
+    def test_entity_records(self):
+        b = built()
+        count, recs = entities.unpack(b.entinfo)
+        self.assertEqual(len(b.entinfo), 2 + 44 * count)
+        hero = recs[100]
+        self.assertEqual((30, 4, 0, 31), (hero["script"], hero["transform"], hero["frames"], hero["collide"]))
+        self.assertEqual((8, 10), (hero["width"], hero["height"]))  # 32 x 40 in 4-pixel units
+
+    def test_level_records(self):
+        b = built()
+        for name, data in b.packs["levels"] + b.packs["instant"]:
+            head, ents = levels.unpack(data)
+            self.assertEqual(316 + 24 * head["count"], len(data), name)
+            self.assertIn(100, [e["type"] for e in ents], name)
+
+
+
+class Reproducible(unittest.TestCase):
+    @unittest.skipUnless(os.environ.get("VOSTREL_YPACK") and os.environ.get("VOSTREL_PACK_DIR"),
+                         "run through CTest, which names the pack tool and the build's packs")
+    def test_a_second_build_writes_the_same_packs(self):
+        with tempfile.TemporaryDirectory() as out:
+            cmd = [sys.executable, os.path.join(ROOT, "tools", "content", "build.py"), "--source", CONTENT,
+                   "--out", out, "--packs", os.path.join(out, "res"), "--ypack", os.environ["VOSTREL_YPACK"],
+                   "--emulator=" + os.environ.get("VOSTREL_EMULATOR", "")]
+            subprocess.run(cmd, check=True)
+            for pack in ("gfx", "sfx", "bgm", "misc", "levels", "instant"):
+                with open(os.path.join(out, "res", pack + ".ypk"), "rb") as a, \
+                        open(os.path.join(os.environ["VOSTREL_PACK_DIR"], pack + ".ypk"), "rb") as b:
+                    self.assertEqual(a.read(), b.read(), pack)
+
+
+if __name__ == "__main__":
+    unittest.main()
