@@ -270,11 +270,15 @@ TEST_F(SoundTest, LoadingFollowsTheSlotRulesAndTheOwnershipContract) {
     const size_t after = HeapInUse();
     rec.quiet = false;
     EXPECT_EQ(result, l.result);
-    if (counted && kHeapCounted) EXPECT_EQ(after, before) << "a block was kept, leaked or freed twice";
-    if (l.result == 0 && l.keep)
+    if (counted && kHeapCounted) {
+      EXPECT_EQ(after, before) << "a block was kept, leaked or freed twice";
+    }
+    if (l.result == 0 && l.keep) {
       EXPECT_EQ(l.music ? sound.musics[l.slot].data : sound.effects[l.slot].data, block);
-    if (l.result != 0 && l.result != 4 && l.result != 10)
+    }
+    if (l.result != 0 && l.result != 4 && l.result != 10) {
       EXPECT_EQ(l.music ? sound.musics[l.slot].music : sound.effects[l.slot].sound, nullptr);
+    }
   }
   // A refused load gave back its driver handle; the kept blocks go with
   // their slots (the driver reads them whole as they go: still there).
