@@ -16,21 +16,14 @@ uint32_t YLoader_Register(ClassYDisplay* display, ClassYLoaderBase* loader) {
   return 1;
 }
 
-namespace {
-
-// The readers that exist so far, in registration order.
-uint32_t (*const kReaders[])(ClassYDisplay*) = {
-    YLoader_RegisterBMP,
-    YLoader_RegisterGIF,
-    YLoader_RegisterPNG,
-    YLoader_RegisterTGA,
-};
-
-}  // namespace
-
 uint32_t RegisterDisplayLoaders(ClassYDisplay* display) {
-  if (display == nullptr) return 0;
-  for (auto add : kReaders)
-    if (add(display) == 0) return 0;
+  uint32_t (*const readers[])(ClassYDisplay*) = {
+      YLoader_RegisterBMP,
+      YLoader_RegisterGIF,
+      YLoader_RegisterPNG,
+      YLoader_RegisterTGA,
+  };
+  for (auto reader : readers)
+    if (reader(display) == 0) return 0;
   return 1;
 }

@@ -1,8 +1,5 @@
 // Handing a newly made reader to the display's loader slots, as every
-// YLoader_Register<format> does, and the registration of one reader of each
-// format with a display, in the order every load walks them: BMP, GIF, PNG,
-// JPEG, TGA, 3DS, MS3D, Y3D. The framework calls RegisterDisplayLoaders once
-// at start-up, before the display opens.
+// YLoader_Register<format> does.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +11,9 @@ class ClassYLoaderBase;
 // loader (a loader not taken is deleted).
 uint32_t YLoader_Register(ClassYDisplay* display, ClassYLoaderBase* loader);
 
-// 1 when every reader was registered; 0 at the first one the display refuses
-// (that one is deleted, the later ones are never made, the earlier ones stay).
+// One reader of each format, in the order every load walks them: BMP, GIF,
+// PNG, JPEG, TGA, 3DS, MS3D, Y3D (the formats this engine reads so far). The
+// framework calls it once at start-up, before the display opens. 1 when
+// every reader was registered; 0 at the first one the display refuses (that
+// one is deleted, the later ones are never made, the earlier ones stay).
 uint32_t RegisterDisplayLoaders(ClassYDisplay* display);

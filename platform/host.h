@@ -32,6 +32,20 @@ uint32_t ycHostDspBitsPerPixel();
 // Mappings handed out and not yet released.
 uint32_t ycHostDspMappings();
 
+// File stand-in: the real file system, with failures injected for tests of
+// every writer. Writes (ycFWrite) and syncs (the close of a written file, or
+// the commit of a replacement, ycFReplace) are counted from the last reset.
+void ycHostFileReset();  // no failures, both counts 0
+// The nth write stores the first half of its bytes and fails (EIO); with
+// full set, every later write fails too and stores nothing (ENOSPC), as on
+// a disk that filled up. 0: no failure.
+void ycHostFileFailWrite(uint32_t nth, bool full);
+// The nth sync fails (EIO) and leaves the file cut to half its length, as
+// if its buffered data never reached the medium. 0: no failure.
+void ycHostFileFailSync(uint32_t nth);
+uint32_t ycHostFileWrites();
+uint32_t ycHostFileSyncs();
+
 // Clock stand-in (platform/cclock.h): the system's monotonic clock, or a
 // virtual clock that only sleeps and ycHostClockAdvance move.
 void ycHostClockSetVirtual(bool on, uint64_t startMicros);
@@ -92,17 +106,3 @@ enum : uint32_t {
 void ycHostWinFail(uint32_t failures);
 // Descriptors and mappings handed out and not yet released.
 uint32_t ycHostWinOpenCount();
-
-// File stand-in: the real file system, with failures injected for tests of
-// every writer. Writes (ycFWrite) and syncs (the close of a written file, or
-// the commit of a replacement, ycFReplace) are counted from the last reset.
-void ycHostFileReset();  // no failures, both counts 0
-// The nth write stores the first half of its bytes and fails (EIO); with
-// full set, every later write fails too and stores nothing (ENOSPC), as on
-// a disk that filled up. 0: no failure.
-void ycHostFileFailWrite(uint32_t nth, bool full);
-// The nth sync fails (EIO) and leaves the file cut to half its length, as
-// if its buffered data never reached the medium. 0: no failure.
-void ycHostFileFailSync(uint32_t nth);
-uint32_t ycHostFileWrites();
-uint32_t ycHostFileSyncs();

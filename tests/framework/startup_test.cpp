@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "framework_rig.h"
+#include "loaders/yldr_bmp.h"
+#include "loaders/yldr_gif.h"
+#include "loaders/yldr_png.h"
+#include "loaders/yldr_register.h"
+#include "loaders/yldr_tga.h"
 
 namespace {
 
@@ -157,7 +162,7 @@ TEST_F(StartupTest, CallbacksThatFailAfterTheWindowEndStartUpWithOnExit) {
     answers = {{name, 6}};
     Run(1);
     Log expected = {"OnFrameworkConfig", "OnDisplayConfig"};
-    for (const std::string& step : {"OnInit", "OnPluginLoad", "OnDisplayInit"}) {
+    for (const std::string step : {"OnInit", "OnPluginLoad", "OnDisplayInit"}) {
       expected.push_back(step);
       if (step == name) break;
     }
@@ -225,6 +230,28 @@ TEST_F(StartupTest, TheApplicationIdIsAnsweredWithoutAnApplication) {
   event = {YC_EVENT_FRAME, 0, 0, 0};
   EXPECT_EQ(ycOnEvent(instance, &event), 0u);  // no application: nothing to do
   ycInstDelete(instance);
+}
+
+}  // namespace
+
+namespace {
+
+struct Filler : ClassYLoaderBase {};
+
+TEST(RegisterDisplayLoaders, ReadersGoInTheirOrderUntilTheDisplayIsFull) {
+  {
+    ClassYDisplay display;
+    EXPECT_EQ(RegisterDisplayLoaders(&display), 1u);
+    EXPECT_NE(dynamic_cast<YLoader_BMP*>(display.loaders[0]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_GIF*>(display.loaders[1]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_PNG*>(display.loaders[2]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_TGA*>(display.loaders[3]), nullptr);
+  }
+  ClassYDisplay display;
+  for (int i = 0; i < 14; ++i) ASSERT_EQ(display.RegisterLoader(new Filler), 1u);
+  EXPECT_EQ(RegisterDisplayLoaders(&display), 0u);  // PNG finds no slot and is deleted
+  EXPECT_NE(dynamic_cast<YLoader_BMP*>(display.loaders[14]), nullptr);
+  EXPECT_NE(dynamic_cast<YLoader_GIF*>(display.loaders[15]), nullptr);
 }
 
 }  // namespace
