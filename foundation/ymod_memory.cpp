@@ -7,9 +7,10 @@
 
 namespace {
 
-// The documented prefix is 4 bytes and the accounting keeps it so; the block
-// itself reserves a full alignment unit so that the caller's bytes stay
-// aligned for any type (16 bytes on a 64-bit host, 8 on the console).
+// A tracked block is a prefix holding its slot index, then the caller's
+// bytes; the size list counts that prefix as 4 bytes. The block itself
+// reserves a full alignment unit so that the caller's bytes stay aligned for
+// any type (16 bytes on a 64-bit host, 8 on the console).
 constexpr uint32_t kAccountedPrefix = 4;
 constexpr uint32_t kPrefix = alignof(std::max_align_t) < 4 ? 4 : alignof(std::max_align_t);
 constexpr uint32_t kGrowth = 256;

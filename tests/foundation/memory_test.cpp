@@ -122,3 +122,50 @@ TEST(Memory, TrackedBlocksGrowAndReuseSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block owner: sizes are refused before any allocation, ownership moves
+// only by Release, Reset and Swap, and whatever is held is freed (ASan's
+// leak check sees any block left behind).
+TEST(MemoryBlock, SizesAreCheckedBeforeAllocating) {
+  struct Case {
+    uint64_t count;
+    uint64_t limit;
+    bool made;
+  } cases[] = {
+      {0, 0xFFFFFFFFu, false},
+      {1, 0xFFFFFFFFu, true},
+      {0x40000000u, 0xFFFFFFFFu, false},  // 4 GB of uint32_t: past 32 bits
+      {1ull << 62, 0xFFFFFFFFu, false},   // the product would wrap in 64 bits
+      {16, 63, false},                    // 64 bytes over a 63-byte limit
+      {16, 64, true},
+      {16, 1ull << 40, true},             // limits past 32 bits count as 32 bits
+  };
+  for (const Case& c : cases) {
+    YMemoryBlock<uint32_t> block(c.count, c.limit);
+    EXPECT_EQ(c.made, block.Get() != nullptr) << c.count << " of limit " << c.limit;
+  }
+}
+
+TEST(MemoryBlock, OwnershipMovesOnlyWhenAsked) {
+  YMemoryBlock<uint8_t> a(8), b;
+  uint8_t* first = a.Get();
+  ASSERT_NE(nullptr, first);
+  a.Swap(b);
+  EXPECT_EQ(nullptr, a.Get());
+  EXPECT_EQ(first, b.Get());
+  uint8_t* taken = b.Release();
+  EXPECT_EQ(first, taken);
+  EXPECT_EQ(nullptr, b.Get());
+  a.Reset(taken);  // adopted again, freed by a
+  a.Reset(taken);  // the same block: kept, not freed twice
+  EXPECT_EQ(taken, a.Get());
+  EXPECT_TRUE(b.Allocate(4));
+  b[3] = 7;
+  EXPECT_EQ(7, b.Get()[3]);
+  EXPECT_FALSE(b.Allocate(0));  // the old block is freed either way
+  EXPECT_EQ(nullptr, b.Get());
+}
+
+}  // namespace

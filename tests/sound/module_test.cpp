@@ -447,8 +447,9 @@ TEST(ModuleMixing, LoopingSampleWrapsAndShortSampleFallsSilent) {
 }
 
 // A sample offset past a short loop's end folds back into the loop instead of
-// running on through the sample data (or past it).
-TEST(ModuleMixing, SampleOffsetPastTheLoopFoldsIntoTheLoop) {
+// running on through the sample data (or past it). Deliberately folded: taking
+// one loop length off would leave it past a short loop, playing what follows.
+TEST(ModuleMixing, DeliberateSampleOffsetPastAShortLoopFoldsIntoTheLoop) {
   ModSample looped;
   for (int i = 0; i < 1024; ++i) looped.data.push_back(int8_t(i < 8 ? 10 * (i + 1) : 100));
   looped.loopStartWords = 2, looped.loopLengthWords = 2;  // bytes 4..7
