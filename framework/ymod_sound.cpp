@@ -287,36 +287,30 @@ void ClassYSound::StopRule(YSOUND_CHANNEL& c, bool music, uint32_t channel, uint
   c.elapsed = fade == YSOUND_FADEOUT ? static_cast<int32_t>(c.duration) : 0;
 }
 
+void ClassYSound::StopWhere(bool music, int64_t slot, int64_t channel, uint32_t flags, uint32_t duration) {
+  YSOUND_CHANNEL* channels = music ? musicChannels : soundChannels;
+  const uint32_t count = music ? YSOUND_MUSICCHANNELS : YSOUND_SOUNDCHANNELS;
+  for (uint32_t i = 0; i < count; ++i) {
+    YSOUND_CHANNEL& c = channels[i];
+    if (!(music ? MusicPlays(c) : SoundPlays(c)) || (slot >= 0 && c.slot != slot) || (channel >= 0 && i != channel))
+      continue;
+    StopRule(c, music, i, flags, duration);
+  }
+}
+
 void ClassYSound::StopSound(uint32_t slot, uint32_t flags, uint32_t duration) {
-  for (uint32_t i = 0; i < YSOUND_SOUNDCHANNELS; ++i)
-    if (SoundPlays(soundChannels[i]) && soundChannels[i].slot == static_cast<int64_t>(slot))
-      StopRule(soundChannels[i], false, i, flags, duration);
+  StopWhere(false, slot, -1, flags, duration);
 }
-
-void ClassYSound::StopSoundAll(uint32_t flags, uint32_t duration) {
-  for (uint32_t i = 0; i < YSOUND_SOUNDCHANNELS; ++i)
-    if (SoundPlays(soundChannels[i])) StopRule(soundChannels[i], false, i, flags, duration);
-}
-
+void ClassYSound::StopSoundAll(uint32_t flags, uint32_t duration) { StopWhere(false, -1, -1, flags, duration); }
 void ClassYSound::StopSoundChannel(uint32_t channel, uint32_t flags, uint32_t duration) {
-  if (channel < YSOUND_SOUNDCHANNELS && SoundPlays(soundChannels[channel]))
-    StopRule(soundChannels[channel], false, channel, flags, duration);
+  StopWhere(false, -1, channel, flags, duration);
 }
-
 void ClassYSound::StopMusic(uint32_t slot, uint32_t flags, uint32_t duration) {
-  for (uint32_t i = 0; i < YSOUND_MUSICCHANNELS; ++i)
-    if (MusicPlays(musicChannels[i]) && musicChannels[i].slot == static_cast<int64_t>(slot))
-      StopRule(musicChannels[i], true, i, flags, duration);
+  StopWhere(true, slot, -1, flags, duration);
 }
-
-void ClassYSound::StopMusicAll(uint32_t flags, uint32_t duration) {
-  for (uint32_t i = 0; i < YSOUND_MUSICCHANNELS; ++i)
-    if (MusicPlays(musicChannels[i])) StopRule(musicChannels[i], true, i, flags, duration);
-}
-
+void ClassYSound::StopMusicAll(uint32_t flags, uint32_t duration) { StopWhere(true, -1, -1, flags, duration); }
 void ClassYSound::StopMusicChannel(uint32_t channel, uint32_t flags, uint32_t duration) {
-  if (channel < YSOUND_MUSICCHANNELS && MusicPlays(musicChannels[channel]))
-    StopRule(musicChannels[channel], true, channel, flags, duration);
+  StopWhere(true, -1, channel, flags, duration);
 }
 
 int32_t ClassYSound::MusicPlaying() const {

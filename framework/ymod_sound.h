@@ -143,5 +143,8 @@ class ClassYSound {
   void StopSoundNow(uint32_t channel);
   void StopMusicNow(uint32_t channel);
   void StopRule(YSOUND_CHANNEL& c, bool music, uint32_t channel, uint32_t flags, uint32_t duration);
+  // The stop rule for every channel that plays a loaded slot, of the given
+  // slot and channel number (-1: any).
+  void StopWhere(bool music, int64_t slot, int64_t channel, uint32_t flags, uint32_t duration);
   void FreeChannels();
 };

@@ -460,14 +460,7 @@ TEST_F(RecordTest, ACallbackMayStopOrRestartPlayback) {
   EXPECT_EQ(app.playback, nullptr);
 }
 
-// The program's way in, as runner_test.cpp has it.
-int Main(std::vector<std::string> args) {
-  args.insert(args.begin(), "vostrel");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  return ycMain(static_cast<int>(args.size()), argv.data());
-}
+int Main(std::vector<std::string> args) { return RunMain(std::move(args)); }
 
 TEST_F(RecordTest, ARecordedRunPlaysBackBitForBitFromTheCommandLine) {
   TempDir dir;
