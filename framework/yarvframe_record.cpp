@@ -7,7 +7,7 @@
 //   2 key up, key code (16 bits)         3 key down, key code (16 bits)
 //   4 stylus up, 5 down, 6 double tap: x + 32768, y + 32768 (16 bits each,
 //     clamped), button number (1 byte)
-//   7 stylus move: x + 32768, y + 32768  8 wheel: 1 up (amount above 0), 0 down
+//   7 stylus move: x + 32768, y + 32768  8 wheel: 1 for an amount of 0 or more, 0 below
 // The events a live run gets before a frame come before that frame's
 // record, so a recording replays frame by frame in the live order: the
 // events up to the next frame where live events come (the start of a

@@ -253,7 +253,10 @@ TEST_F(RecordTest, EveryEventReplaysThroughTheLivePathInTheLiveOrder) {
   EXPECT_EQ(replayed, live);
 }
 
-TEST_F(RecordTest, WhatTheFormatCannotCarryIsNotReplayed) {
+// Where the format cannot carry what the live path needs, the replay
+// differs, case by case. Deliberate: a wheel amount of 0, which the plain rule
+// records as a step up (replayed, it would scroll), is not recorded.
+TEST_F(RecordTest, DeliberateWhatTheFormatCannotCarryIsNotReplayed) {
   // Each case: live events between two frames, and the callbacks that the
   // replay gets instead of the live ones.
   struct Case {
@@ -298,7 +301,9 @@ TEST_F(RecordTest, WhatTheFormatCannotCarryIsNotReplayed) {
   }
 }
 
-TEST_F(RecordTest, LiveInputWaitsWhileARecordingPlays) {
+// Deliberate: the plain rule lets live input through while a recording
+// plays; mixed into the recorded input it makes the replay a different run.
+TEST_F(RecordTest, DeliberateLiveInputWaitsWhileARecordingPlays) {
   Trace log;
   TraceApp app(&log);
   // Key 13 goes down in the second frame and up in the third.
@@ -321,7 +326,12 @@ TEST_F(RecordTest, LiveInputWaitsWhileARecordingPlays) {
   EXPECT_EQ(log.back(), "down 14 holding 0");
 }
 
-TEST_F(RecordTest, TimeWarpKeysReplayBeforeTheFrameTheyChange) {
+// Deliberate: the plain loop replays the events before a frame inside the
+// frame, after its timer step, and replays nothing while no time is left: a
+// time-warp key then changes the wrong frame's time, and a frame of 0 ms
+// waits for a later frame. The events come at the start of the frame instead,
+// where live events come, and a frame of 0 ms replays at once.
+TEST_F(RecordTest, DeliberateEventsReplayBeforeTheFrameTheyPrecede) {
   auto run = [](const Bytes* play, Bytes* recorded) {
     ResetHost();
     Trace log;

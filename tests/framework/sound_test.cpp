@@ -385,13 +385,14 @@ std::vector<int> Levels(const Calls& calls, const std::string& handle, int chann
   return levels;
 }
 
-TEST_F(SoundTest, AFadeInRisesOverItsTimeAndEndsOnFullLevel) {
+TEST_F(SoundTest, DeliberateAFadeInRisesOverItsTimeAndEndsOnFullLevel) {
   OpenLoaded();
   ASSERT_EQ(sound.PlaySound(0, 0, 0, false, YSOUND_FADEIN, 1000), 0);
   for (int i = 0; i < 12; ++i) sound.Update(100);
   // elapsed x 255 / duration after each 100 ms, then the full level once
-  // elapsed reaches the duration (the departure: the plain rule sent none),
-  // then nothing more.
+  // elapsed reaches the duration, then nothing more. The departure: the
+  // plain rule sends levels only while elapsed is below the duration, so a
+  // fade-in stopped short of full level (and one shorter than a frame at 0).
   std::vector<int> expected = {0};
   for (int t = 100; t < 1000; t += 100) expected.push_back(t * 255 / 1000);
   expected.push_back(255);
@@ -399,7 +400,7 @@ TEST_F(SoundTest, AFadeInRisesOverItsTimeAndEndsOnFullLevel) {
   EXPECT_EQ(sound.soundChannels[0].fadeMode, 0u);
 }
 
-TEST_F(SoundTest, AFadeInShorterThanAFrameStillEndsOnFullLevel) {
+TEST_F(SoundTest, DeliberateAFadeInShorterThanAFrameStillEndsOnFullLevel) {
   OpenLoaded();
   for (uint32_t duration : {0u, 10u, 16u}) {
     SCOPED_TRACE(duration);
@@ -453,7 +454,9 @@ TEST_F(SoundTest, TheStopRule) {
   EXPECT_EQ(Take(), (Calls{"stop s2 5", "free s2"}));
 }
 
-TEST_F(SoundTest, PlayMusicChecksItsSlotBeforeStoppingTheMusic) {
+// Deliberate: the plain rule stops the music playing before it finds that
+// the new one cannot play, leaving silence.
+TEST_F(SoundTest, DeliberatePlayMusicChecksItsSlotBeforeStoppingTheMusic) {
   OpenLoaded();
   rec.channels = {0};
   ASSERT_EQ(sound.PlayMusic(0, false, 0, 0), 0);
