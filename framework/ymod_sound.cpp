@@ -105,45 +105,41 @@ void ClassYSound::Close() {
   driver = nullptr;
 }
 
+uint32_t ClassYSound::LoadInto(bool music, void*& handle, void*& kept, void* data, uint32_t size) {
+  void* fresh = music ? YSound_NewMusic(driver) : YSound_NewSound(driver);
+  if (fresh == nullptr) return YSOUND_FAILED;
+  const uint32_t result =
+      music ? YSound_LoadMusic(driver, fresh, data, size) : YSound_LoadSound(driver, fresh, data, size);
+  if (result != 0) {
+    // The handle goes with the failed load; data stays the caller's.
+    if (music)
+      YSound_FreeMusic(driver, fresh);
+    else
+      YSound_FreeSound(driver, fresh);
+    return result;
+  }
+  handle = fresh;
+  if (YSound_KeepFilePointers())
+    kept = data;
+  else
+    ClassYMemory::DeAlloc(data);
+  return YSOUND_OK;
+}
+
 uint32_t ClassYSound::LoadSoundEffect(uint32_t slot, void* data, uint32_t size) {
   if (!open) return YSOUND_NOTOPEN;
   if (slot >= YSOUND_EFFECTS) return YSOUND_BADSLOT;
   FreeSoundEffect(slot);
-  void* sound = YSound_NewSound(driver);
-  if (sound == nullptr) return YSOUND_FAILED;
-  const uint32_t result = YSound_LoadSound(driver, sound, data, size);
-  if (result != 0) {
-    YSound_FreeSound(driver, sound);  // the handle goes with the failed load; data stays the caller's
-    return result;
-  }
   YSOUND_EFFECTSLOT& e = effects[slot];
-  e.sound = sound;
-  if (YSound_KeepFilePointers())
-    e.data = data;
-  else
-    ClassYMemory::DeAlloc(data);
   e.playedThisFrame = 0;
-  return YSOUND_OK;
+  return LoadInto(false, e.sound, e.data, data, size);
 }
 
 uint32_t ClassYSound::LoadMusic(uint32_t slot, void* data, uint32_t size) {
   if (!open) return YSOUND_NOTOPEN;
   if (slot >= YSOUND_MUSICS) return YSOUND_BADSLOT;
   FreeMusic(slot);
-  void* music = YSound_NewMusic(driver);
-  if (music == nullptr) return YSOUND_FAILED;
-  const uint32_t result = YSound_LoadMusic(driver, music, data, size);
-  if (result != 0) {
-    YSound_FreeMusic(driver, music);
-    return result;
-  }
-  YSOUND_MUSICSLOT& m = musics[slot];
-  m.music = music;
-  if (YSound_KeepFilePointers())
-    m.data = data;
-  else
-    ClassYMemory::DeAlloc(data);
-  return YSOUND_OK;
+  return LoadInto(true, musics[slot].music, musics[slot].data, data, size);
 }
 
 template <typename Name>
@@ -175,8 +171,7 @@ uint32_t ClassYSound::LoadMusic(uint32_t slot, const char* file) { return LoadFi
 
 void ClassYSound::FreeSoundEffect(uint32_t slot) {
   if (slot >= YSOUND_EFFECTS || effects[slot].sound == nullptr) return;
-  for (uint32_t i = 0; i < YSOUND_SOUNDCHANNELS; ++i)
-    if (soundChannels[i].slot == static_cast<int32_t>(slot)) StopSoundNow(i);
+  StopWhere(false, slot, -1, 0, 0);  // at once
   YSOUND_EFFECTSLOT& e = effects[slot];
   YSound_FreeSound(driver, e.sound);
   ClassYMemory::DeAlloc(e.data);
@@ -185,8 +180,7 @@ void ClassYSound::FreeSoundEffect(uint32_t slot) {
 
 void ClassYSound::FreeMusic(uint32_t slot) {
   if (slot >= YSOUND_MUSICS || musics[slot].music == nullptr) return;
-  for (uint32_t i = 0; i < YSOUND_MUSICCHANNELS; ++i)
-    if (musicChannels[i].slot == static_cast<int32_t>(slot)) StopMusicNow(i);
+  StopWhere(true, slot, -1, 0, 0);
   YSOUND_MUSICSLOT& m = musics[slot];
   YSound_FreeMusic(driver, m.music);
   ClassYMemory::DeAlloc(m.data);

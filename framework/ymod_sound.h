@@ -138,6 +138,8 @@ class ClassYSound {
  private:
   template <typename Name>
   uint32_t LoadFile(bool music, uint32_t slot, const Name* file);
+  // A new driver handle loaded with data into an emptied slot's fields.
+  uint32_t LoadInto(bool music, void*& handle, void*& kept, void* data, uint32_t size);
   bool SoundPlays(const YSOUND_CHANNEL& c) const;
   bool MusicPlays(const YSOUND_CHANNEL& c) const;
   void StopSoundNow(uint32_t channel);
