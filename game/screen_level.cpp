@@ -148,12 +148,12 @@ uint32_t ClassLevel::Manage(Y2DSurface* screen, uint32_t* module, uint32_t* mess
 }
 
 void ClassLevel::BeginLevel(Y2DSurface* screen, int32_t* keys, uint8_t level) {
-  LinkSlots();
   playState = PLAY_OPENING;
   tallyClock = 0;
   playClock = 0;
-  // The player is reset before the level is read: what the level's entities
-  // write into the player as they are made (the wave chooser's cells) stays.
+  // Links the slots, then resets the player before the level is read: what
+  // the level's entities write into the player as they are made (the wave
+  // chooser's cells) stays.
   StartLevel(level);
   ClassGraphics* g = mainData->graphics;
   if (g != nullptr) {
@@ -200,8 +200,8 @@ bool ClassLevel::PausePressed(const int32_t* keys) {
   if (input != nullptr && input->GetKeyPressCount(kPauseAction, false) != 0) {
     pressed = true;
     // The presses are taken: the pause menu must not see them again.
-    for (uint32_t i = 0; i < YINPUT_QUEUE && input->GetKeyEvent(kPauseAction) != 0; ++i) {
-    }
+    uint32_t taken = 0;
+    while (taken < YINPUT_QUEUE && input->GetKeyEvent(kPauseAction) != 0) ++taken;
   }
   const int32_t w = mainData->entityInfo[ICON_WEAPON].width;
   const int32_t x = keys[GK_STYLUSX], y = keys[GK_STYLUSY];

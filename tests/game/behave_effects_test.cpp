@@ -15,14 +15,6 @@ struct Effects : EntityRig {
     Type(EFFECT).script = script;
     Type(SOLID).flags = ENTITY_SOLID;
   }
-  uint32_t Frame(uint16_t slot, uint32_t elapsed) { return (*this)[slot].Send(EMSG_FRAME, 0, nullptr, elapsed); }
-  // Positions taken over, as the play loop does after its passes.
-  void Settle() {
-    for (ClassEntity& e : level->slots) {
-      e.x = e.newX;
-      e.y = e.newY;
-    }
-  }
 };
 
 TEST(EffectScripts, EveryRegisteredScriptHasItsNumber) {

@@ -41,13 +41,6 @@ struct Lair : EntityRig {
     player.levelWidth = 20;
     player.levelHeight = 20;
   }
-  void Frame(uint16_t slot, uint32_t elapsed) { (*this)[slot].Send(EMSG_FRAME, 0, nullptr, elapsed); }
-  void Settle() {
-    for (ClassEntity& e : level->slots) {
-      e.x = e.newX;
-      e.y = e.newY;
-    }
-  }
   void Run(uint16_t slot, uint32_t ms, uint32_t slice = 32) {
     for (uint32_t t = 0; t < ms; t += slice) {
       Frame(slot, std::min(slice, ms - t));

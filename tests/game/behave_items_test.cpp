@@ -33,13 +33,6 @@ struct Items : EntityRig {
     player.levelWidth = 40;
     player.levelHeight = 30;
   }
-  uint32_t Frame(uint16_t slot, uint32_t elapsed) { return (*this)[slot].Send(EMSG_FRAME, 0, nullptr, elapsed); }
-  void Settle() {
-    for (ClassEntity& e : level->slots) {
-      e.x = e.newX;
-      e.y = e.newY;
-    }
-  }
 };
 
 TEST(ItemScripts, EveryRegisteredScriptHasItsNumber) {

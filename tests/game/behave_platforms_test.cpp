@@ -41,13 +41,6 @@ struct Platforms : EntityRig {
     player.levelWidth = 40;
     player.levelHeight = 20;
   }
-  void Frame(uint16_t slot, uint32_t elapsed) { (*this)[slot].Send(EMSG_FRAME, 0, nullptr, elapsed); }
-  void Settle() {
-    for (ClassEntity& e : level->slots) {
-      e.x = e.newX;
-      e.y = e.newY;
-    }
-  }
   // The platform's travel over a run of frames: (min, max) of x and y.
   struct Span {
     int32_t minX, maxX, minY, maxY;

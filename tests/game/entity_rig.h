@@ -98,6 +98,16 @@ struct EntityRig {
     return s;
   }
 
+  // The frame message to one slot; its behaviour's answer.
+  uint32_t Frame(uint16_t slot, uint32_t elapsed) { return level->slots[slot].Send(EMSG_FRAME, 0, nullptr, elapsed); }
+  // Positions taken over, as the play loop does after its passes.
+  void Settle() {
+    for (ClassEntity& e : level->slots) {
+      e.x = e.newX;
+      e.y = e.newY;
+    }
+  }
+
   // One step of the pass order the play loop keeps: clocks, boxes and
   // behaviours, box contact, positions taken over, the off-view rule, sprite
   // overlap. Enough of the loop for the behaviours of these tests.
@@ -224,6 +234,21 @@ struct LevelRecord {
   int32_t count = -1;  // -1: the number of entities given
   std::vector<LevelEntityRecord> entities;
 };
+
+// One entity record of a level.
+inline LevelEntityRecord Entity(uint16_t type, int32_t x, int32_t y, int32_t param = 0, uint16_t transform = 0,
+                         int32_t param2 = 0, uint8_t tilesX = 1, uint8_t tilesY = 1) {
+  LevelEntityRecord e;
+  e.type = type;
+  e.x = x;
+  e.y = y;
+  e.param = param;
+  e.transform = transform;
+  e.param2 = param2;
+  e.tilesX = tilesX;
+  e.tilesY = tilesY;
+  return e;
+}
 
 inline std::string LevelBytes(const LevelRecord& r) {
   std::string b;

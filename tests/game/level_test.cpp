@@ -40,20 +40,6 @@ struct LevelRig : EntityRig {
   ClassLevel& L() { return *level; }
 };
 
-LevelEntityRecord Entity(uint16_t type, int32_t x, int32_t y, int32_t param = 0, uint16_t transform = 0,
-                         int32_t param2 = 0, uint8_t tilesX = 1, uint8_t tilesY = 1) {
-  LevelEntityRecord e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  e.param = param;
-  e.transform = transform;
-  e.param2 = param2;
-  e.tilesX = tilesX;
-  e.tilesY = tilesY;
-  return e;
-}
-
 TEST(LevelLoad, LevelZeroIsBuiltInAndOpensNoPack) {
   LevelRig rig;
   rig.player.gameType = GAME_ADVENTURE;

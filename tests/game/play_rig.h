@@ -181,14 +181,7 @@ struct PlayRig : EntityRig {
   // combined keys, the play loop in slices of at most 32 ms with the level's
   // repeat after each, and the driver's repeat.
   void Frame(uint32_t ms) {
-    for (uint32_t k = 0; k < 10; ++k) {
-      const bool down = held.count(k) != 0;
-      if (!down)
-        keys[k] = 0;
-      else if (keys[k] == 0)
-        keys[k] = 1;
-    }
-    GameKeys_Combine(keys);
+    PressHeld();
     uint32_t left = ms;
     do {
       const uint32_t slice = left < 32 ? left : 32;
@@ -197,6 +190,18 @@ struct PlayRig : EntityRig {
       left -= slice;
     } while (left != 0);
     GameKeys_CheckInputRates(keys, ms);
+  }
+  // The held game keys pressed (1) or held, the others up, and the
+  // combined keys built from them, as the screen driver does.
+  void PressHeld() {
+    for (uint32_t k = 0; k < 10; ++k) {
+      const bool down = held.count(k) != 0;
+      if (!down)
+        keys[k] = 0;
+      else if (keys[k] == 0)
+        keys[k] = 1;
+    }
+    GameKeys_Combine(keys);
   }
   void Frames(uint32_t n, uint32_t ms = 16) {
     for (uint32_t i = 0; i < n; ++i) Frame(ms);

@@ -530,7 +530,7 @@ void ExpectTallied(const Replay& r, uint32_t message, const char* name) {
 
 TEST(Replay, ClearTheBouncers) {
   LevelRecord level = Room(GOAL_BOUNCERS, 160);
-  level.entities.push_back(Rec(127, 200, 100, 1));
+  level.entities.push_back(Entity(127, 200, 100, 1));
   const Replay r = PlayLevel(level, false);
   ExpectTallied(r, LEVEL_RESULT + 1, "clear");
   EXPECT_GT(r.scoreBonus, 0u) << "a pop scores";
@@ -543,8 +543,8 @@ TEST(Replay, ClearThenCollect) {
   LevelRecord level = Room(GOAL_BOUNCERS_COLLECT, 160);
   level.goalCount = 2;
   level.flags = LEVEL_MAPFLAG;
-  level.entities.push_back(Rec(127, 200, 100, 1));
-  for (int32_t x : {160, 168}) level.entities.push_back(Rec(52, x, 210, 0));  // hidden until the bouncer is gone
+  level.entities.push_back(Entity(127, 200, 100, 1));
+  for (int32_t x : {160, 168}) level.entities.push_back(Entity(52, x, 210, 0));  // hidden until the bouncer is gone
   const Replay r = PlayLevel(level, false);
   ExpectTallied(r, LEVEL_RESULT + 1 + 2, "clear then collect");
 }
@@ -553,14 +553,14 @@ TEST(Replay, Collect) {
   LevelRecord level = Room(GOAL_COLLECT, 40);
   level.goalCount = 3;
   level.targetScore = 5000;  // not reached
-  for (int32_t x : {120, 180, 240}) level.entities.push_back(Rec(52, x, 216, 10));
+  for (int32_t x : {120, 180, 240}) level.entities.push_back(Entity(52, x, 216, 10));
   const Replay r = PlayLevel(level, true);
   ExpectTallied(r, LEVEL_RESULT, "collect");
 }
 
 TEST(Replay, TheHead) {
   LevelRecord level = Room(GOAL_HEAD, 160);
-  level.entities.push_back(Rec(122, 160, 90));
+  level.entities.push_back(Entity(122, 160, 90));
   const Replay r = PlayLevel(level, false);
   ExpectTallied(r, LEVEL_RESULT + 1, "head");
 }
@@ -569,8 +569,8 @@ TEST(Replay, TheHead) {
 // player is reset before the record is read): star rain and two bouncers.
 TEST(Replay, Waves) {
   LevelRecord level = Room(GOAL_WAVES, 160);
-  level.entities.push_back(Rec(17, 0, 0, 1));
-  level.entities.push_back(Rec(17, 0, 0, 2));
+  level.entities.push_back(Entity(17, 0, 0, 1));
+  level.entities.push_back(Entity(17, 0, 0, 2));
   const Replay r = PlayLevel(level, false);
   ExpectTallied(r, LEVEL_RESULT + 1, "waves");
   EXPECT_GT(r.scoreBonus, 0u);

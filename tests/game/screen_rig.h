@@ -71,14 +71,7 @@ struct ScreenRig : PlayRig {
       ms = 0;
       data->skipFrameTime = 0;
     }
-    for (uint32_t k = 0; k < 10; ++k) {
-      const bool down = held.count(k) != 0;
-      if (!down)
-        keys[k] = 0;
-      else if (keys[k] == 0)
-        keys[k] = 1;
-    }
-    GameKeys_Combine(keys);
+    PressHeld();
     level->Manage(Screen(), &module, &message, keys, ms);
     GameKeys_CheckInputRates(keys, ms);
     ++frames;
@@ -93,21 +86,8 @@ struct ScreenRig : PlayRig {
   bool Left() const { return module != SCREEN_LEVEL || message != MSG_FRAME; }
 };
 
-// Level-record helpers: a 20 x 15 room (320 x 240) with a floor and a
+// A level record: a 20 x 15 room (320 x 240) with a floor and a
 // ceiling of solid tiles and the hero standing on the floor at x.
-inline LevelEntityRecord Rec(uint16_t type, int32_t x, int32_t y, int32_t param = 0, uint16_t transform = 0,
-                             int32_t param2 = 0, uint8_t tilesX = 1, uint8_t tilesY = 1) {
-  LevelEntityRecord e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  e.param = param;
-  e.transform = transform;
-  e.param2 = param2;
-  e.tilesX = tilesX;
-  e.tilesY = tilesY;
-  return e;
-}
 
 inline LevelRecord Room(uint8_t goalKind, int32_t heroX, uint32_t seconds = 120) {
   LevelRecord r;
@@ -121,6 +101,6 @@ inline LevelRecord Room(uint8_t goalKind, int32_t heroX, uint32_t seconds = 120)
   r.goalCount = 0;
   r.targetScore = 100;
   r.flags = 0;
-  r.entities = {Rec(FLOOR, 8, 232, 0, 0, 0, 20, 1), Rec(FLOOR, 8, 8, 0, 0, 0, 20, 1), Rec(kHeroType, heroX, 204, 32)};
+  r.entities = {Entity(FLOOR, 8, 232, 0, 0, 0, 20, 1), Entity(FLOOR, 8, 8, 0, 0, 0, 20, 1), Entity(kHeroType, heroX, 204, 32)};
   return r;
 }
