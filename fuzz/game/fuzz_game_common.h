@@ -45,7 +45,7 @@ struct FuzzGame {
   void TableOfEveryScript() {
     for (uint32_t t = 1; t < kEntityInfoCount; ++t) {
       ENTITYINFO& r = data->entityInfo[t];
-      r.script = static_cast<uint16_t>(t % 13);
+      r.script = static_cast<uint16_t>(t % kEntityScriptCount);
       r.width = static_cast<uint16_t>(8 + (t % 4) * 8);
       r.height = static_cast<uint16_t>(8 + (t % 3) * 8);
       r.frameCount = static_cast<uint16_t>(t % 5);
