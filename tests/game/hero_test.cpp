@@ -230,8 +230,9 @@ TEST(Hero, TimeStopPickUps) {
                {7300, 7300}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.after, Hero_TimeStopAfterPickup(c.running)) << c.running;
-    if (c.running > 0 && c.running < 2000)  // the speed-up goes on at the same rate (to the rounding)
+    if (c.running > 0 && c.running < 2000) {  // the speed-up goes on at the same rate (to the rounding)
       EXPECT_NEAR(Play_TimeRate(c.running), Play_TimeRate(c.after), 1) << c.running;
+    }
   }
   Ground g;
   g.Make(PICKUP_TIMESTOP, 100, 180, 100);
