@@ -463,6 +463,18 @@ TEST(Hero, WalksOnTheMap) {
   EXPECT_EQ(30u, h.frameBase);
 }
 
+TEST(Hero, AWalkOfNoLengthArrivesAtOnce) {
+  PlayRig rig;
+  const uint16_t hero = rig.Make(kHeroType, 50, 50, 0);
+  ClassEntity& h = rig[hero];
+  h.targetX = h.x;
+  h.targetY = h.y;
+  h.param = HERO_WALK;
+  h.value3 = 1;
+  rig.Step(0);  // no time at all: no division by the walk's length
+  EXPECT_EQ(HERO_STAND, h.param);
+}
+
 TEST(Hero, CelebratesACompletedLevel) {
   Ground g;
   g.WithSound();
