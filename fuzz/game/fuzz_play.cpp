@@ -13,22 +13,14 @@ namespace {
 
 const uint16_t kScripts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, 38, 44, 45, 46, 47};
 
-void Table(MAINDATA* data) {
+// Every type as the common table has it, with a behaviour of all the
+// registered ones.
+void Table(FuzzGame& game) {
+  game.TableOfEveryScript();
+  MAINDATA* data = game.data;
   for (uint32_t t = 1; t < kEntityInfoCount; ++t) {
-    ENTITYINFO& r = data->entityInfo[t];
-    r.script = kScripts[t % (sizeof kScripts / sizeof kScripts[0])];
-    r.width = static_cast<uint16_t>(8 + (t % 4) * 8);
-    r.height = static_cast<uint16_t>(8 + (t % 3) * 8);
-    r.frameCount = static_cast<uint16_t>(t % 5);
-    r.frameTime = static_cast<uint16_t>((t % 4) * 30);
-    r.flags = static_cast<uint16_t>((t * 0x1357) & 0x7F1D);
-    r.collision = static_cast<uint8_t>(t % 32);
-    r.transformType = static_cast<uint16_t>((t * 7) % kEntityInfoCount);
-    r.value0 = t * 13;
-    r.value1 = t % 3 == 0 ? t + 200 : 0;
-    r.value2 = t % 50;
-    r.insetTop = static_cast<uint8_t>(t % 4);
-    r.insetBottom = static_cast<uint8_t>(t % 5);
+    data->entityInfo[t].script = kScripts[t % (sizeof kScripts / sizeof kScripts[0])];
+    data->entityInfo[t].insetBottom = static_cast<uint8_t>(t % 5);
   }
   auto set = [data](uint16_t t, uint16_t script, uint16_t flags, uint8_t collision) {
     data->entityInfo[t].script = script;
@@ -54,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 + steps) return 0;
   const uint8_t* keys = data + 2;
   FuzzGame game;
-  Table(game.data);
+  Table(game);
   game.player.gameType = kind & 1;
   game.player.letter = static_cast<uint8_t>('@' + (kind >> 1) % 5);
   game.player.instantCounter = kind;

@@ -106,10 +106,7 @@ TEST(Harpoon, AHarmfulTouchDropsItAndItsRope) {
 
 TEST(Harpoon, WithoutACeilingItEndsAboveTheLevel) {
   Range r(false);
-  // As the harpoon's record would be without the off-view rule: only its end
-  // above the level frees the weapon for the next shot.
-  r.Type(WEAPON_HARPOON).flags = ENTITY_WEAPON;
-  r.Type(WEAPON_ROPE).flags = ENTITY_WEAPON;
+  // Only its end above the level frees the weapon for the next shot.
   r.Fire();
   ClassEntity* harpoon = r.One(WEAPON_HARPOON);
   ASSERT_NE(nullptr, harpoon);
@@ -143,8 +140,6 @@ TEST(Harpoon, MadeWithoutARopeSlot) {
 
 TEST(Rope, ADetachedRopeEndsAboveTheLevel) {
   Range r(false);
-  r.Type(WEAPON_HARPOON).flags = ENTITY_WEAPON;
-  r.Type(WEAPON_ROPE).flags = ENTITY_WEAPON;
   r.Fire();
   ClassEntity* rope = r.One(WEAPON_ROPE);
   ASSERT_NE(nullptr, rope);
@@ -185,8 +180,6 @@ TEST(Rope, ADetachedRopeThatDoesNotRiseFallsAway) {
 
 TEST(Rope, SegmentCountSaturates) {
   Range r(false, 60);  // 960 pixels high
-  r.Type(WEAPON_HARPOON).flags = ENTITY_WEAPON;
-  r.Type(WEAPON_ROPE).flags = ENTITY_WEAPON;
   r.Type(WEAPON_ROPE).height = 2;
   r.Type(WEAPON_ROPE).value0 = 1000;
   r.Fire();
