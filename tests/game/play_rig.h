@@ -87,8 +87,9 @@ struct PlayRig : EntityRig {
     type(SPIKES, 16, 16, 0, ENTITY_HARMFUL, COLLIDE_SPRITE);
     type(APPLE, 16, 16, 0, ENTITY_PICKUP, COLLIDE_SPRITE)->transformType = 231;
     for (uint16_t t = 57; t <= 65; ++t) type(t, 16, 16, 0, ENTITY_PICKUP, COLLIDE_SPRITE);
-    type(WEAPON_HARPOON, 8, 16, 47, ENTITY_WEAPON | ENTITY_OFFVIEW, COLLIDE_TOP | COLLIDE_SPRITE);
-    ENTITYINFO* rope = type(WEAPON_ROPE, 4, 8, 44, ENTITY_WEAPON | ENTITY_OFFVIEW, COLLIDE_SPRITE);
+    // Harpoon and rope take the off-view flag only when they let go.
+    type(WEAPON_HARPOON, 8, 16, 47, ENTITY_WEAPON, COLLIDE_TOP | COLLIDE_SPRITE);
+    ENTITYINFO* rope = type(WEAPON_ROPE, 4, 8, 44, ENTITY_WEAPON, COLLIDE_SPRITE);
     rope->value0 = 26;
     rope->value2 = 500;
     ENTITYINFO* sword = type(WEAPON_SWORD, 32, 32, 45, ENTITY_WEAPON, COLLIDE_SPRITE);

@@ -39,14 +39,18 @@ std::vector<std::string> Replay(PlayRig& rig, uint32_t frames, const std::vector
   return trace;
 }
 
-// A hall of 30 x 15 tiles: floor, walls, a ceiling, two shelves, a ladder
-// up to the left shelf, pick-ups.
-void BuildHall(PlayRig& rig) {
-  rig.SetLevelSize(30, 15);
-  rig.Tiles(FLOOR, 0, 13, 30);
-  rig.Tiles(FLOOR, 0, 0, 30);
+// A room 15 tiles high: a floor at row 13, a ceiling and walls.
+void BuildRoom(PlayRig& rig, uint8_t width) {
+  rig.SetLevelSize(width, 15);
+  rig.Tiles(FLOOR, 0, 13, width);
+  rig.Tiles(FLOOR, 0, 0, width);
   rig.Tiles(FLOOR, 0, 1, 1, 12);
-  rig.Tiles(FLOOR, 29, 1, 1, 12);
+  rig.Tiles(FLOOR, width - 1, 1, 1, 12);
+}
+
+// A hall of 30 tiles: two shelves, a ladder up to the left one, pick-ups.
+void BuildHall(PlayRig& rig) {
+  BuildRoom(rig, 30);
   rig.Tiles(LEDGE, 3, 7, 6);
   rig.Tiles(LADDER, 4, 7, 1, 6, 1);
   rig.Tiles(LEDGE, 18, 9, 5);
@@ -74,11 +78,7 @@ TEST(Replay, HallWalkJumpClimbFire) {
 // the level is clear and celebrates; then the same pit unshielded, where the
 // bouncers win.
 void BuildPit(PlayRig& rig) {
-  rig.SetLevelSize(20, 15);
-  rig.Tiles(FLOOR, 0, 13, 20);
-  rig.Tiles(FLOOR, 0, 0, 20);
-  rig.Tiles(FLOOR, 0, 1, 1, 12);
-  rig.Tiles(FLOOR, 19, 1, 1, 12);
+  BuildRoom(rig, 20);
   rig.Make(125, 80, 60, 1, PICKUP_HARPOONS, 100);
   rig.Make(128, 240, 80, 0);
   rig.PutHero(160, 208);
