@@ -60,10 +60,9 @@ template <typename Surface>
 uint32_t ClassGraphics::LoadEntry(ClassYFile& pack, const char* name, Surface* surface) {
   if (display == nullptr || surface == nullptr || name == nullptr) return 0;
   uint32_t size;
-  uint8_t* bytes = PackEntry(pack, name, size);
-  const uint32_t rc = bytes != nullptr ? display->CreateSurface(surface, bytes, size, 0) : 1;
-  ClassYMemory::DeAlloc(bytes);
-  return rc == 0 ? 1 : 0;
+  YMemoryBlock<uint8_t> bytes;
+  bytes.Reset(PackEntry(pack, name, size));
+  return bytes.Get() != nullptr && display->CreateSurface(surface, bytes.Get(), size, 0) == 0 ? 1 : 0;
 }
 
 uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y2DSurface* surface) {
@@ -75,12 +74,11 @@ uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y2DSurfaceRGBA* s
 }
 
 uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y3DSurface* surface) {
-  if (display == nullptr || surface == nullptr) return 0;
+  if (display == nullptr || surface == nullptr || name == nullptr) return 0;
   uint32_t size;
-  uint8_t* bytes = PackEntry(file, name, size);
-  const uint32_t rc = bytes != nullptr ? display->CreateSurface(surface, bytes, size, int8_t(-3), 1024) : 1;
-  ClassYMemory::DeAlloc(bytes);
-  if (rc != 0) return 0;
+  YMemoryBlock<uint8_t> bytes;
+  bytes.Reset(PackEntry(file, name, size));
+  if (bytes.Get() == nullptr || display->CreateSurface(surface, bytes.Get(), size, int8_t(-3), 1024) != 0) return 0;
   display->SetLightSource(0, -2048, -4096, -4096, 0xFFFFFF, 0x202020, 0);
   display->UseLight(0, true);
   return 1;

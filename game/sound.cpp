@@ -80,18 +80,15 @@ uint32_t ClassSound::LoadPack(const char* name, uint32_t slots, uint8_t** data, 
   if (count > slots) count = slots;
   found = count;
   for (uint32_t i = 0; i < count; ++i) {
-    uint8_t* bytes = nullptr;
+    uint8_t* read = nullptr;
     uint32_t size = 0;
-    if (pack.PackGetFileData(bytes, size, i) != YPK_OK) bytes = nullptr;
+    YMemoryBlock<uint8_t> bytes;
+    if (pack.PackGetFileData(read, size, i) == YPK_OK) bytes.Reset(read);
     // The sounds play from the pack's buffer; its size bounds every read.
-    const int rc = bytes == nullptr                 ? -1
-                   : isMusic ? music[i].load(bytes, size, false)
-                             : sfx[i].load(bytes, size, false);
-    if (rc != 0) {
-      ClassYMemory::DeAlloc(bytes);
-      bytes = nullptr;
-    }
-    data[i] = bytes;  // a failed entry keeps its id, which then plays nothing
+    const int rc = bytes.Get() == nullptr ? -1
+                   : isMusic              ? music[i].load(bytes.Get(), size, false)
+                                          : sfx[i].load(bytes.Get(), size, false);
+    data[i] = rc == 0 ? bytes.Release() : nullptr;  // a failed entry keeps its id, which then plays nothing
   }
   pack.Close();
   return 1;
