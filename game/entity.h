@@ -141,6 +141,16 @@ class ClassEntity {
   uint32_t RMoveBncSpawn(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
   uint32_t RMoveFireworks(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
 
+  // --- The hero, script 30 (game/behave_hero.cpp).
+  uint32_t PMoveVostrel(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  // --- Bouncers, script 38 (game/behave_bouncers.cpp).
+  uint32_t BMoveBouncer(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  // --- Weapons, scripts 44 to 47 (game/behave_weapons.cpp).
+  uint32_t WMoveRope(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t WMoveSword(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t WMoveGun(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+  uint32_t WMoveHarpoon(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t param);
+
   // Fields, in order.
   MAINDATA* mainData;
   ClassEntity* slots;  // slot 0 of this array

@@ -95,6 +95,33 @@ class ClassLevel {
   // First slot holding the hero (type 100), or kNoHero.
   uint16_t FindVostrel() const;
 
+  // --- The play loop (game/play.cpp). One step of level play: keys is the
+  // key array, elapsed the real ms of this slice (the level screen passes at
+  // most 32 and draws after the last slice), snapScroll non-zero puts the
+  // view straight on its target (the first step of a level). Runs the
+  // bouncer count, bonus cards, time stop, time warning, goals and level
+  // clock, instant-game rules, player timers, the hero's respawn, the
+  // behaviour pass, both collision passes, the scroll, the touch weapon
+  // switch and the end-of-play banner.
+  void ProcessEntities(int32_t* keys, uint32_t elapsed, uint8_t snapScroll);
+  // Hands out the bonus cards whose conditions hold.
+  void HandleFCards();
+  // The rules of the instant game the player's letter names.
+  void HandleInstant(uint32_t gameMs);
+  // Moves the view toward a target (24.8), never past it.
+  void HandleScroll(uint32_t elapsed, int32_t targetX, int32_t targetY);
+  // Touch control: the hero walks toward, climbs toward, fires at or jumps
+  // to the touch, through the combined keys 32-37.
+  void HandleStylus(int32_t* keys);
+  // Repeat of the combined keys 32-38: 1 -> 350, 2 -> 110, above 2 counts
+  // down by elapsed to 2. The level screen runs it after each slice.
+  void CheckInputRates(int32_t* keys, uint32_t elapsed);
+  uint16_t FindBouncers() const;  // slots holding a bouncer (types 125-146)
+  uint16_t FindVostrel() const;   // first hero slot or kNoHero
+  // The Marathon or Hot-tour stage within its location: instantCounter mod
+  // 20 split into locations of 2, 3, 4, 5 and 6 stages.
+  uint32_t GetMarathonLvl() const;
+
   // Fields, in order.
   MAINDATA* mainData;
   LEVELHEADER header;
@@ -134,6 +161,28 @@ class ClassLevel {
     uint32_t single, extraLife, item;
   };
   void PrepareStage(const uint16_t types[4], const STAGEDROPS& drops);
+  // Play loop parts (game/play.cpp).
+  uint32_t AdvanceTimeStop(uint32_t elapsed);  // this step's game ms
+  void UpdateWarning(uint32_t gameMs);
+  void UpdateGoals(int32_t* keys, uint32_t gameMs);
+  void StartWave();
+  void TimeUp();
+  void ForceHero();
+  void CountDownPlayerTimers(uint32_t elapsed);
+  void RespawnHero();
+  void RunBehaviours(int32_t* keys, uint32_t elapsed, uint32_t gameMs);
+  void TakeOverPositions(int32_t& targetX, int32_t& targetY);
+  void MoveBanner(uint32_t elapsed);
+  void KeepScore();
+  // Instant games.
+  void SendEndurance();
+  void SendSkyscraper();
+  void RunGoldMine(uint32_t gameMs);
+  // x of something falling in at random across the level.
+  int32_t RandomDropX();
+  // In the first free slot for the type, at a centre in pixels, 1 x 1.
+  uint16_t CreateAt(int32_t x, int32_t y, uint16_t type, int32_t param, uint16_t transform = 0, int32_t param2 = 0);
+  ClassEntity* Hero();  // the hero's slot when it holds the hero, or null
 };
 
 // Where the background picture's top lies for a level height and parallax.

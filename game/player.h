@@ -24,6 +24,19 @@ class ClassPlayer {
   // the level is loaded, so that what the level's entities write at creation
   // (the wave selectors in cells, power-ups) survives.
   void LevelReset(MAINDATA* data);
+  // The state of a new game: bonus cards from the unlocked cheats, the
+  // cheater mark, the first level of every location opened, weapons, lives,
+  // seeds and the cheats' gifts (game/behave_hero.cpp, as the rest below).
+  void InitReset(MAINDATA* data);
+  // The state after a lost life (the play loop's respawn and time-up).
+  void DeathReset(MAINDATA* data);
+  // The next and previous weapon; the sword only when owned.
+  void NextWeapon();
+  void PreviousWeapon();
+  // A random empty cell (0..59), uniform among the empty ones; 255 when
+  // every cell is taken.
+  uint8_t GetRowPup(MAINDATA* data);
+  static constexpr uint8_t kNoCell = 255;
 
   // Fields, in order.
   uint8_t cheater;           // a cheat was on when the game began

@@ -1,0 +1,480 @@
+// The player's resets and weapon choice, the cell draw, and the hero in play:
+// the jump's height, walking speed, pick-ups, the time-stop rules, firing,
+// harm and protection, ladders, the air jump, falling off, the map walk and
+// the celebration, each through the play loop on a scene built in code.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/game/play_rig.h"
+
+namespace {
+
+// --- The player ---------------------------------------------------------------
+
+TEST(PlayerReset, NewGame) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> unlocked, on;
+    bool allGold;
+    uint8_t gameType;
+    uint8_t cards[6];
+    uint8_t cheater, harpoonPower, powerHarpoon, hasSword, special, seeds;
+  } cases[] = {
+      {"plain adventure", {}, {}, false, GAME_ADVENTURE, {0, 0, 0, 0, 0, 0}, 0, 1, 0, 0, 0, 3},
+      {"plain instant", {}, {}, false, GAME_INSTANT, {0, 0, 0, 0, 0, 0}, 0, 1, 0, 0, 0, 20},
+      {"unlocked cards are done", {1, 4}, {}, false, GAME_ADVENTURE, {0, 16, 0, 0, 16, 0}, 0, 1, 0, 0, 0, 3},
+      {"all gold offers the special card", {}, {}, true, GAME_ADVENTURE, {0, 0, 0, 0, 0, 1}, 0, 1, 0, 0, 0, 3},
+      {"a cheat on: every card done", {3}, {3}, false, GAME_ADVENTURE, {16, 16, 16, 16, 16, 16}, 1, 4, 1, 0, 0, 3},
+      {"sword and special cheats", {}, {4, 5}, false, GAME_ADVENTURE, {16, 16, 16, 16, 16, 16}, 1, 1, 0, 1, 1, 3},
+  };
+  for (const Case& c : cases) {
+    PlayRig rig;
+    for (uint32_t i : c.unlocked) rig.config[CFG_CHEAT_UNLOCKED + i] = 1;
+    for (uint32_t i : c.on) rig.config[CFG_CHEAT_ON + i] = 1;
+    for (uint32_t i = 0; i < 50; ++i) rig.config[CFG_LEVEL_PROGRESS + i] = c.allGold || i == 7 ? 251 : 0;
+    if (!c.allGold) rig.config[CFG_LEVEL_PROGRESS + 12] = 120;
+    rig.player.gameType = c.gameType;
+    rig.player.weapon = 2;
+    rig.player.score = rig.player.carryScore = rig.player.instantCounter = 77;
+    rig.player.InitReset(rig.data);
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(c.cards[i], rig.player.cards[i]) << c.what << " card " << i;
+    EXPECT_EQ(c.cheater, rig.player.cheater) << c.what;
+    EXPECT_EQ(c.harpoonPower, rig.player.harpoonPower) << c.what;
+    EXPECT_EQ(c.powerHarpoon, rig.player.powerHarpoon) << c.what;
+    EXPECT_EQ(c.hasSword, rig.player.hasSword) << c.what;
+    EXPECT_EQ(c.special, rig.player.special) << c.what;
+    EXPECT_EQ(c.seeds, rig.player.seeds) << c.what;
+    EXPECT_EQ(2, rig.player.lives) << c.what;
+    EXPECT_EQ(0, rig.player.weapon) << c.what;
+    EXPECT_EQ(0u, rig.player.score + rig.player.carryScore + rig.player.instantCounter) << c.what;
+    // The first location and the first level of each location always open.
+    EXPECT_EQ(250, rig.config[CFG_LOCATION_PROGRESS]) << c.what;
+    for (uint32_t l = 0; l < 5; ++l)
+      EXPECT_EQ(c.allGold ? 251 : 250, rig.config[CFG_LEVEL_PROGRESS + 10 * l]) << c.what;
+    EXPECT_EQ(c.allGold ? 251 : 120, rig.config[CFG_LEVEL_PROGRESS + 12]) << c.what;
+  }
+}
+
+TEST(PlayerReset, LostLife) {
+  struct Case {
+    std::vector<uint32_t> on;
+    uint8_t lives, weapon;
+    uint8_t livesAfter, weaponAfter, harpoonPower, hasSword, special;
+    uint32_t protect;
+  } cases[] = {
+      {{}, 2, 2, 1, 0, 1, 0, 0, 2000},         // the sword goes with the life
+      {{1}, 2, 1, 2, 1, 1, 0, 0, 2000},        // unlimited lives
+      {{3, 4}, 3, 2, 2, 2, 3, 1, 0, 2000},     // the cheats keep the weapons
+      {{5}, 1, 0, 0, 0, 1, 0, 1, 4000},        // Vo-Special: twice the protection
+      {{}, 0, 0, 0, 0, 1, 0, 0, 2000},         // no life to lose: none taken
+  };
+  for (const Case& c : cases) {
+    PlayRig rig;
+    for (uint32_t i : c.on) rig.config[CFG_CHEAT_ON + i] = 1;
+    ClassPlayer& p = rig.player;
+    p.lives = c.lives;
+    p.weapon = c.weapon;
+    p.hasSword = 1;
+    p.harpoonPower = 3;
+    p.powerHarpoon = 1;
+    p.special = 1;
+    p.heroLost = 1;
+    p.powerUps[1] = 2;
+    p.powerTimers[2] = 50;
+    p.noFireTimer = 900;
+    p.DeathReset(rig.data);
+    EXPECT_EQ(c.livesAfter, p.lives);
+    EXPECT_EQ(c.weaponAfter, p.weapon);
+    EXPECT_EQ(c.harpoonPower, p.harpoonPower);
+    EXPECT_EQ(c.hasSword, p.hasSword);
+    EXPECT_EQ(c.special, p.special);
+    EXPECT_EQ(c.protect, p.protectTimer);
+    EXPECT_EQ(0, p.heroLost + p.powerUps[1]);
+    EXPECT_EQ(0u, p.powerTimers[2] + p.noFireTimer);
+  }
+}
+
+TEST(PlayerWeapons, TheSwordOnlyWhenOwned) {
+  struct Case {
+    uint8_t from, sword, next, previous;
+  } cases[] = {{0, 0, 1, 1}, {1, 0, 0, 0}, {2, 0, 0, 1}, {0, 1, 1, 2}, {1, 1, 2, 0}, {2, 1, 0, 1}, {7, 0, 0, 0}};
+  for (const Case& c : cases) {
+    ClassPlayer p;
+    p.hasSword = c.sword;
+    p.weapon = c.from;
+    p.NextWeapon();
+    EXPECT_EQ(c.next, p.weapon) << int(c.from) << " " << int(c.sword);
+    p.weapon = c.from;
+    p.PreviousWeapon();
+    EXPECT_EQ(c.previous, p.weapon) << int(c.from) << " " << int(c.sword);
+  }
+}
+
+TEST(PlayerCells, ARandomEmptyCellOrNone) {
+  PlayRig rig;
+  ClassPlayer& p = rig.player;
+  for (uint32_t i = 0; i < 60; ++i) p.cells[i] = i % 7 == 3 ? 0 : 1;  // 9 empty cells
+  std::set<uint8_t> seen;
+  for (int n = 0; n < 400; ++n) {
+    const uint8_t i = p.GetRowPup(rig.data);
+    ASSERT_LT(i, 60);
+    EXPECT_EQ(0, p.cells[i]);
+    seen.insert(i);
+  }
+  EXPECT_EQ(9u, seen.size());  // every empty cell comes up
+  for (uint8_t& c : p.cells) c = 1;
+  const uint32_t seed = rig.math.GetRandSeed();
+  EXPECT_EQ(ClassPlayer::kNoCell, p.GetRowPup(rig.data));
+  EXPECT_EQ(seed, rig.math.GetRandSeed()) << "nothing to draw among";
+}
+
+// --- The hero in play -----------------------------------------------------------
+
+// A floor across the level at row 12 (its top at y 192) and the hero on it.
+struct Ground : PlayRig {
+  uint16_t hero;
+  explicit Ground(int32_t x = 100) {
+    Tiles(FLOOR, 0, 12, 20);
+    hero = PutHero(x, 192);
+    Step(16);  // first frame of the ground state
+    Step(16);
+  }
+  ClassEntity& H() { return (*this)[hero]; }
+};
+
+TEST(Hero, StandsOnTheFloor) {
+  Ground g;
+  g.Step(16);
+  EXPECT_EQ(HERO_GROUND, g.H().param);
+  EXPECT_EQ(192, (g.H().y >> 8) + 40);
+  EXPECT_EQ(31u, g.H().frameBase) << "standing, facing right";
+}
+
+TEST(Hero, AJumpTopsOut45PixelsAboveThePoint4PixelsOverItsStart) {
+  for (uint32_t ms : {8u, 16u, 25u}) {
+    Ground g;
+    const int32_t start = g.H().y;
+    g.Press(GK_C_JUMP);
+    g.Step(ms);
+    g.ClearKeys();
+    EXPECT_EQ(HERO_AIR, g.H().param);
+    const int32_t r = start - 1024;
+    int32_t top = g.H().y;
+    for (int i = 0; i < 200 && g.H().param == HERO_AIR; ++i) {
+      g.Step(ms);
+      if (g.H().y < top) top = g.H().y;
+    }
+    EXPECT_EQ(45, (r - top) / 256) << ms << " ms steps";
+    EXPECT_EQ(HERO_GROUND, g.H().param) << "landed again";
+    EXPECT_EQ(start, g.H().y);
+  }
+}
+
+TEST(Hero, FullSpeedAfter240MsAndBrakingAtTwiceTheRate) {
+  Ground g(60);
+  g.keys[GK_C_RIGHT] = 3;
+  for (int i = 0; i < 30; ++i) g.Step(8);
+  EXPECT_EQ(240, g.H().work1);
+  g.Step(8);
+  EXPECT_EQ(240, g.H().work1) << "no faster";
+  const int32_t x = g.H().x;
+  for (int i = 0; i < 125; ++i) g.Step(8);  // one second
+  EXPECT_EQ(117, (g.H().x - x) / 256) << "117 pixels a second";
+  g.keys[GK_C_RIGHT] = 0;
+  g.keys[GK_C_LEFT] = 3;
+  for (int i = 0; i < 15; ++i) g.Step(8);
+  EXPECT_EQ(0, g.H().work1) << "120 ms to stop";
+  g.Step(8);
+  EXPECT_EQ(-8, g.H().work1);
+  EXPECT_EQ(0u, g.H().value1) << "facing left";
+  g.keys[GK_C_LEFT] = 0;
+  g.Step(5);
+  EXPECT_EQ(-3, g.H().work1);
+  g.Step(5);
+  EXPECT_EQ(0, g.H().work1) << "coasts to a stop";
+}
+
+TEST(Hero, PickUps) {
+  struct Case {
+    uint16_t type;
+    std::function<void(ClassPlayer&)> before;
+    std::function<void(const ClassPlayer&)> check;
+  } cases[] = {
+      {57, [](ClassPlayer& p) { p.harpoonPower = 2; }, [](const ClassPlayer& p) { EXPECT_EQ(3, p.harpoonPower); }},
+      {57, [](ClassPlayer& p) { p.harpoonPower = 3; }, [](const ClassPlayer& p) { EXPECT_EQ(3, p.harpoonPower); }},
+      {58, [](ClassPlayer&) {}, [](const ClassPlayer& p) { EXPECT_EQ(1, p.powerHarpoon); }},
+      {59, [](ClassPlayer&) {}, [](const ClassPlayer& p) { EXPECT_EQ(1, p.hasSword); }},
+      {60, [](ClassPlayer&) {}, [](const ClassPlayer& p) { EXPECT_GT(p.protectTimer, 4900u); }},
+      {61, [](ClassPlayer& p) { p.lives = 9; }, [](const ClassPlayer& p) { EXPECT_EQ(9, p.lives); }},
+      {61, [](ClassPlayer& p) { p.lives = 4; }, [](const ClassPlayer& p) { EXPECT_EQ(5, p.lives); }},
+      {62, [](ClassPlayer& p) { p.timeLeft = 1000; }, [](const ClassPlayer& p) { EXPECT_GT(p.timeLeft, 40000u); }},
+      {64, [](ClassPlayer&) {}, [](const ClassPlayer& p) { EXPECT_EQ(1, p.special); }},
+      {65, [](ClassPlayer&) {}, [](const ClassPlayer& p) { EXPECT_GT(p.noFireTimer, 3900u); }},
+      {APPLE, [](ClassPlayer& p) { p.score = 0; }, [](const ClassPlayer& p) { EXPECT_EQ(50u, p.score); }},
+  };
+  for (const Case& c : cases) {
+    Ground g;
+    c.before(g.player);
+    g.Make(c.type, 100, 180, c.type == APPLE ? 0 : 100);  // a power-up of param 100 always shows
+    g.Step(16);  // the sprite pass finds the two touching
+    c.check(g.player);
+    EXPECT_TRUE(g.Holding(c.type).empty()) << c.type << " is taken";
+  }
+}
+
+TEST(Hero, TimeStopPickUps) {
+  struct Case {
+    uint32_t running, after;
+  } cases[] = {{0, 8000}, {1500, 6500}, {1999, 6001}, {2000, 6000}, {4000, 6000}, {5999, 6000}, {6000, 6000},
+               {7300, 7300}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.after, Hero_TimeStopAfterPickup(c.running)) << c.running;
+    if (c.running > 0 && c.running < 2000)  // the speed-up goes on at the same rate (to the rounding)
+      EXPECT_NEAR(Play_TimeRate(c.running), Play_TimeRate(c.after), 1) << c.running;
+  }
+  Ground g;
+  g.Make(PICKUP_TIMESTOP, 100, 180, 100);
+  g.Step(10);
+  EXPECT_EQ(8000u, g.player.timeStop);
+}
+
+TEST(Hero, HarmAndProtection) {
+  {  // hurt: hops and falls, once
+    Ground g;
+    g.WithSound();
+    g.player.protectTimer = 0;
+    g.Make(SPIKES, 100, 180, 0);
+    g.Step(16);
+    EXPECT_EQ(HERO_HURT, g.H().param);
+    EXPECT_EQ(kHeroHopSpeed, g.H().work1);
+    EXPECT_TRUE(g.Played(SFX_HURT));
+    g.Step(16);
+    EXPECT_FALSE(g.Played(SFX_HURT)) << "a hurt hero is not hurt again";
+    EXPECT_EQ(0, g.H().flags & ENTITY_HERO);
+  }
+  {  // protected: not hurt, but collects
+    Ground g;
+    g.player.protectTimer = 1500;
+    g.Make(SPIKES, 100, 180, 0);
+    g.Make(61, 100, 180, 100);
+    const uint8_t lives = g.player.lives;
+    g.Step(16);
+    EXPECT_EQ(HERO_GROUND, g.H().param);
+    EXPECT_EQ(lives + 1, g.player.lives);
+  }
+}
+
+TEST(Hero, BlinksWhileProtected) {
+  struct Case {
+    uint32_t protect;
+    bool halfOpacity;
+  } cases[] = {{0, false}, {1800, true}, {520, true}, {450, false}, {400, false}, {300, true}, {200, false},
+               {100, true}};
+  for (const Case& c : cases) {
+    Ground g;
+    g.player.protectTimer = c.protect + 1;  // the step counts 1 ms down before the hero moves
+    g.Step(1);
+    EXPECT_EQ(c.halfOpacity, (g.H().effectFlags & EFFECT_OPACITY) != 0) << c.protect;
+  }
+}
+
+TEST(Hero, FallsOffALedgeAndLands) {
+  PlayRig rig;
+  rig.Tiles(FLOOR, 0, 12, 20);
+  rig.Tiles(LEDGE, 2, 6, 4);  // top at 96, x 32..96
+  const uint16_t hero = rig.PutHero(80, 96);
+  rig.Step(16);
+  rig.Step(16);
+  EXPECT_EQ(HERO_GROUND, rig[hero].param);
+  rig.keys[GK_C_RIGHT] = 3;
+  int frames = 0;
+  while (rig[hero].param != HERO_AIR && frames++ < 100) rig.Step(16);
+  rig.keys[GK_C_RIGHT] = 0;
+  ASSERT_EQ(HERO_AIR, rig[hero].param);
+  while (rig[hero].param == HERO_AIR && frames++ < 300) rig.Step(16);
+  EXPECT_EQ(HERO_GROUND, rig[hero].param);
+  EXPECT_EQ(192, rig.HeroFeet());
+}
+
+TEST(Hero, AirJumpWithTheSpecial) {
+  for (uint8_t special : {0, 1}) {
+    Ground g;
+    g.player.special = special;
+    g.Press(GK_C_JUMP);
+    g.Step(16);
+    g.ClearKeys();
+    for (int i = 0; i < 40 && g.H().work2 < 0; ++i) g.Step(16);  // up to the top
+    ASSERT_EQ(HERO_AIR, g.H().param);
+    const int32_t before = g.H().y;
+    g.Press(GK_C_JUMP);
+    g.Step(16);
+    g.ClearKeys();
+    EXPECT_EQ(special, g.player.doubleJumped);
+    int32_t top = g.H().y;
+    for (int i = 0; i < 60; ++i) {
+      g.Step(16);
+      if (g.H().y < top) top = g.H().y;
+    }
+    if (special != 0)
+      EXPECT_LT(top, before - 40 * 256) << "a second jump from the air";
+    else
+      EXPECT_GE(top, before);
+  }
+}
+
+TEST(Hero, FiringTheHarpoon) {
+  Ground g;
+  g.WithSound();
+  g.Press(GK_C_FIRE);
+  g.Step(16);
+  g.ClearKeys();
+  EXPECT_EQ(HERO_FIRE, g.H().param);
+  ASSERT_EQ(1u, g.Holding(WEAPON_HARPOON).size());
+  ClassEntity& harpoon = g[g.Holding(WEAPON_HARPOON)[0]];
+  EXPECT_EQ(g.H().CentreX() + 8 - 4, harpoon.CentreX()) << "facing right";
+  EXPECT_EQ(1u, g.Holding(WEAPON_ROPE).size());
+  for (int i = 0; i < 6; ++i) g.Step(16);
+  EXPECT_EQ(HERO_GROUND, g.H().param) << "back after 95 ms";
+  // With a harpoon power of 1 the one harpoon out blocks the next.
+  g.Press(GK_C_FIRE);
+  g.Step(16);
+  g.ClearKeys();
+  EXPECT_EQ(HERO_GROUND, g.H().param);
+  EXPECT_EQ(1u, g.Holding(WEAPON_HARPOON).size());
+  g.player.harpoonPower = 2;
+  g.Press(GK_C_FIRE);
+  g.Step(16);
+  g.ClearKeys();
+  EXPECT_EQ(2u, g.Holding(WEAPON_HARPOON).size());
+}
+
+TEST(Hero, NoFireTimerOnlyPlaysTheRefusal) {
+  Ground g;
+  g.WithSound();
+  g.player.noFireTimer = 3000;
+  g.Press(GK_C_FIRE);
+  g.Step(16);
+  EXPECT_EQ(HERO_GROUND, g.H().param);
+  EXPECT_TRUE(g.Played(SFX_NOFIRE));
+  EXPECT_TRUE(g.Holding(WEAPON_HARPOON).empty()) << "nothing made";
+}
+
+TEST(Hero, FireInTheAirFiresOnLanding) {
+  Ground g;
+  g.Press(GK_C_JUMP);
+  g.Step(16);
+  g.ClearKeys();
+  g.Step(16);
+  g.Press(GK_C_FIRE);
+  g.Step(16);
+  g.keys[GK_C_FIRE] = 3;  // still held: remembered
+  for (int i = 0; i < 100 && g.H().param == HERO_AIR; ++i) g.Step(16);
+  g.Step(16);
+  EXPECT_EQ(HERO_FIRE, g.H().param);
+  EXPECT_EQ(1u, g.Holding(WEAPON_HARPOON).size());
+}
+
+TEST(Hero, ClimbsALadderAndStepsOffItsTop) {
+  PlayRig rig;
+  rig.Tiles(FLOOR, 0, 12, 20);
+  rig.Tiles(LEDGE, 6, 6, 4);                          // top at 96
+  const uint16_t ladder = rig.Tiles(LADDER, 6, 6, 1, 6, 1);  // x 96..112, y 96..192, climbed to the top
+  const uint16_t hero = rig.PutHero(106, 192);
+  rig.Step(16);
+  rig.Step(16);
+  rig.keys[GK_C_UP] = 3;
+  rig.Step(16);
+  EXPECT_EQ(HERO_LADDER, rig[hero].param);
+  EXPECT_EQ(ladder, rig[hero].value3);
+  EXPECT_EQ(104, rig[hero].CentreX()) << "centred on the ladder";
+  int frames = 0;
+  while (rig[hero].param == HERO_LADDER && frames++ < 200) rig.Step(16);  // 1.25 pixels a step
+  rig.keys[GK_C_UP] = 0;
+  EXPECT_EQ(HERO_AIR, rig[hero].param) << "stepped off the top";
+  for (int i = 0; i < 20; ++i) rig.Step(16);
+  EXPECT_EQ(HERO_GROUND, rig[hero].param);
+  EXPECT_EQ(96, rig.HeroFeet()) << "on the ledge beside the ladder's top";
+}
+
+TEST(Hero, LetsGoOfALadderThatWentAway) {
+  PlayRig rig;
+  rig.Tiles(FLOOR, 0, 12, 20);
+  const uint16_t ladder = rig.Tiles(LADDER, 6, 2, 1, 10, 0);
+  const uint16_t hero = rig.PutHero(106, 192);
+  rig.Step(16);
+  rig.keys[GK_C_UP] = 3;
+  rig.Step(16);
+  rig.Step(16);
+  ASSERT_EQ(HERO_LADDER, rig[hero].param);
+  rig[ladder].Destroy();
+  rig.Step(16);
+  EXPECT_EQ(HERO_AIR, rig[hero].param);
+  rig[hero].value3 = kNoSlot;  // and a word that names no slot at all
+  rig[hero].param = HERO_LADDER;
+  rig.Step(16);
+  EXPECT_EQ(HERO_AIR, rig[hero].param);
+}
+
+TEST(Hero, FallingOffTheLevelCostsALife) {
+  PlayRig rig;
+  rig.SetLevelSize(20, 10);
+  rig.Tiles(FLOOR, 0, 9, 4);
+  rig.level->restart.x = 24;
+  rig.level->restart.y = 124;
+  rig.level->restart.param = 32;
+  rig.level->restart.type = kHeroType;
+  rig.level->restart.tilesX = rig.level->restart.tilesY = 1;
+  rig.WithSound();
+  rig.PutHero(24, 144);
+  rig.player.lives = 2;
+  rig.keys[GK_C_RIGHT] = 3;
+  bool hurt = false;
+  for (int i = 0; i < 300 && rig.player.lives == 2; ++i) {
+    rig.Step(16);
+    hurt = hurt || rig.Played(SFX_HURT);
+  }
+  EXPECT_TRUE(hurt);
+  EXPECT_EQ(1, rig.player.lives);
+  ASSERT_EQ(1u, rig.Holding(kHeroType).size()) << "a new hero from the restart record";
+  EXPECT_EQ(2000u, rig.player.protectTimer);
+  EXPECT_EQ(HERO_GROUND, rig.HeroEntity().param);
+}
+
+TEST(Hero, WalksOnTheMap) {
+  PlayRig rig;
+  const uint16_t hero = rig.Make(kHeroType, 50, 50, 0);
+  EXPECT_EQ(31u, rig[hero].frameBase) << "the map's standing frame";
+  ClassEntity& h = rig[hero];
+  h.targetX = h.x - 64 * 256;  // 64 pixels left, 16 down: 80 pixels, 320 ms
+  h.targetY = h.y + 16 * 256;
+  h.param = HERO_WALK;
+  h.value3 = 1;
+  const int32_t x0 = h.x, y0 = h.y;
+  rig.Step(160);
+  EXPECT_EQ(x0 - 32 * 256, h.x);
+  EXPECT_EQ(y0 + 8 * 256, h.y);
+  EXPECT_EQ(0u, h.value1) << "facing left";
+  EXPECT_EQ(HERO_WALK, h.param);
+  rig.Step(200);
+  EXPECT_EQ(HERO_STAND, h.param);
+  EXPECT_EQ(x0 - 64 * 256, h.x);
+  EXPECT_EQ(30u, h.frameBase);
+}
+
+TEST(Hero, CelebratesACompletedLevel) {
+  Ground g;
+  g.WithSound();
+  g.level->header.goalKind = GOAL_BOUNCERS;
+  g.Step(16);
+  EXPECT_EQ(PLAY_COMPLETE, g.level->playState);
+  EXPECT_EQ(HERO_CHEER, g.H().param);
+  EXPECT_TRUE(g.Played(SFX_COMPLETE));
+  EXPECT_EQ(42u, g.H().frameBase) << "facing right";
+  const uint32_t done = g.player.levelDone;
+  for (int i = 0; i < 10; ++i) g.Step(16);
+  EXPECT_EQ(done + 160, g.player.levelDone);
+  EXPECT_EQ(41u, g.H().frameBase);
+}
+
+}  // namespace
