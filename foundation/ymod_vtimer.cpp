@@ -1,13 +1,9 @@
 #include "foundation/ymod_vtimer.h"
 
-#include <sys/time.h>
+#include "platform/cclock.h"
 
-uint32_t ClassYRTimer::Count() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  return static_cast<uint32_t>(static_cast<uint64_t>(tv.tv_sec) * 1000u +
-                               static_cast<uint64_t>(tv.tv_usec) / 1000u);
-}
+// The platform's clock, so that a virtual clock reaches every timer.
+uint32_t ClassYRTimer::Count() { return static_cast<uint32_t>(ycClockMicros() / 1000u); }
 
 void ClassYRTimer::Update() {
   timePrevious = timeNow;

@@ -1,5 +1,6 @@
-// Real and virtual millisecond clocks. All arithmetic is unsigned 32-bit and
-// wraps. The framework owns one ClassYVTimer and advances it once a frame.
+// Real and virtual millisecond clocks over the platform's clock
+// (platform/cclock.h). All arithmetic is unsigned 32-bit and wraps. The
+// framework owns one ClassYVTimer and advances it once a frame.
 #pragma once
 #include <cstdint>
 

@@ -45,3 +45,58 @@ void ycHostFileFailWrite(uint32_t nth, bool full);
 void ycHostFileFailSync(uint32_t nth);
 uint32_t ycHostFileWrites();
 uint32_t ycHostFileSyncs();
+
+// Clock stand-in (platform/cclock.h): the system's monotonic clock, or a
+// virtual clock that only sleeps and ycHostClockAdvance move.
+void ycHostClockSetVirtual(bool on, uint64_t startMicros);
+bool ycHostClockIsVirtual();
+void ycHostClockAdvance(uint64_t micros);
+
+// Menu stand-in (platform/cmenu.h): hand-overs asked for so far.
+uint32_t ycHostMenuHandOvers();
+
+// Window stand-in (platform/cwindow.h). The instance's "/dev/mem" and
+// "/dev/fb0" are stand-in descriptors; the register block is memory that
+// the key script and the window's keyboard write before each pass. A run is
+// headless or shows the host panel in a window (when the program links the
+// SDL2 window back end). The program's options (ycWinArguments) and the
+// tests reach the same settings:
+enum : uint32_t {
+  YC_HOSTRUN_AUTO = 0,      // a window when a display is available, else headless
+  YC_HOSTRUN_HEADLESS = 1,  // no window; the clock becomes virtual, starting at 0
+  YC_HOSTRUN_WINDOW = 2,    // a window (headless when none can be opened)
+};
+// Headless, no script, dumps, frame limit, seed or injected failure; dumps
+// go to "frames"; the clock virtual from 0.
+void ycHostRunReset();
+void ycHostRunMode(uint32_t mode, uint32_t scale);
+// Key script, one step a line: a frame number (the first pass is frame 0)
+// and then "+key" (goes down) or "-key" (comes up) for any number of keys,
+// before that frame's pass reads the registers. A key is a key code 1-32 or
+// one of the names Up, UpLeft, Left, DownLeft, Down, DownRight, Right,
+// UpRight, Start, Select, L, R, A, B, X, Y, VolDown, VolUp (any case). "#"
+// starts a comment. Steps may come in any order; keys stay down until a
+// step lets them up. False (the script unchanged) with the number of the
+// first bad line.
+bool ycHostRunKeyScript(const char* text, uint32_t* badLine);
+// Frames dumped as BMP pictures of the panel after their pass, named
+// "<folder>/frame<5 digits>.bmp".
+void ycHostRunDump(uint32_t frame);
+void ycHostRunDumpFolder(const char* folder);
+// The loop ends after this many passes; 0 no limit.
+void ycHostRunFrameLimit(uint32_t frames);
+void ycHostRunSeed(uint32_t seed);
+// Passes begun and dumps written since the framebuffer stand-in opened.
+uint32_t ycHostRunPasses();
+uint32_t ycHostRunDumpsWritten();
+// Whether the current run shows a window.
+bool ycHostRunWindowOpen();
+// Injected failures of the instance's devices, a bit set that stays until changed.
+enum : uint32_t {
+  YC_HOSTWIN_FAIL_MEMORY = 1,       // "/dev/mem" does not open
+  YC_HOSTWIN_FAIL_FRAMEBUFFER = 2,  // "/dev/fb0" does not open
+  YC_HOSTWIN_FAIL_MAP = 4,          // the register block does not map
+};
+void ycHostWinFail(uint32_t failures);
+// Descriptors and mappings handed out and not yet released.
+uint32_t ycHostWinOpenCount();

@@ -4,8 +4,11 @@
 //   oss[:<device>]  the OSS driver ("/dev/dsp" unless named)
 //   wav:<file>      every mixed fragment appended to a WAV file, at real time
 //   null            fragments dropped at real time
+//   sdl             SDL2's audio device, in programs that link the SDL2 driver
 //   fail            no output: the game runs silent
-// No choice: the OSS driver when "/dev/dsp" opens for writing, else null.
+// No choice: SDL2's audio while a window is open (the SDL2 driver registers
+// itself, yssSetSdlDriver), else the OSS driver when "/dev/dsp" opens for
+// writing, else null.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,16 +28,26 @@ bool DspOpens() {
   return true;
 }
 
+yssDriver* (*g_sdlCreate)() = nullptr;
+bool (*g_sdlPreferred)() = nullptr;
+
 }  // namespace
+
+void yssSetSdlDriver(yssDriver* (*create)(), bool (*preferred)()) {
+  g_sdlCreate = create;
+  g_sdlPreferred = preferred;
+}
 
 yssDriver* yssCreateDefaultDriver() {
   const char* choice = ycSndDefaultOutput();
   if (choice == nullptr || *choice == 0) {
+    if (g_sdlCreate != nullptr && g_sdlPreferred != nullptr && g_sdlPreferred()) return g_sdlCreate();
     if (DspOpens()) return new (std::nothrow) yssGP2X();
     return new (std::nothrow) yssNullDriver();
   }
   if (std::strcmp(choice, "oss") == 0) return new (std::nothrow) yssGP2X();
   if (std::strncmp(choice, "oss:", 4) == 0) return new (std::nothrow) yssGP2X(choice + 4);
+  if (std::strcmp(choice, "sdl") == 0 && g_sdlCreate != nullptr) return g_sdlCreate();
   if (std::strncmp(choice, "wav:", 4) == 0) return new (std::nothrow) yssWavDriver(choice + 4);
   if (std::strcmp(choice, "fail") == 0) return new (std::nothrow) yssFailDriver();
   return new (std::nothrow) yssNullDriver();

@@ -66,3 +66,8 @@ class yssPullDriver final : public yssFragmentDriver {
   bool threaded() const override { return false; }
   bool paced() const override { return false; }
 };
+
+// The SDL2 audio driver of a program that links it (yss_sdl_driver.cpp)
+// registers its factory here, with a test of whether it should be the default
+// now (a window is open). Null factory: none.
+void yssSetSdlDriver(yssDriver* (*create)(), bool (*preferred)());

@@ -1,0 +1,6 @@
+// The demo program's application factory.
+#include <new>
+
+#include "framework/demo/ydemo.h"
+
+ClassYarv* YarvMain(YARVSTARTUP*) { return new (std::nothrow) ClassYDemo(); }

@@ -1,0 +1,493 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/cclock.h"
+#include "platform/chelper.h"
+#include "platform/cwindow.h"
+#include "platform/cwindow_front.h"
+#include "platform/host.h"
+
+namespace {
+
+// Stand-in descriptors: any non-zero numbers that no file of the process has.
+constexpr int32_t kMemoryDescriptor = 0x4D454D;
+constexpr int32_t kFramebufferDescriptor = 0x464230;
+// A pass that neither slept nor otherwise moved the virtual clock still costs
+// this much, so that timers advance without a frame limiter.
+constexpr uint64_t kPassMicros = 1000;
+constexpr uint32_t kDefaultHeadlessFrames = 300;
+
+struct Step {
+  uint32_t frame;
+  uint32_t down;  // key masks: bit k - 1 for key code k
+  uint32_t up;
+};
+
+struct Runner {
+  uint32_t mode = YC_HOSTRUN_HEADLESS;
+  uint32_t scale = 2;
+  std::vector<Step> script;
+  std::vector<uint32_t> dumps;
+  std::string dumpFolder = "frames";
+  uint32_t frameLimit = 0;
+  bool seedSet = false;
+  uint32_t seed = 0;
+  bool fromCommandLine = false;  // the program's own run: it reports where its frames went
+  uint32_t failures = 0;
+  // Per run, from the framebuffer's opening.
+  bool window = false;
+  uint32_t passes = 0;
+  size_t nextStep = 0;
+  uint32_t scriptKeys = 0;
+  uint64_t passStart = 0;
+  uint32_t dumpsWritten = 0;
+  std::string lastDump;
+  uint32_t openCount = 0;
+  alignas(4) unsigned char registers[YC_REGISTER_BYTES];
+};
+
+Runner& TheRunner() {
+  static Runner runner;
+  return runner;
+}
+
+const YC_WINDOWFRONT* g_front = nullptr;
+
+struct KeyName {
+  const char* name;
+  uint32_t code;
+};
+constexpr KeyName kKeyNames[] = {
+    {"up", 1},     {"upleft", 2}, {"left", 3}, {"downleft", 4}, {"down", 5},     {"downright", 6},
+    {"right", 7},  {"upright", 8}, {"start", 9}, {"select", 10}, {"l", 11},        {"r", 12},
+    {"a", 13},     {"b", 14},     {"x", 15},   {"y", 16},       {"voldown", 23}, {"volup", 24},
+};
+
+// Key code 1-32 of a name or number; 0 when it is neither.
+uint32_t KeyCode(const std::string& word) {
+  if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (word.size() > 2) return 0;
+    const uint32_t code = static_cast<uint32_t>(std::atoi(word.c_str()));
+    return code >= 1 && code <= 32 ? code : 0;
+  }
+  std::string lower;
+  for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const KeyName& k : kKeyNames)
+    if (lower == k.name) return k.code;
+  return 0;
+}
+
+bool ParseNumber(const char* text, uint32_t& value) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (*end != 0 || v > 0xFFFFFFFFull) return false;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool ParseScript(const char* text, std::vector<Step>& steps, uint32_t& badLine) {
+  steps.clear();
+  uint32_t line = 0;
+  const char* p = text;
+  while (*p != 0) {
+    ++line;
+    const char* end = p;
+    while (*end != 0 && *end != '\n') ++end;
+    std::string row(p, end);
+    p = *end != 0 ? end + 1 : end;
+    const size_t hash = row.find('#');
+    if (hash != std::string::npos) row.resize(hash);
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < row.size()) {
+      while (i < row.size() && std::isspace(static_cast<unsigned char>(row[i]))) ++i;
+      size_t j = i;
+      while (j < row.size() && !std::isspace(static_cast<unsigned char>(row[j]))) ++j;
+      if (j > i) words.push_back(row.substr(i, j - i));
+      i = j;
+    }
+    if (words.empty()) continue;
+    Step step{0, 0, 0};
+    if (words.size() < 2 || !ParseNumber(words[0].c_str(), step.frame)) {
+      badLine = line;
+      return false;
+    }
+    for (size_t w = 1; w < words.size(); ++w) {
+      const std::string& word = words[w];
+      const uint32_t code = word.size() > 1 ? KeyCode(word.substr(1)) : 0;
+      if (code == 0 || (word[0] != '+' && word[0] != '-')) {
+        badLine = line;
+        return false;
+      }
+      (word[0] == '+' ? step.down : step.up) |= 1u << (code - 1);
+    }
+    steps.push_back(step);
+  }
+  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
+  return true;
+}
+
+void PutLE(unsigned char* p, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The panel as a 24-bit bottom-up BMP picture. Colours widen the way the
+// engine's pixel formats unpack them (low bits zero), 8-bit panels as grey.
+bool WritePanel(const std::string& name) {
+  const uint32_t w = ycHostDspWidth(), h = ycHostDspHeight(), bits = ycHostDspBitsPerPixel();
+  const uint32_t pitch = ycHostDspPitch();
+  const unsigned char* panel = ycHostDspPixels();
+  if (w == 0 || h == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return false;
+  const uint32_t row = (w * 3 + 3) & ~3u;
+  std::vector<unsigned char> file(54 + static_cast<size_t>(row) * h, 0);
+  unsigned char* f = file.data();
+  f[0] = 'B', f[1] = 'M';
+  PutLE(f + 2, static_cast<uint32_t>(file.size()), 4);
+  PutLE(f + 10, 54, 4);
+  PutLE(f + 14, 40, 4);
+  PutLE(f + 18, w, 4);
+  PutLE(f + 22, h, 4);
+  PutLE(f + 26, 1, 2);
+  PutLE(f + 28, 24, 2);
+  PutLE(f + 34, row * h, 4);
+  for (uint32_t y = 0; y < h; ++y) {
+    const unsigned char* src = panel + static_cast<size_t>(y) * pitch;
+    unsigned char* dst = f + 54 + static_cast<size_t>(h - 1 - y) * row;
+    for (uint32_t x = 0; x < w; ++x, dst += 3) {
+      switch (bits) {
+        case 8: dst[0] = dst[1] = dst[2] = src[x]; break;
+        case 16: {
+          const uint32_t v = src[2 * x] | src[2 * x + 1] << 8;
+          dst[0] = static_cast<unsigned char>((v & 0x1F) << 3);
+          dst[1] = static_cast<unsigned char>(((v >> 5) & 0x3F) << 2);
+          dst[2] = static_cast<unsigned char>((v >> 11) << 3);
+          break;
+        }
+        default: std::memcpy(dst, src + x * (bits / 8), 3); break;  // B, G, R in memory order
+      }
+    }
+  }
+  // A picture is complete or absent: written beside its name, then renamed.
+  const std::string temporary = name + ".part";
+  FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), name.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+void DumpFrame(Runner& r, uint32_t frame) {
+  if (!std::binary_search(r.dumps.begin(), r.dumps.end(), frame)) return;
+  mkdir(r.dumpFolder.c_str(), 0777);  // an existing folder is fine
+  char leaf[32];
+  std::snprintf(leaf, sizeof leaf, "/frame%05u.bmp", frame);
+  const std::string name = r.dumpFolder + leaf;
+  if (WritePanel(name)) {
+    ++r.dumpsWritten;
+    r.lastDump = name;
+  } else {
+    std::fprintf(stderr, "vostrel: could not write %s\n", name.c_str());
+  }
+}
+
+void WriteRegisters(unsigned char* block, uint32_t keys) {
+  // Active low; the bits the loop does not read stay set.
+  const uint16_t joystick = static_cast<uint16_t>(0xFF00u | (~keys & 0xFFu));
+  const uint16_t buttons = static_cast<uint16_t>((~keys & 0xFF00u) | 0xFFu);
+  const uint16_t more = static_cast<uint16_t>(~(keys >> 16));
+  std::memcpy(block + YC_REG_JOYSTICK, &joystick, 2);
+  std::memcpy(block + YC_REG_BUTTONS, &buttons, 2);
+  std::memcpy(block + YC_REG_KEYS, &more, 2);
+}
+
+bool DisplayNamed() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+constexpr const char* kUsage =
+    "Options of the host build (the remaining arguments go to the application):\n"
+    "  --window         show the program in a window (the default when a display is available)\n"
+    "  --headless       run without a window, on a virtual clock\n"
+    "  --scale N        window size: N times the panel (1-8, default 2)\n"
+    "  --keys FILE      key script: lines \"frame +key -key ...\", e.g. \"10 +A\" and \"20 -A\"\n"
+    "  --dump LIST      frames saved as BMP pictures, e.g. 0,60,120 (headless: the last frame)\n"
+    "  --dump-dir DIR   folder of the pictures (default frames)\n"
+    "  --frames N       end after N frames (headless default 300)\n"
+    "  --seed N         fix the random seed\n"
+    "  --help           this text\n"
+    "Keys in the window: arrows the joystick, Return Start, Backspace Select, the letters\n"
+    "A, B, X, Y, L and R the buttons of those names, - volume down, = volume up.\n";
+
+bool ReadFile(const char* name, std::string& text) {
+  FILE* in = std::fopen(name, "rb");
+  if (in == nullptr) return false;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    if (text.size() + n > (1u << 24)) {  // a key script is small text
+      std::fclose(in);
+      return false;
+    }
+    text.append(chunk, n);
+  }
+  const bool ok = std::ferror(in) == 0;
+  std::fclose(in);
+  return ok;
+}
+
+bool ParseFrameList(const char* text, std::vector<uint32_t>& frames) {
+  std::string list(text);
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    uint32_t frame;
+    if (!ParseNumber(list.substr(start, comma - start).c_str(), frame)) return false;
+    frames.push_back(frame);
+    start = comma + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ycHostSetWindowFront(const YC_WINDOWFRONT* front) { g_front = front; }
+
+void ycHostRunReset() {
+  Runner& r = TheRunner();
+  r.script.clear();
+  r.dumps.clear();
+  r.dumpFolder = "frames";
+  r.frameLimit = 0;
+  r.seedSet = false;
+  r.fromCommandLine = false;
+  r.failures = 0;
+  r.passes = 0;
+  r.dumpsWritten = 0;
+  ycHostRunMode(YC_HOSTRUN_HEADLESS, 2);
+}
+
+void ycHostRunMode(uint32_t mode, uint32_t scale) {
+  Runner& r = TheRunner();
+  r.mode = mode;
+  r.scale = std::min<uint32_t>(std::max<uint32_t>(scale, 1), 8);
+  const bool headless = mode == YC_HOSTRUN_HEADLESS || (mode == YC_HOSTRUN_AUTO && (g_front == nullptr || !DisplayNamed()));
+  ycHostClockSetVirtual(headless, 0);
+}
+
+bool ycHostRunKeyScript(const char* text, uint32_t* badLine) {
+  std::vector<Step> steps;
+  uint32_t bad = 0;
+  if (text == nullptr || !ParseScript(text, steps, bad)) {
+    if (badLine != nullptr) *badLine = bad;
+    return false;
+  }
+  TheRunner().script = std::move(steps);
+  return true;
+}
+
+void ycHostRunDump(uint32_t frame) {
+  std::vector<uint32_t>& d = TheRunner().dumps;
+  d.insert(std::upper_bound(d.begin(), d.end(), frame), frame);
+}
+
+void ycHostRunDumpFolder(const char* folder) { TheRunner().dumpFolder = folder != nullptr ? folder : "."; }
+void ycHostRunFrameLimit(uint32_t frames) { TheRunner().frameLimit = frames; }
+
+void ycHostRunSeed(uint32_t seed) {
+  TheRunner().seedSet = true;
+  TheRunner().seed = seed;
+}
+
+uint32_t ycHostRunPasses() { return TheRunner().passes; }
+uint32_t ycHostRunDumpsWritten() { return TheRunner().dumpsWritten; }
+bool ycHostRunWindowOpen() { return TheRunner().window; }
+void ycHostWinFail(uint32_t failures) { TheRunner().failures = failures; }
+uint32_t ycHostWinOpenCount() { return TheRunner().openCount; }
+
+int ycWinArguments(int argc, char** argv, int& exitCode) {
+  Runner& r = TheRunner();
+  ycHostRunReset();
+  r.fromCommandLine = true;
+  uint32_t mode = YC_HOSTRUN_AUTO, scale = 2;
+  bool framesGiven = false, dumpsGiven = false;
+  int kept = argc > 0 ? 1 : 0;
+  auto fail = [&](const char* what, const char* value) {
+    std::fprintf(stderr, "%s: %s%s%s (--help lists the options)\n", argc > 0 ? argv[0] : "vostrel", what,
+                 value != nullptr ? " " : "", value != nullptr ? value : "");
+    exitCode = 2;
+    return -1;
+  };
+  for (int i = kept; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    uint32_t number = 0;
+    if (std::strcmp(a, "--help") == 0) {
+      std::printf("Usage: %s [options] [arguments]\n%s", argc > 0 ? argv[0] : "vostrel", kUsage);
+      exitCode = 0;
+      return -1;
+    } else if (std::strcmp(a, "--window") == 0) {
+      mode = YC_HOSTRUN_WINDOW;
+    } else if (std::strcmp(a, "--headless") == 0) {
+      mode = YC_HOSTRUN_HEADLESS;
+    } else if (std::strcmp(a, "--scale") == 0) {
+      if (!ParseNumber(value, scale) || scale < 1 || scale > 8) return fail("--scale wants 1 to 8, not", value);
+      ++i;
+    } else if (std::strcmp(a, "--keys") == 0) {
+      std::string text;
+      uint32_t bad = 0;
+      if (value == nullptr || !ReadFile(value, text)) return fail("cannot read the key script", value);
+      if (!ParseScript(text.c_str(), r.script, bad)) {
+        char where[64];
+        std::snprintf(where, sizeof where, "line %u of", bad);
+        std::fprintf(stderr, "%s: bad key script step at %s %s\n", argc > 0 ? argv[0] : "vostrel", where, value);
+        exitCode = 2;
+        return -1;
+      }
+      ++i;
+    } else if (std::strcmp(a, "--dump") == 0) {
+      std::vector<uint32_t> frames;
+      if (value == nullptr || !ParseFrameList(value, frames)) return fail("--dump wants frame numbers, not", value);
+      for (uint32_t f : frames) ycHostRunDump(f);
+      dumpsGiven = true;
+      ++i;
+    } else if (std::strcmp(a, "--dump-dir") == 0) {
+      if (value == nullptr || *value == 0) return fail("--dump-dir wants a folder", nullptr);
+      r.dumpFolder = value;
+      ++i;
+    } else if (std::strcmp(a, "--frames") == 0) {
+      if (!ParseNumber(value, number)) return fail("--frames wants a number, not", value);
+      r.frameLimit = number;
+      framesGiven = true;
+      ++i;
+    } else if (std::strcmp(a, "--seed") == 0) {
+      if (!ParseNumber(value, number)) return fail("--seed wants a number, not", value);
+      ycHostRunSeed(number);
+      ++i;
+    } else {
+      argv[kept++] = argv[i];
+      continue;
+    }
+  }
+  ycHostRunMode(mode, scale);
+  // A headless run of the program ends by itself and keeps its last frame.
+  if (ycHostClockIsVirtual()) {
+    if (!framesGiven) r.frameLimit = kDefaultHeadlessFrames;
+    if (!dumpsGiven && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
+  }
+  if (kept < argc) argv[kept] = nullptr;
+  return kept;
+}
+
+bool ycWinFixedSeed(uint32_t& seed) {
+  if (!TheRunner().seedSet) return false;
+  seed = TheRunner().seed;
+  return true;
+}
+
+int32_t ycWinOpenMemory() {
+  Runner& r = TheRunner();
+  if (r.failures & YC_HOSTWIN_FAIL_MEMORY) return -1;
+  ++r.openCount;
+  return kMemoryDescriptor;
+}
+
+int32_t ycWinOpenFramebuffer(const char16_t* caption) {
+  Runner& r = TheRunner();
+  if (r.failures & YC_HOSTWIN_FAIL_FRAMEBUFFER) return -1;
+  ++r.openCount;
+  r.passes = 0;
+  r.nextStep = 0;
+  r.scriptKeys = 0;
+  r.dumpsWritten = 0;
+  r.lastDump.clear();
+  r.window = false;
+  if (r.mode != YC_HOSTRUN_HEADLESS && g_front != nullptr && (r.mode == YC_HOSTRUN_WINDOW || DisplayNamed())) {
+    char title[256] = "Vostrel";
+    if (caption != nullptr && caption[0] != 0) ycStrToUtf8(title, caption, sizeof title);
+    r.window = g_front->open(ycHostDspWidth(), ycHostDspHeight(), r.scale, title);
+  }
+  if (!r.window && !ycHostClockIsVirtual()) {
+    // Asked for a window that cannot be had: headless from here on.
+    std::fprintf(stderr, "vostrel: no window can be opened; running headless\n");
+    ycHostClockSetVirtual(true, ycClockMicros());
+    if (r.fromCommandLine && r.frameLimit == 0) r.frameLimit = kDefaultHeadlessFrames;
+    if (r.fromCommandLine && r.dumps.empty() && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
+  }
+  return kFramebufferDescriptor;
+}
+
+void ycWinCloseMemory(int32_t descriptor) {
+  if (descriptor == kMemoryDescriptor) --TheRunner().openCount;
+}
+
+void ycWinCloseFramebuffer(int32_t descriptor) {
+  Runner& r = TheRunner();
+  if (descriptor != kFramebufferDescriptor) return;
+  --r.openCount;
+  if (r.window) g_front->close();
+  if (r.fromCommandLine && !r.window) {
+    std::fprintf(stderr, "vostrel: headless run of %u frames", r.passes);
+    if (r.dumpsWritten != 0)
+      std::fprintf(stderr, "; %u picture%s in %s/, the last %s", r.dumpsWritten, r.dumpsWritten == 1 ? "" : "s",
+                   r.dumpFolder.c_str(), r.lastDump.c_str());
+    std::fprintf(stderr, "\n");
+  }
+  r.window = false;
+}
+
+void* ycWinMapRegisters(int32_t memoryDescriptor) {
+  Runner& r = TheRunner();
+  if (memoryDescriptor != kMemoryDescriptor || (r.failures & YC_HOSTWIN_FAIL_MAP)) return nullptr;
+  ++r.openCount;
+  std::memset(r.registers, 0xFF, sizeof r.registers);  // no key pressed
+  return r.registers;
+}
+
+void ycWinUnmapRegisters(void* block) {
+  if (block == TheRunner().registers) --TheRunner().openCount;
+}
+
+uint32_t ycWinBeginPass(void* registers) {
+  Runner& r = TheRunner();
+  uint32_t flags = 0;
+  r.passStart = ycClockMicros();
+  while (r.nextStep < r.script.size() && r.script[r.nextStep].frame <= r.passes) {
+    const Step& s = r.script[r.nextStep++];
+    r.scriptKeys = (r.scriptKeys | s.down) & ~s.up;
+  }
+  uint32_t keys = r.scriptKeys;
+  if (r.window) {
+    uint32_t typed = 0;
+    flags |= g_front->poll(typed);
+    keys |= typed;
+  }
+  if (registers != nullptr) WriteRegisters(static_cast<unsigned char*>(registers), keys);
+  ++r.passes;
+  if (r.frameLimit != 0 && r.passes >= r.frameLimit) flags |= YC_PASS_LAST;
+  return flags;
+}
+
+void ycWinEndPass() {
+  Runner& r = TheRunner();
+  if (r.window) g_front->present(ycHostDspPixels(), ycHostDspWidth(), ycHostDspHeight(), ycHostDspPitch(),
+                                 ycHostDspBitsPerPixel());
+  if (r.passes != 0) DumpFrame(r, r.passes - 1);
+  if (ycHostClockIsVirtual() && ycClockMicros() == r.passStart) ycHostClockAdvance(kPassMicros);
+}
+
+void ycWinMinimize() {
+  if (TheRunner().window) g_front->minimize();
+}
