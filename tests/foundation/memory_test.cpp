@@ -41,12 +41,12 @@ TEST(Memory, Compare) {
 }
 
 // The pattern fill against a byte-by-byte reference, at every start offset
-// and for lengths around the word size.
+// and for lengths around the word size and the 64-byte passes.
 TEST(Memory, PatternFillMatchesReference) {
   const uint32_t pattern = 0x44332211;
   for (int offset = 0; offset < 8; ++offset) {
-    for (uint32_t n = 0; n < 40; ++n) {
-      std::vector<unsigned char> buf(64, 0xEE), ref(64, 0xEE);
+    for (uint32_t n = 0; n < 200; ++n) {
+      std::vector<unsigned char> buf(216, 0xEE), ref(216, 0xEE);
       YMemory_Set(buf.data() + offset, pattern, n);
       for (uint32_t i = 0; i < n; ++i) ref[offset + i] = static_cast<unsigned char>(pattern >> (8 * (i % 4)));
       ASSERT_EQ(ref, buf) << "offset " << offset << " count " << n;

@@ -466,6 +466,45 @@ TEST(ModuleMixing, DeliberateSampleOffsetPastAShortLoopFoldsIntoTheLoop) {
   }
 }
 
+// Voices are mixed two at a time: the output of a module equals, sample for
+// sample, the sum of the outputs with each voice playing alone, for an odd
+// and an even number of voices, with loops of their own and a voice that
+// falls silent halfway.
+TEST(ModuleMixing, VoicesTogetherSumToEachAlone) {
+  ModSample looped, ramp, shortOne;
+  for (int i = 0; i < 600; ++i) looped.data.push_back(int8_t((i * 13) % 200 - 100));
+  looped.loopStartWords = 50, looped.loopLengthWords = 37;
+  for (int i = 0; i < 900; ++i) ramp.data.push_back(int8_t(i % 256 - 128));
+  ramp.loopStartWords = 1, ramp.loopLengthWords = 300;
+  shortOne = Constant(-77, 300);
+  const int samples[4] = {1, 2, 3, 1}, periods[4] = {428, 254, 339, 190};
+  auto build = [&](int voices, int only) {
+    ModBuilder m(4);
+    m.sample(1, looped).sample(2, ramp).sample(3, shortOne);
+    for (int v = 0; v < voices; ++v)
+      if (only < 0 || only == v) m.cell(0, 0, v, samples[v], periods[v]);
+    return m.build();
+  };
+  for (int voices : {3, 4}) {
+    for (bool stereo : {false, true}) {
+      Loaded all(build(voices, -1));
+      PullSpeaker together(44100, 16, stereo);
+      together->playMusic(&all.music, YSS_FIRST_FREE);
+      const std::vector<int16_t> sum = together.mix16(3000);
+      std::vector<int32_t> expected(sum.size(), 0);
+      for (int v = 0; v < voices; ++v) {
+        Loaded one(build(voices, v));
+        PullSpeaker alone(44100, 16, stereo);
+        alone->playMusic(&one.music, YSS_FIRST_FREE);
+        const std::vector<int16_t> part = alone.mix16(3000);
+        for (size_t i = 0; i < part.size(); ++i) expected[i] += part[i];
+      }
+      for (size_t i = 0; i < sum.size(); ++i)
+        ASSERT_EQ(expected[i], sum[i]) << voices << " voices, stereo " << stereo << ", sample " << i;
+    }
+  }
+}
+
 TEST(ModuleSong, EndsOrWrapsToTheRestartPosition) {
   ModBuilder b(4);
   b.sample(1, Constant(1)).orders({0, 1, 2}).restart(1);
