@@ -117,7 +117,6 @@ class ClassLevel {
   // down by elapsed to 2. The level screen runs it after each slice.
   void CheckInputRates(int32_t* keys, uint32_t elapsed);
   uint16_t FindBouncers() const;  // slots holding a bouncer (types 125-146)
-  uint16_t FindVostrel() const;   // first hero slot or kNoHero
   // The Marathon or Hot-tour stage within its location: instantCounter mod
   // 20 split into locations of 2, 3, 4, 5 and 6 stages.
   uint32_t GetMarathonLvl() const;

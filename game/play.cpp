@@ -74,8 +74,6 @@ uint16_t ClassLevel::FindBouncers() const {
   return n;
 }
 
-uint16_t ClassLevel::FindVostrel() const { return FindHero(); }
-
 uint32_t ClassLevel::GetMarathonLvl() const { return Play_MarathonStage(mainData->player->instantCounter); }
 
 ClassEntity* ClassLevel::Hero() {

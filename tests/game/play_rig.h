@@ -140,7 +140,7 @@ struct PlayRig : EntityRig {
   uint16_t PutHero(int32_t x, int32_t feet, int32_t state = HERO_GROUND) {
     return Make(kHeroType, x, feet - 20, state);
   }
-  ClassEntity& HeroEntity() { return (*this)[level->FindHero()]; }
+  ClassEntity& HeroEntity() { return (*this)[level->FindVostrel()]; }
   int32_t HeroFeet() {
     ClassEntity& h = HeroEntity();
     return (h.y >> 8) + h.height;
