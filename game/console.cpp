@@ -40,7 +40,6 @@ constexpr int32_t kKeysTop = 149;
 constexpr int32_t kTrackLeft = 54, kTrackRight = 265, kTrackTop = 112, kTrackBottom = 127;
 
 // Drawing flags of the surfaces.
-constexpr int32_t kOpacity = 8;
 constexpr uint32_t kPanel = 0x202020;
 constexpr uint32_t kGrey = 0x808080;
 
