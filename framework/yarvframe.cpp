@@ -71,10 +71,7 @@ ClassYarv::~ClassYarv() {
     delete connection;
     connection = nullptr;
   }
-  recordingActive = false;
-  playback = nullptr;
-  ClassYMemory::DeAlloc(recordingBuffer);
-  recordingBuffer = nullptr;
+  FreeRecording();
   if (backlightSustained) ycInstSustainBacklight(instance, false);
   // The modules go in reverse order of construction: console ... display.
   // The display goes last but frees its surfaces through the memory module,

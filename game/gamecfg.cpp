@@ -4,6 +4,7 @@
 
 #include "foundation/ymod_file.h"
 #include "foundation/records/yinputrecords.h"
+#include "framework/ymod_input.h"
 
 const GAMECFG_KEYMAPPING kGameCfgKeyMappingTable[kGameCfgKeyMappings] = {
     {0, CFG_KEY_UP},        {1, CFG_KEY_DOWN},      {2, CFG_KEY_LEFT},     {2, CFG_KEY_JUMPLEFT},
@@ -147,4 +148,10 @@ uint32_t GameCfg_SetKey(uint32_t keys[10], uint8_t action, uint32_t key) {
   }
   keys[action] = key;
   return 1;
+}
+
+void GameCfg_UpdateKeyMappings(const uint8_t* cfg, ClassYInput* input) {
+  if (input == nullptr) return;
+  for (uint8_t action = 0; action < 8; ++action) input->RemoveActionMapping(action);
+  for (const GAMECFG_KEYMAPPING& m : kGameCfgKeyMappingTable) input->AddKeyMapping(m.action, GameCfg_Get32(cfg, m.offset));
 }

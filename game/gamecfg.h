@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct YBUTTONLIST;
+class ClassYInput;
 
 constexpr uint32_t kGameCfgSize = 640;
 constexpr const char* kGameCfgName = "game.cfg";
@@ -104,3 +105,7 @@ struct GAMECFG_KEYMAPPING {
 };
 constexpr uint32_t kGameCfgKeyMappings = 12;
 extern const GAMECFG_KEYMAPPING kGameCfgKeyMappingTable[kGameCfgKeyMappings];
+// The title's ClassTitle::UpdateKeyMappings: every mapping of input actions
+// 0-7 removed, then the table's added, so that the menus (which read input
+// actions) see Jump left as left and jump.
+void GameCfg_UpdateKeyMappings(const uint8_t* cfg, ClassYInput* input);

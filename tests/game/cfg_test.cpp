@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/records/yinputrecords.h"
+#include "framework/ymod_input.h"
 #include "game/gamecfg.h"
 #include "tests/support/temp_dir.h"
 
@@ -158,7 +159,9 @@ TEST(GameCfgFile, DamagedShortOrMissingFilesGiveDefaults) {
   EXPECT_EQ(9, cfg[600]);
 }
 
-TEST(GameCfgFile, ReadOnlyFileLoads) {
+// The file is only ever read when loading: opened for reading and writing,
+// a read-only medium or file would give the defaults.
+TEST(GameCfgFile, DeliberateReadOnlyFileLoads) {
   if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing too";
   TempDir dir;
   const YBUTTONLIST buttons = Buttons();
@@ -172,7 +175,10 @@ TEST(GameCfgFile, ReadOnlyFileLoads) {
   EXPECT_EQ(3, cfg[577]);
 }
 
-TEST(GameCfgFile, InterruptedSaveLeavesTheOldFileWhole) {
+// Saves write a temporary file, close it (durably) and rename it over the
+// old one: rewriting the file in place loses the player's progress when the
+// power goes half-way.
+TEST(GameCfgFile, DeliberateInterruptedSaveLeavesTheOldFileWhole) {
   TempDir dir;
   const YBUTTONLIST buttons = Buttons();
   const std::string path = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
@@ -216,7 +222,9 @@ TEST(GameCfgFile, UnwritablePlaceFailsQuietly) {
   EXPECT_EQ("old", ReadFile(dir.file("game.cfg")));
 }
 
-TEST(GameCfgNames, SixteenCharactersWithoutTerminatorAreCut) {
+// A name of 16 characters has no terminator in its field: reading on would
+// run into the next name (or past the tables).
+TEST(GameCfgNames, DeliberateSixteenCharactersWithoutTerminatorAreCut) {
   Block cfg(640, 0);
   GameCfg_Reset(cfg.data(), nullptr);
   std::memset(cfg.data() + 151 + 16 * 4, 'Z', 16);  // runs into the next table
@@ -251,6 +259,31 @@ TEST(GameCfgKeys, MappingTableGivesJumpLeftAsLeftAndJump) {
   const std::vector<std::pair<int, int>> expected = {{0, 124}, {1, 128}, {2, 132}, {2, 116}, {3, 136}, {3, 120},
                                                      {4, 100}, {5, 104}, {5, 116}, {5, 120}, {6, 112}, {7, 108}};
   EXPECT_EQ(expected, table);
+}
+
+TEST(GameCfgKeys, StoredKeysBecomeTheMenusInputActions) {
+  uint8_t cfg[kGameCfgSize] = {};
+  const YBUTTONLIST buttons = Buttons();
+  GameCfg_Reset(cfg, &buttons);
+  ClassYInput input;
+  input.AddKeyMapping(3, 30);   // an old mapping of action 3: goes
+  input.AddKeyMapping(9, 31);   // another action: stays
+  input.AddKeyMapping(0xA0, 1);
+  GameCfg_UpdateKeyMappings(cfg, &input);
+  EXPECT_FALSE(input.MappedTo(3, 30));
+  EXPECT_TRUE(input.MappedTo(9, 31));
+  EXPECT_TRUE(input.MappedTo(0xA0, 1));
+  const struct {
+    uint8_t action;
+    uint32_t key;
+  } mapped[] = {{0, 1}, {1, 5}, {2, 3}, {2, 11}, {3, 7}, {3, 12}, {4, 16}, {5, 14}, {5, 11}, {5, 12}, {6, 10}, {7, 9}};
+  for (const auto& m : mapped) EXPECT_TRUE(input.MappedTo(m.action, m.key)) << int(m.action) << " " << m.key;
+  EXPECT_FALSE(input.MappedTo(4, 14));
+  // Pressing Jump left holds left and jump.
+  input.OnKeyDown(11);
+  EXPECT_EQ(1u, input.KeyHold(2));
+  EXPECT_EQ(1u, input.KeyHold(5));
+  EXPECT_EQ(0u, input.KeyHold(3));
 }
 
 TEST(GameCfgVolume, StepsOfEightClampedAtTheEnds) {

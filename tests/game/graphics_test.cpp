@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <vector>
 #include <utility>
 
 #include "tests/game/gfx_rig.h"
@@ -23,7 +24,6 @@ TEST(GameGraphicsLoad, StepsFillTheirPicturesInOrder) {
   GfxRig r;
   ClassGraphics& g = r.g;
   EXPECT_EQ(1u, g.ScriptLoad(1));
-  EXPECT_EQ(1u, g.file.openMode);  // read only: a read-only install still starts
   EXPECT_EQ(1u, g.ScriptLoad(2));
   EXPECT_EQ(64u, g.backDrop.GetWidth());
   EXPECT_EQ(gfxpack::Logo(7, 9), g.backDrop.GetPixel(7, 9));
@@ -59,6 +59,14 @@ TEST(GameGraphicsLoad, StepsFillTheirPicturesInOrder) {
   Y2DSurface extra;
   EXPECT_EQ(0u, g.QuickLoadFileSurface("logo.bmp", &extra));  // the pack is closed
   for (uint32_t step : {0u, 13u, 31u, 1000u}) EXPECT_EQ(1u, g.ScriptLoad(step));
+}
+
+// Packs are only read: opened for writing too, a read-only install would
+// fail the first step and never start.
+TEST(GameGraphicsLoad, DeliberateThePackIsOpenedForReading) {
+  GfxRig r;
+  EXPECT_EQ(1u, r.g.ScriptLoad(1));
+  EXPECT_EQ(1u, r.g.file.openMode);
 }
 
 TEST(GameGraphicsLoad, EachMissingOrBrokenEntryFailsItsStep) {
@@ -109,18 +117,9 @@ uint32_t ExpectedPixel(const SpriteCase& c, int32_t px, int32_t py, uint32_t bac
   return background;
 }
 
-TEST(GameGraphicsSprites, CellsByLinearPositionTiledAndClipped) {
-  GfxRig r;
-  ASSERT_EQ(0u, r.LoadUpTo(8));
-  const SpriteCase cases[] = {
-      {10, 20, 0, 0, 8, 8, 1, 1},     {100, 50, 70, 4, 10, 6, 3, 2},  // wraps into the second band
-      {50, 100, -5, 8, 12, 8, 1, 1},  // mirrored past the left edge: cut
-      {-4, -3, 3, 0, 16, 16, 2, 1},   // off the destination's corner
-      {200, 10, 60, 0, 12, 8, 1, 1},  // runs past the sheet's right edge
-      {0, 0, 500, 0, 8, 8, 1, 1},     // below the sheet: nothing
-      {30, 30, 4, 4, 8, 8, 0, 3},     // no columns: nothing
-      {30, 30, -20, 4, 8, 8, 1, 1},   // wholly left of the sheet: nothing
-  };
+// Draws each case on a fresh destination and compares every pixel with the
+// reference.
+void ExpectSprites(GfxRig& r, const std::vector<SpriteCase>& cases) {
   constexpr uint32_t kBack = 0x123456;
   for (const SpriteCase& c : cases) {
     Y2DSurface dest;
@@ -135,7 +134,35 @@ TEST(GameGraphicsSprites, CellsByLinearPositionTiledAndClipped) {
   }
 }
 
-TEST(GameGraphicsSprites, WithoutASheetNothingIsDrawnOrHit) {
+TEST(GameGraphicsSprites, CellsByLinearPositionTiledAndClipped) {
+  GfxRig r;
+  ASSERT_EQ(0u, r.LoadUpTo(8));
+  ExpectSprites(r, {
+                       {10, 20, 0, 0, 8, 8, 1, 1},
+                       {100, 50, 70, 4, 10, 6, 3, 2},  // wraps into the second band
+                       {-4, -3, 3, 0, 16, 16, 2, 1},   // off the destination's corner
+                       {200, 10, 60, 0, 12, 8, 1, 1},  // runs past the sheet's right edge
+                       {0, 0, 500, 0, 8, 8, 1, 1},     // below the sheet: nothing
+                       {30, 30, 4, 4, 8, 8, 0, 3},     // no columns: nothing
+                   });
+}
+
+// A mirrored animation steps left from its first frame and can name a cell
+// left of the sheet; the part on the sheet is drawn where it belongs, the
+// rest is cut (the content linter keeps animations inside the sheet).
+TEST(GameGraphicsSprites, DeliberateCellsLeftOfTheSheetAreCut) {
+  GfxRig r;
+  ASSERT_EQ(0u, r.LoadUpTo(8));
+  ExpectSprites(r, {
+                       {50, 100, -5, 8, 12, 8, 1, 1},  // 7 columns left
+                       {30, 30, -20, 4, 8, 8, 1, 1},   // nothing left
+                       {60, 20, -3, 0, 8, 8, 2, 2},    // every tile cut the same way
+                   });
+}
+
+// Cells are found by dividing by the sheet's width: without a sheet (width
+// 0) nothing is drawn or hit instead of a division by zero.
+TEST(GameGraphicsSprites, DeliberateWithoutASheetNothingIsDrawnOrHit) {
   GfxRig r;
   Y2DSurface dest;
   r.Make(dest, 32, 32, 0x000001);

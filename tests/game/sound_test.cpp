@@ -88,7 +88,6 @@ TEST(GameSound, CrossFadeLevelsOverTime) {
   ASSERT_TRUE(rig.Start());
   rig.sound.PlayBgm(1);
   EXPECT_EQ(1u, rig.sound.MusicPlaying());
-  EXPECT_EQ(0u, rig.Volume(true));  // starts silent
   rig.Frame(500);
   EXPECT_EQ(500u, rig.sound.fadeIn);
   EXPECT_EQ(32u, rig.Volume(true));
@@ -153,7 +152,10 @@ TEST(GameSound, AWishWhileSoundIsOffStartsFromSilenceWhenTurnedOn) {
   EXPECT_EQ(1u, rig.Volume(true));
 }
 
-TEST(GameSound, SoundOffAtStartOpensNothingUntilTurnedOn) {
+// Opening late starts the wanted tune itself, once: restarting it through
+// the switch would also leave a silent copy of it fading, which a quick off
+// and on would start as a second copy.
+TEST(GameSound, DeliberateSoundOffAtStartOpensNothingUntilTurnedOn) {
   SoundRig rig;
   EXPECT_TRUE(rig.Start(1));
   EXPECT_EQ(0, rig.driversMade);
@@ -172,7 +174,9 @@ TEST(GameSound, SoundOffAtStartOpensNothingUntilTurnedOn) {
   EXPECT_EQ(116u * 64 / 1000, rig.Volume(true));
 }
 
-TEST(GameSound, AnOutputThatDoesNotOpenIsRetriedOncePerSecondWithoutLeaking) {
+// Trying every frame would spend each frame on a device that is not there;
+// a failed open keeps no driver.
+TEST(GameSound, DeliberateAnOutputThatDoesNotOpenIsRetriedOncePerSecondWithoutLeaking) {
   SoundRig rig;
   rig.UseDriver([] { return new CountedFailDriver(); });
   EXPECT_TRUE(rig.Start(1));
@@ -225,7 +229,9 @@ TEST(GameSound, VolumeZeroThenEightRestartsTheTuneFromItsBeginning) {
   EXPECT_EQ(8u, rig.sound.speaker.volumeMusics());
 }
 
-TEST(GameSound, StoppingAtVolumeZeroWithdrawsTheWish) {
+// Stopping the music must hold while nothing sounds too: otherwise the tune
+// the game stopped would start when the volume comes back.
+TEST(GameSound, DeliberateStoppingAtVolumeZeroWithdrawsTheWish) {
   SoundRig rig;
   ASSERT_TRUE(rig.Start(0, 64, 0));
   rig.sound.PlayBgm(1);
@@ -237,7 +243,9 @@ TEST(GameSound, StoppingAtVolumeZeroWithdrawsTheWish) {
   EXPECT_EQ(0u, rig.sound.speaker.playingChannelMusics());
 }
 
-TEST(GameSound, ARefusedTuneKeepsNoChannel) {
+// The mixer's refusal (-1000) is no channel: kept as one, every fade step
+// would address a channel that does not exist.
+TEST(GameSound, DeliberateARefusedTuneKeepsNoChannel) {
   SoundRig rig;
   ASSERT_TRUE(rig.Start());
   rig.sound.PlayBgm(3);  // the entry that did not load
@@ -269,12 +277,8 @@ TEST(GameSound, SuspendAndResumeOnlyWhenOpenAndOn) {
   EXPECT_EQ(1u, rig.sound.suspended);
   ASSERT_NE(nullptr, rig.driver);
   EXPECT_EQ(nullptr, rig.driver->pull());  // nothing is written while suspended
-  // A tune asked for while suspended starts on resume.
-  rig.sound.PlayBgm(2);
-  EXPECT_EQ(0u, rig.sound.playingCurrent);
   rig.sound.Resume();
   EXPECT_EQ(0u, rig.sound.suspended);
-  EXPECT_EQ(2u, rig.sound.playingCurrent);
   EXPECT_NE(nullptr, rig.driver->pull());
 
   rig.Frame(16, 1);
@@ -288,7 +292,9 @@ TEST(GameSound, SuspendAndResumeOnlyWhenOpenAndOn) {
   EXPECT_EQ(0u, closed.sound.suspended);
 }
 
-TEST(GameSound, CleanupClosesAndReleasesEverything) {
+// The sounds forget their pack buffers before the buffers go, and a second
+// load releases the first.
+TEST(GameSound, DeliberateCleanupClosesAndReleasesEverything) {
   SoundRig rig;
   ASSERT_TRUE(rig.Start());
   rig.sound.PlayBgm(1);
@@ -309,6 +315,26 @@ TEST(GameSound, CleanupClosesAndReleasesEverything) {
   rig.sound.PlayBgm(1);
   rig.sound.PlaySfx(1);
   rig.sound.Cleanup();
+}
+
+// A tune asked for while suspended waits "until it can": resuming is when.
+TEST(GameSound, DeliberateATuneAskedForWhileSuspendedStartsOnResume) {
+  SoundRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.sound.Suspend();
+  rig.sound.PlayBgm(2);
+  EXPECT_EQ(0u, rig.sound.playingCurrent);
+  rig.sound.Resume();
+  EXPECT_EQ(2u, rig.sound.playingCurrent);
+}
+
+// A channel starts at the tune's own volume; set to its fade level at once,
+// no fragment is mixed at full volume before the first fade step.
+TEST(GameSound, DeliberateANewTuneStartsAtItsFadeLevel) {
+  SoundRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.sound.PlayBgm(1);
+  EXPECT_EQ(0u, rig.Volume(true));
 }
 
 TEST(GameSound, DeltaTimeWrapsAround) {
