@@ -191,7 +191,7 @@ struct Hero {
   void Firing(uint32_t e);
   void Falling(uint32_t e);
   void Cheer(uint32_t e);
-  void TakeLadder();
+  void TakeLadder(int32_t began);
   void Jump();
   void Fire();
   void KeepInLevel();
@@ -431,14 +431,21 @@ void Hero::Cheer(uint32_t ms) {
   Frame(clock < 128 ? facing * 2 + 40 : 41);
 }
 
-void Hero::TakeLadder() {
-  if ((state != HERO_GROUND && state != HERO_AIR) || Held(GK_C_LEFT) || Held(GK_C_RIGHT)) return;
+// On the ground or in the air since the frame began: a hero that has just
+// stepped off or let go of a ladder does not take it again in that frame.
+void Hero::TakeLadder(int32_t began) {
+  const bool free = (began == HERO_GROUND || began == HERO_AIR) && (state == HERO_GROUND || state == HERO_AIR);
+  if (!free || Held(GK_C_LEFT) || Held(GK_C_RIGHT)) return;
   const bool up = Held(GK_C_UP);
   const bool down = !up && Held(GK_C_DOWN) && state == HERO_GROUND;
   if (!up && !down) return;
-  // The hero's box where this frame moved it (on the ground, 4 pixels into
-  // the floor: the probe).
-  const int32_t top = BoxTop(e), feet = BoxBottom(e), centre = BoxCentreX(e);
+  // The hero's box where it stood when the frame began (not 4 pixels into
+  // the floor, where the ground probe put it).
+  const int32_t left = (e.x >> 8) + e.Info().insetLeft;
+  const int32_t right = (e.x >> 8) + static_cast<int32_t>(e.width) * e.tilesX - e.Info().insetRight;
+  const int32_t top = (e.y >> 8) + e.Info().insetTop;
+  const int32_t feet = (e.y >> 8) + static_cast<int32_t>(e.height) * e.tilesY - e.Info().insetBottom;
+  const int32_t centre = (left + right) / 2;
   for (uint32_t i = 0; i < kEntitySlots; ++i) {
     ClassEntity& o = e.slots[i];
     if (&o == &e || o.type == 0 || (o.flags & ENTITY_CLIMBABLE) == 0) continue;
@@ -451,11 +458,11 @@ void Hero::TakeLadder() {
     else
       takes = (o.newY >> 8) + 4 >= top && otherTop < feet + 12;
     if (!takes) continue;
-    e.newX = Wrap((static_cast<int64_t>(BoxCentreX(o)) - (centre - (e.newX >> 8))) * 256);
+    e.newX = Wrap((static_cast<int64_t>(BoxCentreX(o)) - (centre - (e.x >> 8))) * 256);
     if (down)
       behave::PutBottom(e, otherTop + 4);
     else
-      e.newY = e.y;  // no floor probe on a ladder
+      e.newY = e.y;  // where it stood: no floor probe, no fall on a ladder
     Frame(16);
     aux = o.slot;
     h = 0;
@@ -606,7 +613,8 @@ void Hero::Contact(uint8_t message, uint32_t slot) {
 uint32_t ClassEntity::PMoveVostrel(int32_t* keys, uint32_t elapsed, uint8_t message, uint32_t other) {
   Hero hero(*this, keys);
   switch (message) {
-    case EMSG_FRAME:
+    case EMSG_FRAME: {
+      const int32_t began = param;
       hero.Blink();
       if (param < HERO_GROUND) {
         hero.MapWalk(elapsed);
@@ -635,12 +643,13 @@ uint32_t ClassEntity::PMoveVostrel(int32_t* keys, uint32_t elapsed, uint8_t mess
           break;
       }
       if (type != kHeroType) break;  // fell off and became its transform type
-      hero.TakeLadder();
+      hero.TakeLadder(began);
       hero.Jump();
       hero.Fire();
       hero.KeepInLevel();
       hero.WeaponKeys();
       break;
+    }
     case EMSG_TOUCH:
       hero.Touched(other);
       break;

@@ -37,7 +37,7 @@ struct SolidSheet {
   explicit SolidSheet(MAINDATA* data) {
     host.Open();
     g.Init(&host.display, data);
-    host.display.CreateSurface(&g.sheet, 1024, 512, 0);
+    host.display.CreateSurface(&g.sheet, 512, 256, 0);
     g.sheet.FillRect(nullptr, 0x00FF00, 0, 0);
     g.sheet.SetColorKey(ClassGraphics::kColorKey);
     g.sheet.BuildTableMask(0);
@@ -73,7 +73,7 @@ struct PlayRig : EntityRig {
       r.script = script;
       r.flags = flags;
       r.collision = collision;
-      r.sheetX = static_cast<uint16_t>(4 * t);  // somewhere on the sheet, never (0, 0)
+      r.sheetX = static_cast<uint16_t>(4 + 4 * (t % 64));  // somewhere on the sheet, never (0, 0)
       return &r;
     };
     ENTITYINFO* hero = type(kHeroType, 32, 40, 30, ENTITY_HERO | 0x40, 31);

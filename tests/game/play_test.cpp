@@ -579,8 +579,8 @@ TEST(PlayMarathon, StageWithinItsLocation) {
   struct Case {
     uint32_t counter, stage;
   } cases[] = {{0, 0}, {1, 1}, {2, 0}, {4, 2}, {5, 0}, {8, 3}, {9, 0}, {13, 4}, {14, 0}, {19, 5}, {20, 0}, {42, 0}};
+  Play p;
   for (const Case& c : cases) {
-    Play p;
     p.player.instantCounter = c.counter;
     EXPECT_EQ(c.stage, p.level->GetMarathonLvl()) << c.counter;
   }

@@ -23,6 +23,8 @@ lines:
     hero on 2,10              TYPE at X,Y (centre in pixels) | cell C,R (top
     bouncer_a_big at 160,40   left at the cell) | on C,R (standing on row R)
       param 1 param2 0 becomes TYPE tiles WxH
+                              (param defaults to 0; the hero's to 32, the
+                              state it starts a level in: on the ground)
 
 The record is the 36-byte header, 40 bytes holding the level's name, 240
 zero bytes, then 24 bytes for every entity.
@@ -35,6 +37,7 @@ from sprites import SourceError, read_lines
 JOINS = ("across", "down", "single")
 GOALS = {"none": 0, "clear": 1, "clearcollect": 2, "collect": 3, "head": 4, "waves": 5}
 LEVEL_FLAGS = {"rain": 1, "exit": 2, "switches": 4}
+HERO, HERO_START = 100, 32
 HEADER = 36
 ENTITY = 24
 ENTITIES_AT = 316
@@ -123,7 +126,9 @@ def parse(path, types, names, base_legend=None):
 
 
 def entity_line(t, args, names, where):
-    e = {"type": t.number, "param": 0, "param2": 0, "transform": 0, "tx": 1, "ty": 1, "where": where}
+    # The hero's param is its state: 32, on the ground, unless a line says.
+    e = {"type": t.number, "param": HERO_START if t.number == HERO else 0, "param2": 0, "transform": 0, "tx": 1,
+         "ty": 1, "where": where}
     i = 0
     while i < len(args):
         k, v = args[i], args[i + 1]

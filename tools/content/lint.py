@@ -67,7 +67,11 @@ CODE_TYPES = ([1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 51, 52, 54, 55
               + [245, 247, 248, 249, 251, 252, 255, 256, 257, 258, 259, 260, 261, 262])
 REMOVED_AT_CREATION = {3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17}
 CREATION_TRANSFORMS = {3, 5, 6, 15, 16}
-NEVER_ENDING_SCRIPTS = {3, 21, 44, 47}
+# (The harpoon and its rope end by themselves: at a ceiling by the rope's
+# stay, above the level's top, or falling once let go, when they take the
+# off-view flag; with it from the start a harpoon would be freed on its way up
+# to a ceiling above the view.)
+NEVER_ENDING_SCRIPTS = {3, 21}
 # Frames a type shows beyond its animation: the hero's 48 by number, the
 # weapon icons, the dragon's poses, frames chosen by creation rules.
 EXTENT = {100: 48, 239: 3, 122: 4, 228: 2, 184: 2, 185: 2, 76: 2, 80: 8, 78: 21, 259: 8}
