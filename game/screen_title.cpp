@@ -577,66 +577,39 @@ uint32_t ClassTitle::HandleInput(int32_t* keys) {
 }
 
 uint32_t ClassTitle::TextPanelInput(int32_t* keys) {
-  ClassYInput* input = Input();
-  const uint8_t* commands = rowCommand[textMenu];
-  const int32_t rows = rowCount[textMenu];
-  if (rows == 0) return kNoCommand;
-  const int32_t d = Steps(ACT_UP, ACT_DOWN, keys);
-  if (d != 0) {
-    Sound()->PlaySfx(SFX_MOVE);
-    textRow = static_cast<uint8_t>(Modulo(textRow + d, rows));
-    if (commands[textRow] == CMD_EMPTY) textRow = static_cast<uint8_t>(Modulo(textRow + (d > 0 ? 1 : -1), rows));
-  }
-  const int32_t h = FontHeight();
-  const int32_t top = 120 - (h * rows) / 2;
-  // The row under a touch, or -1.
-  auto rowAt = [&](int32_t x, int32_t y) {
-    if (h <= 0 || x < kRowsLeft || x > kRowsRight || y < top || y >= top + rows * h) return -1;
-    const int32_t r = (y - top) / h;
-    return commands[r] == CMD_EMPTY ? -1 : r;
-  };
-  auto select = [&](int32_t r) {
-    if (r == textRow) return;
-    Sound()->PlaySfx(SFX_MOVE);
-    textRow = static_cast<uint8_t>(r);
-  };
-  Y_INPUTEVENT event;
-  while (input->GetClickEvent(&event)) {
-    if (event.code != 0 || event.type != YINPUT_DOWN) continue;
-    const int32_t r = rowAt(event.x, event.y);
-    if (r < 0) continue;
-    select(r);
-    return commands[r];
-  }
-  if (input->ClickHold(0)) {
-    int32_t x, y;
-    input->GetClickPosition(x, y);
-    const int32_t r = rowAt(x, y);
-    if (r >= 0) select(r);
-  }
-  return Confirmed() ? commands[textRow] : kNoCommand;
+  const int32_t rows = rowCount[textMenu], h = FontHeight();
+  return RowsInput(keys, rowCommand[textMenu], rows, textRow, 120 - (h * rows) / 2, h);
 }
 
 uint32_t ClassTitle::PictureMenuInput(int32_t* keys) {
-  ClassYInput* input = Input();
-  const uint8_t* commands = rowCommand[menu];
   const int32_t rows = rowCount[menu];
+  return RowsInput(keys, rowCommand[menu], rows, row, 150 - 12 * rows,
+                   static_cast<int32_t>(ClassGraphics::kOptionRowHeight));
+}
+
+uint32_t ClassTitle::RowsInput(int32_t* keys, const uint8_t* commands, int32_t rows, uint8_t& selected, int32_t top,
+                               int32_t step) {
+  ClassYInput* input = Input();
+  if (rows <= 0) return kNoCommand;
   const int32_t d = Steps(ACT_UP, ACT_DOWN, keys);
   if (d != 0) {
     Sound()->PlaySfx(SFX_MOVE);
-    row = static_cast<uint8_t>(Modulo(row + d, rows));
+    selected = static_cast<uint8_t>(Modulo(selected + d, rows));
+    // The keys menu's empty row is passed over in the direction of travel.
+    if (commands[selected] == CMD_EMPTY) selected = static_cast<uint8_t>(Modulo(selected + (d > 0 ? 1 : -1), rows));
   }
-  const int32_t top = 150 - 12 * rows;
+  // The row under a touch, or -1.
   auto rowAt = [&](int32_t x, int32_t y) {
-    const int32_t step = static_cast<int32_t>(ClassGraphics::kOptionRowHeight);
-    if (x < kRowsLeft || x > kRowsRight || y < top || y >= top + rows * step) return -1;
-    return (y - top) / step;
+    if (step <= 0 || x < kRowsLeft || x > kRowsRight || y < top || y >= top + rows * step) return -1;
+    const int32_t r = (y - top) / step;
+    return commands[r] == CMD_EMPTY ? -1 : r;
   };
   auto select = [&](int32_t r) {
-    if (r == row) return;
+    if (r == selected) return;
     Sound()->PlaySfx(SFX_MOVE);
-    row = static_cast<uint8_t>(r);
+    selected = static_cast<uint8_t>(r);
   };
+  // A tap chooses its row; a held stylus only selects.
   Y_INPUTEVENT event;
   while (input->GetClickEvent(&event)) {
     if (event.code != 0 || event.type != YINPUT_DOWN) continue;
@@ -651,7 +624,7 @@ uint32_t ClassTitle::PictureMenuInput(int32_t* keys) {
     const int32_t r = rowAt(x, y);
     if (r >= 0) select(r);
   }
-  return Confirmed() ? commands[row] : kNoCommand;
+  return Confirmed() ? commands[selected] : kNoCommand;
 }
 
 // --- Drawing ------------------------------------------------------------------------

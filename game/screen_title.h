@@ -139,6 +139,10 @@ class ClassTitle {
   bool Confirmed();
   uint32_t TextPanelInput(int32_t* keys);
   uint32_t PictureMenuInput(int32_t* keys);
+  // Moves `selected` over rows of height step from top (keys, wheel, taps,
+  // a held stylus); the command chosen, or kNoCommand.
+  uint32_t RowsInput(int32_t* keys, const uint8_t* commands, int32_t rows, uint8_t& selected, int32_t top,
+                     int32_t step);
   // Drawing.
   int32_t FontHeight() const;
   void RenderPictureRows(Y2DSurface* screen, bool sliding);

@@ -39,6 +39,14 @@ struct ConsoleRig : TitleRig {
     console.OpenSoundChange(target);
     Frames(13);  // grown; the last of these frames already reads input
   }
+  // A closing window (its value just set to 0) is gone after 250 ms.
+  void ExpectClosed(uint8_t closing) {
+    EXPECT_EQ(closing, console.Busy());
+    Frames(12);
+    EXPECT_EQ(closing, console.Busy());
+    Frame();
+    EXPECT_EQ(ClassConsole::MODE_IDLE, console.Busy());
+  }
 };
 
 TEST(Console, TheQueueKeepsSixtyFourAndDropsTheOldest) {
@@ -183,11 +191,7 @@ TEST(Console, TypedCharactersAreQueuedButNotTheTypeKeysOwn) {
   EXPECT_EQ("xy", rig.Queue());
   EXPECT_EQ(ClassConsole::MODE_INPUT, rig.console.Busy());
   rig.console.HideInput();
-  EXPECT_EQ(ClassConsole::MODE_KEYBOARD_CLOSING, rig.console.Busy());
-  rig.Frames(12);
-  EXPECT_EQ(ClassConsole::MODE_KEYBOARD_CLOSING, rig.console.Busy());
-  rig.Frame();
-  EXPECT_EQ(ClassConsole::MODE_IDLE, rig.console.Busy());
+  rig.ExpectClosed(ClassConsole::MODE_KEYBOARD_CLOSING);
 }
 
 TEST(Console, AMessageStaysTwoSecondsAndIsCutTo63) {
@@ -235,12 +239,8 @@ TEST(Console, SliderClicksSetTheVolumeAlongTheTrack) {
   rig.OpenSlider(1);
   rig.Tap(160, 140);  // off the track: closes
   rig.Frame();
-  EXPECT_EQ(ClassConsole::MODE_VOLUME_CLOSING, rig.console.Busy());
   EXPECT_EQ(24, rig.Volume());
-  rig.Frames(12);
-  EXPECT_EQ(ClassConsole::MODE_VOLUME_CLOSING, rig.console.Busy());
-  rig.Frame();
-  EXPECT_EQ(ClassConsole::MODE_IDLE, rig.console.Busy());
+  rig.ExpectClosed(ClassConsole::MODE_VOLUME_CLOSING);
 }
 
 TEST(Console, SliderKeysStepOnceEvery16MsAndTheWheelThree) {
