@@ -190,11 +190,12 @@ struct TitleRig {
     return false;
   }
 
-  // Frames until the title rests (no transition, slide or panel motion) and
-  // the console is idle or waiting for the player; false after 400 frames.
+  // Frames of 40 ms until the title rests (no transition, slide or panel
+  // motion) and the console is idle or waiting for the player; false after
+  // 400 frames.
   bool Settle() {
     for (int i = 0; i < 400; ++i) {
-      Frame();
+      Frame(40);
       if (screen != SCREEN_TITLE) return true;
       const uint8_t c = console.Busy();
       const bool slid = console.value >= ClassConsole::kSlideMs;  // the keyboard and slider take input
