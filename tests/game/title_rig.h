@@ -111,7 +111,9 @@ struct TitleRig {
   bool quit = false;
   std::string cfgPath, cfgTemp;
 
-  explicit TitleRig(uint32_t seed = 777) {
+  // pack: the bytes of a graphics pack to use instead of the generated one.
+  explicit TitleRig(uint32_t seed = 777, const std::string& pack = std::string()) {
+    if (!pack.empty()) WriteFile(gfx.dir.file("res/gfx.ypk"), pack);
     EXPECT_EQ(0u, gfx.LoadUpTo(12));
     EXPECT_TRUE(audio.Start(0, 24, 24));
     input.SetDefaultMappings();
