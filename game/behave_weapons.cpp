@@ -153,8 +153,12 @@ uint32_t ClassEntity::WMoveRope(int32_t*, uint32_t elapsed, uint8_t message, uin
         param = ROPE_DETACHED;
         break;
       }
+      // Its top at the harpoon's bottom, to the 1/256 pixel: the rise speed
+      // is the harpoon's own. No time (a time stop) gives no speed.
       const int32_t before = newY;
-      behave::PutTop(*this, BoxBottom(*harpoon));
+      const int64_t bottom = harpoon->newY + (static_cast<int64_t>(harpoon->height) * harpoon->tilesY -
+                                              harpoon->Info().insetBottom) * 256;
+      newY = Wrap(bottom - static_cast<int64_t>(Info().insetTop) * 256);
       if (elapsed != 0) work2 = Wrap((static_cast<int64_t>(before) - newY) / elapsed);
       // Segments hanging down to the base, as many as fit, at most the
       // maximum and never more than the 8-bit count holds.
@@ -166,8 +170,14 @@ uint32_t ClassEntity::WMoveRope(int32_t*, uint32_t elapsed, uint8_t message, uin
       break;
     }
     case ROPE_DETACHED:
+      // Rising for ever above the level, or standing where it was left
+      // without rising, it would hold its slot for good: it ends above the
+      // level's top, and one that does not rise falls away.
+      if (work2 <= 0) {
+        param = ROPE_RELEASE;
+        break;
+      }
       newY = Wrap(static_cast<int64_t>(y) - static_cast<int64_t>(work2) * elapsed);
-      // Rising for ever above the level would hold its slot for good.
       if (BoxBottom(*this) < 0) Destroy();
       break;
     case ROPE_STAYING:

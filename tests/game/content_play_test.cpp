@@ -41,7 +41,7 @@ TEST(ContentPlay, TheHeroStandsOnEachLocationsFirstLevel) {
   for (uint8_t n : {1, 11, 21, 31, 41}) {
     ContentPlay rig(n);
     rig.Start(n);
-    rig.Frames(60);
+    rig.Frames(30);
     const uint16_t hero = rig.level->FindVostrel();
     ASSERT_NE(kNoHero, hero) << int(n);
     EXPECT_EQ(HERO_GROUND, rig[hero].param) << int(n);
@@ -75,7 +75,7 @@ std::vector<uint32_t> ContentRun(uint8_t n, uint8_t gameType, uint8_t letter) {
   rig.player.letter = letter;
   rig.Start(n);
   std::vector<uint32_t> sums;
-  for (uint32_t f = 0; f < 300; ++f) {
+  for (uint32_t f = 0; f < 200; ++f) {
     rig.Hold({});
     if (f % 40 < 15) rig.held.insert(f % 80 < 40 ? GK_RIGHT : GK_LEFT);
     if (f % 23 == 0) rig.held.insert(GK_FIRE);

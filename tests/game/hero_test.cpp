@@ -230,8 +230,9 @@ TEST(Hero, TimeStopPickUps) {
                {7300, 7300}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.after, Hero_TimeStopAfterPickup(c.running)) << c.running;
-    if (c.running > 0 && c.running < 2000)  // the speed-up goes on at the same rate (to the rounding)
+    if (c.running > 0 && c.running < 2000) {  // the speed-up goes on at the same rate (to the rounding)
       EXPECT_NEAR(Play_TimeRate(c.running), Play_TimeRate(c.after), 1) << c.running;
+    }
   }
   Ground g;
   g.Make(PICKUP_TIMESTOP, 100, 180, 100);
@@ -460,6 +461,18 @@ TEST(Hero, WalksOnTheMap) {
   EXPECT_EQ(HERO_STAND, h.param);
   EXPECT_EQ(x0 - 64 * 256, h.x);
   EXPECT_EQ(30u, h.frameBase);
+}
+
+TEST(Hero, AWalkOfNoLengthArrivesAtOnce) {
+  PlayRig rig;
+  const uint16_t hero = rig.Make(kHeroType, 50, 50, 0);
+  ClassEntity& h = rig[hero];
+  h.targetX = h.x;
+  h.targetY = h.y;
+  h.param = HERO_WALK;
+  h.value3 = 1;
+  rig.Step(0);  // no time at all: no division by the walk's length
+  EXPECT_EQ(HERO_STAND, h.param);
 }
 
 TEST(Hero, CelebratesACompletedLevel) {

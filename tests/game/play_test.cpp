@@ -22,11 +22,11 @@ uint32_t Note(void*, int32_t*, uint32_t elapsed, uint8_t message, uint32_t param
 }
 uint32_t AskAgain(void* e, int32_t* k, uint32_t elapsed, uint8_t message, uint32_t param) {
   Note(e, k, elapsed, message, param);
-  return message == EMSG_FRAME ? EMSG_RESULT_AGAIN : 0;
+  return message == EMSG_FRAME ? uint32_t{EMSG_RESULT_AGAIN} : 0u;
 }
 uint32_t AskAll(void* e, int32_t* k, uint32_t elapsed, uint8_t message, uint32_t param) {
   Note(e, k, elapsed, message, param);
-  return message == EMSG_FRAME ? EMSG_RESULT_ALL : 0;
+  return message == EMSG_FRAME ? uint32_t{EMSG_RESULT_ALL} : 0u;
 }
 
 struct Play : PlayRig {
@@ -206,10 +206,11 @@ TEST(PlayBanner, TimeUpBouncesAndSettlesOrGivesWayToGameOver) {
     EXPECT_EQ(kBannerRestY, p.level->bannerY);
     // Once its speed dies away at rest every ms counts as one more bounce,
     // so the count past the last visible one runs up to the limit at once.
-    if (c.lives == 0)
+    if (c.lives == 0) {
       EXPECT_EQ(c.bounces, bounces);
-    else
+    } else {
       EXPECT_GE(bounces, c.bounces);
+    }
     EXPECT_LT(lowest, kBannerRestY + 8 * 256) << "bounces where it rests";
     EXPECT_EQ(16u, p.level->bannerPhase) << "ms since it settled";
     p.Step(10);

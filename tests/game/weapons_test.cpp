@@ -141,6 +141,48 @@ TEST(Harpoon, MadeWithoutARopeSlot) {
   r.Step(16);
 }
 
+TEST(Rope, ADetachedRopeEndsAboveTheLevel) {
+  Range r(false);
+  r.Type(WEAPON_HARPOON).flags = ENTITY_WEAPON;
+  r.Type(WEAPON_ROPE).flags = ENTITY_WEAPON;
+  r.Fire();
+  ClassEntity* rope = r.One(WEAPON_ROPE);
+  ASSERT_NE(nullptr, rope);
+  for (int i = 0; i < 10; ++i) r.Step(16);
+  r.One(WEAPON_HARPOON)->Destroy();  // taken away while it rises
+  ASSERT_GE(r.Until([&] { return rope->param == ROPE_DETACHED; }, 16, 5), 0);
+  EXPECT_GT(rope->work2, 0) << "rising at the harpoon's speed";
+  const int32_t ms = r.Until([&] { return rope->type != WEAPON_ROPE; }, 16, 500);
+  EXPECT_GE(ms, 0) << "freed, not rising for ever";
+  EXPECT_LT(rope->y, 0);
+}
+
+TEST(Rope, RisesThroughATimeStop) {
+  Range r;
+  r.Fire();
+  ClassEntity* rope = r.One(WEAPON_ROPE);
+  ASSERT_NE(nullptr, rope);
+  r.Step(16);
+  const int32_t speed = rope->work2, y = rope->y;
+  r.player.timeStop = 4000;  // standing still: the rope gets 0 ms, and no speed from them
+  r.Step(16);
+  r.Step(16);
+  EXPECT_EQ(ROPE_RISING, rope->param);
+  EXPECT_EQ(speed, rope->work2);
+  EXPECT_EQ(y, rope->y);
+}
+
+TEST(Rope, ADetachedRopeThatDoesNotRiseFallsAway) {
+  Range r;
+  r.Fire();
+  ClassEntity* rope = r.One(WEAPON_ROPE);
+  ASSERT_NE(nullptr, rope);
+  r.One(WEAPON_HARPOON)->Destroy();
+  rope->work2 = 0;
+  for (int i = 0; i < 3; ++i) r.Step(16);  // detached, let go, falling
+  EXPECT_EQ(ROPE_FALLING, rope->param) << "not standing in its slot for ever";
+}
+
 TEST(Rope, SegmentCountSaturates) {
   Range r(false, 60);  // 960 pixels high
   r.Type(WEAPON_HARPOON).flags = ENTITY_WEAPON;
