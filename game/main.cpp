@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "foundation/ymod_std.h"
+#include "game/entinfo.h"
+#include "game/entity_scripts.h"
 #include "game/keystate.h"
 
 namespace {
@@ -82,9 +84,11 @@ void ClassMain::AttachModules() {
     if (kGameScreenModules[i] != nullptr) modules[i] = kGameScreenModules[i];
 }
 
-void ClassMain::AttachEntityScripts() {
-  for (uint32_t i = 0; i < kEntityScriptCount; ++i) mainData.entityScripts[i] = kGameEntityScripts[i];
-}
+void ClassMain::AttachEntityScripts() { EntityScripts_Attach(mainData.entityScripts); }
+
+// A missing or damaged table leaves the records empty: the game runs without
+// behaviours rather than not at all.
+void ClassMain::LoadEntityInfo() { EntityInfo_Load(mainData.entityInfo); }
 
 int ClassMain::OnInit(int) {
   LinkData();
@@ -96,6 +100,7 @@ int ClassMain::OnInit(int) {
     modules[i](this, nullptr, nullptr, &word, AttachArgument(&mainData), 0);
   }
   AttachEntityScripts();
+  LoadEntityInfo();
   return 0;
 }
 

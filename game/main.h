@@ -9,9 +9,9 @@
 // frame.
 //
 // Screen modules plug in through kGameScreenModules (slots 1 intro, 2 title,
-// 3 island map, 4 level); behaviours through kGameEntityScripts. A slot a
-// table leaves empty keeps what was put into `modules` before OnInit, which
-// is how tests run the shell with modules of their own.
+// 3 island map, 4 level); behaviours through game/entity_scripts.def. A slot
+// the table leaves empty keeps what was put into `modules` before OnInit,
+// which is how tests run the shell with modules of their own.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +23,6 @@
 #include "game/sound.h"
 
 extern const ScreenModule kGameScreenModules[SCREEN_SLOTS];
-extern const EntityScript kGameEntityScripts[kEntityScriptCount];
 
 class ClassMain : public ClassYarv {
  public:
@@ -61,6 +60,7 @@ class ClassMain : public ClassYarv {
   void LinkData();
   void AttachModules();
   void AttachEntityScripts();
+  void LoadEntityInfo();
 
   // Fields, in order after the framework's.
   ClassGraphics graphics;
