@@ -24,8 +24,7 @@ void GameCfg_Set32(uint8_t* cfg, uint32_t offset, uint32_t value) {
   cfg[offset + 3] = static_cast<uint8_t>(value >> 24);
 }
 
-void GameCfg_Reset(uint8_t* cfg, const YBUTTONLIST* buttons) {
-  cfg[0] = cfg[18] = cfg[82] = 0;
+void GameCfg_ResetKeys(uint8_t* cfg, const YBUTTONLIST* buttons) {
   GameCfg_Set32(cfg, CFG_KEY_FIRE, 16);
   GameCfg_Set32(cfg, CFG_KEY_JUMP, 14);
   GameCfg_Set32(cfg, CFG_KEY_PAUSE, 9);
@@ -36,9 +35,9 @@ void GameCfg_Reset(uint8_t* cfg, const YBUTTONLIST* buttons) {
   GameCfg_Set32(cfg, CFG_KEY_DOWN, buttons != nullptr ? buttons->keyDown : 0);
   GameCfg_Set32(cfg, CFG_KEY_LEFT, buttons != nullptr ? buttons->keyLeft : 0);
   GameCfg_Set32(cfg, CFG_KEY_RIGHT, buttons != nullptr ? buttons->keyRight : 0);
-  cfg[CFG_VOLUME_BGM] = 24;
-  cfg[CFG_VOLUME_SFX] = 24;
-  cfg[CFG_SOUND_OFF] = 0;
+}
+
+void GameCfg_ResetProgress(uint8_t* cfg) {
   for (uint32_t i = 0; i < kGameCfgTableEntries; ++i) {
     // "Player X" with the X replaced by the place, the rest of the field zero.
     char name[kGameCfgNameBytes] = "Player X";
@@ -52,6 +51,15 @@ void GameCfg_Reset(uint8_t* cfg, const YBUTTONLIST* buttons) {
   std::memset(cfg + CFG_LEVEL_SCORES, 0, 50 * 4);
   // Progress (5 locations, 50 levels) and both cheat rows run on to 638.
   std::memset(cfg + CFG_LOCATION_PROGRESS, 0, CFG_CHEAT_ON + 6 - CFG_LOCATION_PROGRESS);
+}
+
+void GameCfg_Reset(uint8_t* cfg, const YBUTTONLIST* buttons) {
+  cfg[0] = cfg[18] = cfg[82] = 0;
+  GameCfg_ResetKeys(cfg, buttons);
+  cfg[CFG_VOLUME_BGM] = 24;
+  cfg[CFG_VOLUME_SFX] = 24;
+  cfg[CFG_SOUND_OFF] = 0;
+  GameCfg_ResetProgress(cfg);
 }
 
 void GameCfg_Sums(const uint8_t* cfg, uint32_t& a, uint32_t& b) {

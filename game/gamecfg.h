@@ -59,6 +59,11 @@ void GameCfg_Set32(uint8_t* cfg, uint32_t offset, uint32_t value);
 // 82 are zeroed. The sums and bytes 1-99 (but those), 311 and 639 are left
 // as they are.
 void GameCfg_Reset(uint8_t* cfg, const YBUTTONLIST* buttons);
+// Its parts that the title's menus use alone: the ten default keys, and the
+// progress (high-score tables and names, level scores, instant results,
+// map progress, cheats) without keys, volumes and the sound switch.
+void GameCfg_ResetKeys(uint8_t* cfg, const YBUTTONLIST* buttons);
+void GameCfg_ResetProgress(uint8_t* cfg);
 
 // The two sums over all 640 bytes with bytes 140-147 counted as zero:
 // A = sum of ((b * 13) & 0x1FF) + 11, B = sum of (b & 127) + 34.
