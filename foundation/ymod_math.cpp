@@ -120,13 +120,16 @@ void ClassYMath::MatrixSetRotate(uint16_t ax, uint16_t ay, uint16_t az, int32_t 
 void ClassYMath::MatrixMultiply(int32_t a[16], const int32_t b[16]) {
   int32_t A[16];
   for (int i = 0; i < 16; ++i) A[i] = a[i];
+  // The sums wrap at 32 bits as the matrix's elements do (a translation near
+  // the end of the range must not overflow a signed addition).
+  auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
   for (int r = 0; r < 3; ++r)
     for (int j = 0; j < 3; ++j)
-      a[4 * r + j] = FixMul(b[4 * r], A[j], 12) + FixMul(b[4 * r + 1], A[4 + j], 12) +
-                     FixMul(b[4 * r + 2], A[8 + j], 12);
+      a[4 * r + j] = wrap(int64_t{FixMul(b[4 * r], A[j], 12)} + FixMul(b[4 * r + 1], A[4 + j], 12) +
+                          FixMul(b[4 * r + 2], A[8 + j], 12));
   for (int j = 0; j < 3; ++j)
-    a[12 + j] = FixMul(b[12], A[j], 12) + FixMul(b[13], A[4 + j], 12) + FixMul(b[14], A[8 + j], 12) +
-                A[12 + j];
+    a[12 + j] = wrap(int64_t{FixMul(b[12], A[j], 12)} + FixMul(b[13], A[4 + j], 12) + FixMul(b[14], A[8 + j], 12) +
+                     A[12 + j]);
   a[3] = a[7] = a[11] = 0;
   a[15] = 4096;
 }
@@ -144,9 +147,7 @@ void ClassYMath::MatrixReverse(int32_t m[16]) {
   m[12] = m[13] = m[14] = 0;
   int32_t T[16];
   MatrixLoadIdentity(T);
-  T[12] = -t[0];
-  T[13] = -t[1];
-  T[14] = -t[2];
+  for (int i = 0; i < 3; ++i) T[12 + i] = static_cast<int32_t>(0u - static_cast<uint32_t>(t[i]));  // -t, wrapping
   MatrixMultiply(m, T);
 }
 

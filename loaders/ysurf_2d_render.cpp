@@ -9,6 +9,7 @@
 #include "foundation/records/yarvrecords.h"
 #include "graphics/ymod_dsp.h"
 #include "graphics/ysurf_2d.h"
+#include "loaders/ysurf_2d_render_detail.h"
 #include "loaders/ysurf_3d.h"
 
 namespace {
@@ -46,30 +47,41 @@ void Y2DSurface::Render(int32_t x, int32_t y, Y3DSurface* model, uint32_t flags,
       model->screenPolygons == nullptr || model->drawList == nullptr)
     return;
   if (LockPixels() == nullptr) return;
-  ClassYDisplay* display = coreData != nullptr ? coreData->display : nullptr;
-  // An RGBA texture has no spans to sample: only 2D surfaces texture a model.
-  Y2DSurface* texture = display != nullptr ? dynamic_cast<Y2DSurface*>(display->texture) : nullptr;
-
   const bool hasNormals = model->normalOffset != -1;
   const bool textured = (flags & kTexture) != 0 && model->texCoordOffset != -1;
   const bool gouraud = (flags & kGouraud) != 0;
   const bool cull = (flags & (kWire | kGouraud | kTexture)) != kWire;  // a pure wire frame keeps back faces
-  uint32_t count = model->PrepareRender((flags & (kGouraud | kLight)) != 0 && hasNormals, !textured, gouraud, textured,
-                                        cull);
+  const uint32_t count =
+      model->PrepareRender((flags & (kGouraud | kLight)) != 0 && hasNormals, !textured, gouraud, textured, cull);
+  ysurf2d_render::DrawPrepared(*this, x, y, *model, count, flags, property);
+  Unlock();
+}
+
+void ysurf2d_render::DrawPrepared(Y2DSurface& target, int32_t x, int32_t y, const Y3DSurface& model, uint32_t count,
+                                  uint32_t flags, uint32_t property) {
+  if (model.polygonCapacity == 0 || model.vertexCapacity == 0 || model.screenPolygons == nullptr ||
+      model.drawList == nullptr)
+    return;
+  ClassYDisplay* display = target.coreData != nullptr ? target.coreData->display : nullptr;
+  // An RGBA texture has no spans to sample: only 2D surfaces texture a model.
+  Y2DSurface* texture = display != nullptr ? dynamic_cast<Y2DSurface*>(display->texture) : nullptr;
+
+  const bool textured = (flags & kTexture) != 0 && model.texCoordOffset != -1;
+  const bool gouraud = (flags & kGouraud) != 0;
   // Textured drawing needs the display's texture; the model prepares
   // nothing without one, and the records cannot be read past its buffers.
   if (textured && (texture == nullptr || texture->GetWidth() == 0 || texture->GetHeight() == 0)) count = 0;
-  if (count > model->polygonCapacity) count = model->polygonCapacity;
+  if (count > model.polygonCapacity) count = model.polygonCapacity;
 
   const size_t words = textured ? kTextureWords : gouraud ? kGouraudWords : kFlatWords;
-  const int64_t ox = static_cast<int64_t>(x) * 1024 + static_cast<int64_t>(GetWidth()) * 512;
-  const int64_t oy = static_cast<int64_t>(y) * 1024 + static_cast<int64_t>(GetHeight()) * 512;
-  const auto* list = static_cast<const uint8_t*>(model->drawList);
+  const int64_t ox = static_cast<int64_t>(x) * 1024 + static_cast<int64_t>(target.GetWidth()) * 512;
+  const int64_t oy = static_cast<int64_t>(y) * 1024 + static_cast<int64_t>(target.GetHeight()) * 512;
+  const auto* list = static_cast<const uint8_t*>(model.drawList);
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t index;
     std::memcpy(&index, list + static_cast<size_t>(i) * 4, sizeof index);
-    if (index >= model->polygonCapacity) continue;  // past the records the model has room for
-    const int32_t* rec = model->screenPolygons + static_cast<size_t>(index) * words;  // records packed without gaps
+    if (index >= model.polygonCapacity) continue;  // past the records the model has room for
+    const int32_t* rec = model.screenPolygons + static_cast<size_t>(index) * words;  // records packed without gaps
     if ((flags & kWire) != 0 && !textured && !gouraud) {
       int32_t px[3], py[3];
       for (int k = 0; k < 3; ++k) {
@@ -77,8 +89,8 @@ void Y2DSurface::Render(int32_t x, int32_t y, Y3DSurface* model, uint32_t flags,
         py[k] = ToPixel(oy, rec[2 * k + 1], -1);
       }
       for (int k = 0; k < 3; ++k)
-        DrawLine(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], static_cast<uint32_t>(rec[6]),
-                 static_cast<int32_t>(flags), property);
+        target.DrawLine(px[k], py[k], px[(k + 1) % 3], py[(k + 1) % 3], static_cast<uint32_t>(rec[6]),
+                        static_cast<int32_t>(flags), property);
       continue;
     }
     int32_t px[3], py[3];
@@ -87,15 +99,14 @@ void Y2DSurface::Render(int32_t x, int32_t y, Y3DSurface* model, uint32_t flags,
       fits = fits && ToSurface(ox, rec[2 * k], 1, px[k]) && ToSurface(oy, rec[2 * k + 1], -1, py[k]);
     if (!fits) continue;
     if (textured) {
-      TexturePolyV(px[0], py[0], rec[6], rec[7], px[1], py[1], rec[8], rec[9], px[2], py[2], rec[10], rec[11],
-                   texture, static_cast<int32_t>(flags), property);
+      target.TexturePolyV(px[0], py[0], rec[6], rec[7], px[1], py[1], rec[8], rec[9], px[2], py[2], rec[10], rec[11],
+                          texture, static_cast<int32_t>(flags), property);
     } else if (gouraud) {
-      GradientPolyV(px[0], py[0], static_cast<uint32_t>(rec[6]), px[1], py[1], static_cast<uint32_t>(rec[7]), px[2],
-                    py[2], static_cast<uint32_t>(rec[8]), static_cast<int32_t>(flags));
+      target.GradientPolyV(px[0], py[0], static_cast<uint32_t>(rec[6]), px[1], py[1], static_cast<uint32_t>(rec[7]),
+                           px[2], py[2], static_cast<uint32_t>(rec[8]), static_cast<int32_t>(flags));
     } else {
-      FillPolyV(px[0], py[0], px[1], py[1], px[2], py[2], static_cast<uint32_t>(rec[6]), static_cast<int32_t>(flags),
-                property);
+      target.FillPolyV(px[0], py[0], px[1], py[1], px[2], py[2], static_cast<uint32_t>(rec[6]),
+                       static_cast<int32_t>(flags), property);
     }
   }
-  Unlock();
 }

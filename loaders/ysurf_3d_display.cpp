@@ -26,15 +26,13 @@ uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char* name, int
   return CreateSurface(surface, static_cast<const char16_t*>(wide), scaleShift, flags);
 }
 
-uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift,
-                                      uint32_t flags) {
+uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift, uint32_t flags) {
   if (surface == nullptr) return 4;
   surface->LinkYCD(coreData);
   return surface->LoadModel(name, bufferType, scaleShift, flags);
 }
 
-void ClassYDisplay::SetLightSource(uint8_t index, int32_t x, int32_t y, int32_t z, uint32_t a, uint32_t b,
-                                   uint32_t) {
+void ClassYDisplay::SetLightSource(uint8_t index, int32_t x, int32_t y, int32_t z, uint32_t a, uint32_t b, uint32_t) {
   Y3DSurface_Normalize_exp(x, y, z, 0);
   if (index >= 8 || lights == nullptr) return;
   YLIGHTSOURCE& light = lights[index];
@@ -48,8 +46,7 @@ void ClassYDisplay::SetLightSource(uint8_t index, int32_t x, int32_t y, int32_t 
 int32_t ClassYDisplay::CalculatePerspective(const YVECTOR3D* point, tagPOINT* out) const {
   if (point == nullptr || out == nullptr) return 0;
   int32_t x, y;
-  const int32_t d =
-      Y3DSurface_Perspective_exp(x, y, point->x, point->y, point->z, static_cast<int32_t>(perspective));
+  const int32_t d = Y3DSurface_Perspective_exp(x, y, point->x, point->y, point->z, static_cast<int32_t>(perspective));
   out->x = x >> 20;
   out->y = y >> 20;
   return d;

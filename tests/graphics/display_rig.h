@@ -9,7 +9,7 @@
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
 #include "framework/cevent.h"
-#include "framework/yarvframe.h"
+#include "foundation/records/yarvrecords.h"
 #include "graphics/ymod_dsp.h"
 #include "platform/host.h"
 

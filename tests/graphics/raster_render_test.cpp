@@ -1,10 +1,12 @@
 // Drawing a 3D model: a small fake model (screen records and a draw list
-// written by hand) drawn by Render, against the same triangles drawn by
-// the polygon and line calls at the positions worked out here.
+// written by hand) drawn by Render's drawing half, against the same
+// triangles drawn by the polygon and line calls at the positions worked out
+// here. The model's own preparation is tested with the model.
 #include <cstring>
 #include <vector>
 
 #include "graphics/ymod_dsp.h"
+#include "loaders/ysurf_2d_render_detail.h"
 #include "loaders/ysurf_3d.h"
 #include "raster_rig.h"
 
@@ -48,6 +50,10 @@ struct FakeModel {
     model.drawList = list.data();
     model.polygonsInUse = static_cast<uint32_t>(order.size());
   }
+  // What Render draws once the model has prepared polygonsInUse entries.
+  void Render(Y2DSurface& s, int32_t x, int32_t y, uint32_t flags, uint32_t property) {
+    ysurf2d_render::DrawPrepared(s, x, y, model, model.polygonsInUse, flags, property);
+  }
 };
 
 const int32_t kBig[6] = {-9, 8, 10, 6, -2, -9};
@@ -71,7 +77,7 @@ TEST_F(RenderTest, FlatTrianglesAreDrawnInListOrderWithYUp) {
     Y2DSurface s, expected;
     Make(s, kW, kH, YVT_XRGB8888);
     Make(expected, kW, kH, YVT_XRGB8888);
-    s.Render(3, -2, &m.model, 0, 0);
+    m.Render(s, 3, -2, 0, 0);
     for (uint16_t i : order) {
       const int32_t* p = i == 0 ? kBig : kSmall;
       expected.FillPolyV(X(3, p[0]), Y(-2, p[1]), X(3, p[2]), Y(-2, p[3]), X(3, p[4]), Y(-2, p[5]),
@@ -114,7 +120,7 @@ TEST_F(RenderTest, ModesPickTheirRecordsAndTheirDrawing) {
     Y2DSurface s, expected;
     Make(s, kW, kH, YVT_RGB565);
     Make(expected, kW, kH, YVT_RGB565);
-    s.Render(-1, 1, &m.model, c.flags, 0);
+    m.Render(s, -1, 1, c.flags, 0);
     for (size_t i = 0; i < 2; ++i) {
       const int32_t* p = shapes[i];
       const int32_t* a = m.records.data() + i * c.words + 6;
@@ -158,7 +164,7 @@ TEST_F(RenderTest, ModelsWithoutAnythingToDrawLeaveTheSurface) {
   for (size_t i = 0; i < models.size(); ++i) {
     Y2DSurface s;
     Make(s, kW, kH, YVT_XRGB8888);
-    s.Render(0, 0, &models[i].model, 0x800, 0);
+    models[i].Render(s, 0, 0, 0x800, 0);
     EXPECT_EQ(std::vector<uint32_t>(kW * kH, 0u), Picture(s)) << i;
     EXPECT_EQ(0u, s.lockCount);
   }
@@ -167,7 +173,7 @@ TEST_F(RenderTest, ModelsWithoutAnythingToDrawLeaveTheSurface) {
   s.Render(0, 0, nullptr, 0, 0);
   Y2DSurface none;
   none.LinkYCD(&rig.ycd);
-  none.Render(0, 0, &models[5].model, 0, 0);
+  models[5].Render(none, 0, 0, 0, 0);
 }
 
 TEST_F(RenderTest, DrawListEntriesPastTheModelsRecordsAreSkipped) {
@@ -179,7 +185,7 @@ TEST_F(RenderTest, DrawListEntriesPastTheModelsRecordsAreSkipped) {
   Y2DSurface s, expected;
   Make(s, kW, kH, YVT_XRGB8888);
   Make(expected, kW, kH, YVT_XRGB8888);
-  s.Render(0, 0, &m.model, 0, 0);
+  m.Render(s, 0, 0, 0, 0);
   expected.FillPolyV(X(0, kBig[0]), Y(0, kBig[1]), X(0, kBig[2]), Y(0, kBig[3]), X(0, kBig[4]), Y(0, kBig[5]),
                      0x0000FF, 0, 0);
   EXPECT_EQ(Picture(expected), Picture(s));
@@ -192,7 +198,7 @@ TEST_F(RenderTest, EffectFlagsApplyToEveryTriangle) {
   m.Draw({0, 1});
   Y2DSurface s;
   Make(s, kW, kH, YVT_XRGB8888);
-  s.Render(0, 0, &m.model, 0x10, 0);  // add
+  m.Render(s, 0, 0, 0x10, 0);  // add
   EXPECT_EQ(0x600000u, At(s, 21, 13));  // inside both
   EXPECT_EQ(0x400000u, At(s, 20 + 8, 15 - 6));  // near the big one's right corner only
 }

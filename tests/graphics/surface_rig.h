@@ -6,7 +6,7 @@
 
 #include "foundation/ymod_math.h"
 #include "foundation/ymod_memory.h"
-#include "framework/yarvframe.h"
+#include "foundation/records/yarvrecords.h"
 #include "graphics/ymod_dsp.h"
 
 struct SurfaceRig {
