@@ -274,7 +274,9 @@ TEST(NetBluetooth, DeviceRecordsStopAtTheBufferEnd) {
   // Fill to 10 bytes before the end: a 10-byte record needs 11.
   while (YC_NET_DEVICEBUFFER - net->writePosition >= 255) ASSERT_EQ(yciNetDeviceCallback(0, data, 254, net), 1u);
   const uint32_t left = YC_NET_DEVICEBUFFER - net->writePosition;
-  if (left > 10) ASSERT_EQ(yciNetDeviceCallback(0, data, left - 11, net), 1u);
+  if (left > 10) {
+    ASSERT_EQ(yciNetDeviceCallback(0, data, left - 11, net), 1u);
+  }
   ASSERT_EQ(YC_NET_DEVICEBUFFER - net->writePosition, 10u);
   EXPECT_EQ(yciNetDeviceCallback(0, data, 10, net), 0u);
   data[0] = 0xAB;
