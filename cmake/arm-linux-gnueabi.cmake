@@ -1,15 +1,31 @@
 # Cross build for the handheld: ARM920T (ARMv4T), 32-bit, little-endian.
-# zlib comes from the private sysroot that scripts/arm-sysroot unpacks.
+#
+# Any ARMv4T toolchain will do: VOSTREL_ARM_PREFIX is its compiler prefix
+# (a path may lead it: /opt/gp2x/bin/arm-linux-), VOSTREL_ARM_TOOLCHAIN_SYSROOT
+# its sysroot (empty: the compiler's own). The default is Debian's armel
+# cross compiler, whose C and C++ runtime is built for ARMv5TE: programs
+# linked with it run under qemu-arm and on ARMv5 or newer, not on the
+# console itself (scripts/check_armv4t.py checks our own code).
+# zlib comes from the private sysroot that scripts/arm-sysroot builds.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
+
+if(NOT VOSTREL_ARM_PREFIX)
+  set(VOSTREL_ARM_PREFIX arm-linux-gnueabi-)
+endif()
+set(VOSTREL_ARM_PREFIX ${VOSTREL_ARM_PREFIX} CACHE STRING "Compiler prefix of the ARMv4T toolchain")
+set(CMAKE_C_COMPILER ${VOSTREL_ARM_PREFIX}gcc)
+set(CMAKE_CXX_COMPILER ${VOSTREL_ARM_PREFIX}g++)
+set(VOSTREL_ARM_TOOLCHAIN_SYSROOT "${VOSTREL_ARM_TOOLCHAIN_SYSROOT}" CACHE PATH "Sysroot of the ARMv4T toolchain")
+if(VOSTREL_ARM_TOOLCHAIN_SYSROOT)
+  set(CMAKE_SYSROOT ${VOSTREL_ARM_TOOLCHAIN_SYSROOT})
+endif()
 
 if(NOT VOSTREL_ARM_SYSROOT)
   set(VOSTREL_ARM_SYSROOT ${CMAKE_CURRENT_LIST_DIR}/../build/arm-sysroot)
 endif()
 get_filename_component(VOSTREL_ARM_SYSROOT ${VOSTREL_ARM_SYSROOT} ABSOLUTE)
-set(VOSTREL_ARM_SYSROOT ${VOSTREL_ARM_SYSROOT} CACHE PATH "Folder with zlib for armel")
+set(VOSTREL_ARM_SYSROOT ${VOSTREL_ARM_SYSROOT} CACHE PATH "Folder with zlib for ARMv4T")
 
 set(CMAKE_FIND_ROOT_PATH ${VOSTREL_ARM_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

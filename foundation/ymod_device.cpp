@@ -4,19 +4,18 @@
 
 #include "foundation/ymod_std.h"
 #include "platform/cbattery.h"
+#include "platform/cdate.h"
 
 namespace {
 
 const char16_t kModelName[] = u"GP2X F-100";
 const char16_t kOSName[] = u"Linux";
 
-struct tm BreakDown(time_t now, bool local) {
-  struct tm t{};
-  if (local)
-    localtime_r(&now, &t);
-  else
-    gmtime_r(&now, &t);
-  return t;
+// One reading of the clock, so that date and time belong to the same moment.
+Y_DATETIME Now(bool local) {
+  Y_DATETIME d;
+  ycDateFromSeconds(time(nullptr), local, d);
+  return d;
 }
 
 }  // namespace
@@ -53,36 +52,26 @@ uint8_t ClassYDevice::GetBatteryStatus() {
 }
 
 void ClassYDevice::CurrentTime(uint8_t& hour, uint8_t& minute, uint8_t& second, bool local) {
-  struct tm t = BreakDown(time(nullptr), local);
-  hour = static_cast<uint8_t>(t.tm_hour);
-  minute = static_cast<uint8_t>(t.tm_min);
-  second = static_cast<uint8_t>(t.tm_sec);
+  const Y_DATETIME d = Now(local);
+  hour = d.hour;
+  minute = d.minute;
+  second = d.second;
 }
 
 void ClassYDevice::CurrentDate(uint32_t& year, uint8_t& month, uint8_t& day, bool local) {
-  struct tm t = BreakDown(time(nullptr), local);
-  year = static_cast<uint32_t>(t.tm_year + 1900);
-  month = static_cast<uint8_t>(t.tm_mon + 1);
-  day = static_cast<uint8_t>(t.tm_mday);
+  const Y_DATETIME d = Now(local);
+  year = d.year;
+  month = d.month;
+  day = d.day;
 }
 
 uint32_t ClassYDevice::TimestampNow(bool local) {
-  // One reading, so that date and time belong to the same moment.
-  struct tm t = BreakDown(time(nullptr), local);
-  Y_DATETIME d;
-  d.year = static_cast<uint32_t>(t.tm_year + 1900);
-  d.month = static_cast<uint8_t>(t.tm_mon + 1);
-  d.day = static_cast<uint8_t>(t.tm_mday);
-  d.hour = static_cast<uint8_t>(t.tm_hour);
-  d.minute = static_cast<uint8_t>(t.tm_min);
-  d.second = static_cast<uint8_t>(t.tm_sec);
+  const Y_DATETIME d = Now(local);
   return ClassYStd::DateTimeToTimestamp(&d);
 }
 
 int32_t ClassYDevice::LocalTimeOffset() {
-  time_t now = time(nullptr);
-  struct tm local = BreakDown(now, true);
-  return static_cast<int32_t>(local.tm_gmtoff);
+  return ycDateLocalOffset(time(nullptr));
 }
 
 void ClassYDevice::GetModelName(char16_t* buffer) { ClassYStd::StrCpy(buffer, kModelName, -1); }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/ymod_memory.h"
 #include "platform/cfile.h"
 #include "platform/ytypes.h"
 
@@ -172,7 +173,9 @@ class ClassYFile {
   bool ConvertPackFile();  // YPCK to YPK2; the pack stays open, read and write
   uint32_t MoveData(uint32_t destination, uint32_t source, uint32_t length, uint32_t blockSize);
 
-  // Fields, in the documented order.
+  // Fields, in this order: the open file and folder, the pack header, the
+  // last path and the current folder (wide and 8-bit), the pack index, then
+  // the open mode and the three state bytes.
   YC_FILE* file;
   YC_DIR* folder;
   uint8_t packHeader[28];  // the open pack's header (YPK2 layout, little-endian)
@@ -198,7 +201,7 @@ class ClassYFile {
   uint32_t ReadEntry(YPK_FILEINFO* out, uint32_t index);
   struct PackEdit;
   struct PackOutput;
-  uint32_t ReadTable(uint32_t*& slots, uint32_t& fileSize, uint32_t count);
+  uint32_t ReadTable(YMemoryBlock<uint32_t>& table, uint32_t& fileSize, uint32_t count);
   bool CopyOut(PackOutput& out, uint32_t from, uint64_t length, uint8_t* block);
   uint32_t RebuildPack(const PackEdit& edit);
   uint32_t CommitPack(YC_FILE* temp, const char16_t* tempName);

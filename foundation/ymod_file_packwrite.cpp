@@ -32,19 +32,6 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kTempTries = 100;  // "_tmp", then "_tmp1" to "_tmp99" where allowed
 const char kDefaultVendor[] = "YARV";
 
-// A ClassYMemory block freed when it goes out of scope.
-template <typename T>
-struct Owned {
-  T* p = nullptr;
-  Owned() = default;
-  explicit Owned(uint64_t count) {
-    if (count * sizeof(T) <= kMaxPosition) p = static_cast<T*>(ClassYMemory::Alloc(static_cast<uint32_t>(count * sizeof(T))));
-  }
-  ~Owned() { ClassYMemory::DeAlloc(p); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-};
-
 void NewHeader(uint8_t* header, uint32_t vendor, uint32_t count) {
   std::memset(header, 0, YPK_HEADERSIZE);
   std::memcpy(header, "YPK2", 4);
@@ -141,8 +128,8 @@ uint32_t ClassYFile::MoveData(uint32_t destination, uint32_t source, uint32_t le
   if (file == nullptr) return 0;
   if (length == 0 || destination == source) return 1;
   if (blockSize == 0) return 0;
-  Owned<uint8_t> block(blockSize);
-  if (block.p == nullptr) return 0;
+  YMemoryBlock<uint8_t> block(blockSize, kMaxPosition);
+  if (block.Get() == nullptr) return 0;
   uint64_t blocks = (static_cast<uint64_t>(length) + blockSize - 1) / blockSize;
   for (uint64_t k = 0; k < blocks; ++k) {
     // Downwards first block first, upwards last block first: overlaps copy right.
@@ -150,8 +137,8 @@ uint32_t ClassYFile::MoveData(uint32_t destination, uint32_t source, uint32_t le
     uint64_t offset = b * blockSize;
     uint32_t n = static_cast<uint32_t>(length - offset < blockSize ? length - offset : blockSize);
     if (source + offset > kMaxPosition || destination + offset > kMaxPosition) return 0;
-    if (!ReadAt(static_cast<uint32_t>(source + offset), block.p, n) ||
-        !WriteAt(static_cast<uint32_t>(destination + offset), block.p, n))
+    if (!ReadAt(static_cast<uint32_t>(source + offset), block.Get(), n) ||
+        !WriteAt(static_cast<uint32_t>(destination + offset), block.Get(), n))
       return 0;
   }
   return 1;
@@ -170,12 +157,12 @@ bool ClassYFile::CopyOut(PackOutput& out, uint32_t from, uint64_t length, uint8_
 
 // count + 1 slots: the record positions and the end of the data area. A
 // table whose positions go backwards or leave the data area is damaged.
-uint32_t ClassYFile::ReadTable(uint32_t*& slots, uint32_t& fileSize, uint32_t count) {
-  slots = nullptr;
+uint32_t ClassYFile::ReadTable(YMemoryBlock<uint32_t>& table, uint32_t& fileSize, uint32_t count) {
+  table.Reset(nullptr);
   uint32_t headerSize = Get32(packHeader + 8);
   if (!OpenSize(fileSize) || static_cast<uint64_t>(count) * 4 + headerSize > fileSize) return YPK_FAILED;
-  slots = static_cast<uint32_t*>(ClassYMemory::Alloc((count + 1) * 4));
-  if (slots == nullptr) return YPK_NOMEMORY;
+  if (!table.Allocate(static_cast<uint64_t>(count) + 1)) return YPK_NOMEMORY;
+  uint32_t* const slots = table.Get();
   uint32_t tableStart = fileSize - count * 4;
   if (count > 0 && !ReadAt(tableStart, slots, count * 4)) return YPK_FAILED;
   uint8_t* bytes = reinterpret_cast<uint8_t*>(slots);
@@ -214,16 +201,16 @@ uint32_t ClassYFile::RebuildPack(const PackEdit& edit) {
   const uint32_t count = PackCount();
   const bool old = PackVersion() < kVersion;
   uint32_t fileSize;
-  Owned<uint32_t> table;
+  YMemoryBlock<uint32_t> table;
   if (old) {
     if (!OpenSize(fileSize)) return YPK_FAILED;
-  } else if (uint32_t result = ReadTable(table.p, fileSize, count)) {
+  } else if (uint32_t result = ReadTable(table, fileSize, count)) {
     return result;
   }
   const uint32_t newCount = count - (edit.drop < count ? 1 : 0) + (edit.put == count ? 1 : 0);
-  Owned<uint32_t> slots(static_cast<uint64_t>(newCount) + 1);
-  Owned<uint8_t> block(kMoveBlock);
-  if (slots.p == nullptr || block.p == nullptr) return YPK_NOMEMORY;
+  YMemoryBlock<uint32_t> slots(static_cast<uint64_t>(newCount) + 1, kMaxPosition);
+  YMemoryBlock<uint8_t> block(kMoveBlock, kMaxPosition);
+  if (slots.Get() == nullptr || block.Get() == nullptr) return YPK_NOMEMORY;
 
   uint8_t header[YPK_HEADERSIZE];
   uint32_t vendor = edit.vendor != nullptr ? YFile_LongFCC(edit.vendor) : Get32(packHeader + 4);
@@ -249,41 +236,41 @@ uint32_t ClassYFile::RebuildPack(const PackEdit& edit) {
   uint32_t runFrom = 0;
   uint64_t runLength = 0;  // old bytes still to copy as they stand
   auto flushRun = [&] {
-    ok = ok && CopyOut(out, runFrom, runLength, block.p);
+    ok = ok && CopyOut(out, runFrom, runLength, block.Get());
     runLength = 0;
   };
   for (uint32_t k = 0; ok && k < count; ++k) {
     if (k == edit.drop) continue;
     if (k == edit.put) {
       flushRun();
-      slots.p[n++] = static_cast<uint32_t>(out.position);
+      slots[n++] = static_cast<uint32_t>(out.position);
       ok = ok && out.Put(edit.record, YPK_RECORDSIZE) && out.Put(edit.data, edit.dataSize);
     } else if (old) {
       flushRun();
       YPK_FILEINFO info;
       ok = ok && ReadEntry(&info, k) && static_cast<uint64_t>(info.dataOffset) + info.storedSize <= fileSize;
       if (!ok) break;
-      slots.p[n++] = static_cast<uint32_t>(out.position);
+      slots[n++] = static_cast<uint32_t>(out.position);
       uint8_t raw[YPK_RECORDSIZE];
       EncodeRecord(raw, info);  // time stamps of old entries are 0
-      ok = out.Put(raw, YPK_RECORDSIZE) && CopyOut(out, info.dataOffset, info.storedSize, block.p);
+      ok = out.Put(raw, YPK_RECORDSIZE) && CopyOut(out, info.dataOffset, info.storedSize, block.Get());
     } else {
-      uint32_t from = table.p[k], length = table.p[k + 1] - table.p[k];
+      uint32_t from = table[k], length = table[k + 1] - table[k];
       if (runLength == 0 || runFrom + runLength != from) {
         flushRun();
         runFrom = from;
       }
-      slots.p[n++] = static_cast<uint32_t>(out.position + runLength);
+      slots[n++] = static_cast<uint32_t>(out.position + runLength);
       runLength += length;
     }
   }
   flushRun();
   if (ok && edit.put == count) {
-    slots.p[n++] = static_cast<uint32_t>(out.position);
+    slots[n++] = static_cast<uint32_t>(out.position);
     ok = out.Put(edit.record, YPK_RECORDSIZE) && out.Put(edit.data, edit.dataSize);
   }
-  EncodeSlots(slots.p, newCount);
-  ok = ok && out.Put(slots.p, 4ull * newCount);
+  EncodeSlots(slots.Get(), newCount);
+  ok = ok && out.Put(slots.Get(), 4ull * newCount);
   if (!ok) {
     ycFClose(temp);
     ycFRemove(tempName);
@@ -336,24 +323,24 @@ uint32_t ClassYFile::PackAddFileData(const char* name, const uint8_t* data, uint
   const uint8_t* storedBytes = data;
   info.storedSize = size;
   info.method = YPK_STORED;
-  Owned<uint8_t> packed;
+  YMemoryBlock<uint8_t> packed;
   if (size > 0 && (method == YPK_LZW || method == YPK_ZLIB)) {
     // The LZW stream of a tiny source is 18 bytes, more than size + 12.
     uint64_t room = static_cast<uint64_t>(size) + size / 100 + 12;
     if (room < 18) room = 18;
-    Owned<uint8_t> buffer(room);
-    if (buffer.p == nullptr) return YPK_NOMEMORY;
+    YMemoryBlock<uint8_t> buffer(room, kMaxPosition);
+    if (buffer.Get() == nullptr) return YPK_NOMEMORY;
     uint32_t packedSize = static_cast<uint32_t>(room);
     uint32_t done;
     if (method == YPK_LZW) {
       ClassYMemory memory;
-      done = memory.Compress(buffer.p, packedSize, data, size);
+      done = memory.Compress(buffer.Get(), packedSize, data, size);
     } else {
-      done = ClassYMemory::CompressZLib(buffer.p, packedSize, data, size);
+      done = ClassYMemory::CompressZLib(buffer.Get(), packedSize, data, size);
     }
     if (done && static_cast<uint64_t>(packedSize) + 4 < size) {
-      std::swap(packed.p, buffer.p);
-      storedBytes = packed.p;
+      packed.Swap(buffer);
+      storedBytes = packed.Get();
       info.storedSize = packedSize;
       info.method = method;
     }
@@ -395,15 +382,14 @@ uint32_t ClassYFile::PackAddFile(const char16_t* name, bool overwrite, uint8_t m
   if (!source.Open(path, 1)) return YPK_NOTFOUND;
   Y_FILEINFO opened;
   if (!source.GetInformation(&opened, static_cast<const char16_t*>(nullptr), false)) return YPK_FAILED;
-  Owned<uint8_t> bytes;
+  YMemoryBlock<uint8_t> bytes;
   if (opened.size > 0) {
-    bytes.p = static_cast<uint8_t*>(ClassYMemory::Alloc(opened.size));
-    if (bytes.p == nullptr) return YPK_NOMEMORY;
-    if (!source.Read(bytes.p, opened.size)) return YPK_FAILED;  // a short read is no entry
+    if (!bytes.Allocate(opened.size)) return YPK_NOMEMORY;
+    if (!source.Read(bytes.Get(), opened.size)) return YPK_FAILED;  // a short read is no entry
   }
   source.Close();  // only read: nothing to lose
   // An empty file becomes an empty entry.
-  return PackAddFileData(entryName.get(), bytes.p, opened.size, overwrite, method, fileTime, fixedTime);
+  return PackAddFileData(entryName.get(), bytes.Get(), opened.size, overwrite, method, fileTime, fixedTime);
 }
 
 uint32_t ClassYFile::PackAddFile(const char* name, bool overwrite, uint8_t method, uint32_t fixedTime) {
@@ -437,8 +423,8 @@ bool ClassYFile::PackChangeVendor(const char* vendor) {
   // Everything stays as it stands but the vendor and the checksum; the
   // copy holds 28 bytes, a longer header keeps its further bytes.
   uint32_t fileSize;
-  Owned<uint8_t> block(kMoveBlock);
-  if (!OpenSize(fileSize) || block.p == nullptr) return false;
+  YMemoryBlock<uint8_t> block(kMoveBlock, kMaxPosition);
+  if (!OpenSize(fileSize) || block.Get() == nullptr) return false;
   uint8_t kept[YPK_HEADERSIZE];
   std::memcpy(kept, packHeader, sizeof kept);
   uint32_t headerSize = Get32(packHeader + 8);
@@ -448,7 +434,7 @@ bool ClassYFile::PackChangeVendor(const char* vendor) {
   char16_t tempName[YC_MAXPATH];
   YC_FILE* temp = CreateBeside(tempName, lastPath, false);
   PackOutput out{temp};
-  bool ok = temp != nullptr && out.Put(packHeader, head) && CopyOut(out, head, fileSize - head, block.p);
+  bool ok = temp != nullptr && out.Put(packHeader, head) && CopyOut(out, head, fileSize - head, block.Get());
   std::memcpy(packHeader, kept, sizeof kept);  // CommitPack reads the new header
   if (temp != nullptr && !ok) {
     ycFClose(temp);
@@ -478,8 +464,8 @@ uint32_t ClassYFile::PackExtractFile(const char16_t* folderName, uint32_t index,
   uint32_t size = 0;
   uint32_t result = PackGetFileData(data, size, index);
   if (result != YPK_OK) return result;
-  Owned<uint8_t> owned;
-  owned.p = data;
+  YMemoryBlock<uint8_t> owned;
+  owned.Reset(data);
   // Written whole under a temporary name, then renamed: a failure leaves
   // no part of a file and an older file of the name as it was.
   char16_t temp[YC_MAXPATH];

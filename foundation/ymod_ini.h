@@ -40,7 +40,9 @@ class ClassYIni : public ClassYFile {
   uint32_t WriteNewline();
   bool HandleFilebuf();  // refills the parse buffer; true when data came in
 
-  // Fields, in the documented order. In memory mode the buffer is the window
+  // Fields, in this order: the data and the parse buffer, the cursor, the
+  // size and consumed counts, the buffer size, then the open and memory-mode
+  // bytes. In memory mode the buffer is the window
   // data[consumed - bufferSize, consumed) and no block of its own.
   const uint8_t* data;
   uint8_t* buffer;

@@ -7,9 +7,10 @@
 
 namespace {
 
-// The documented prefix is 4 bytes and the accounting keeps it so; the block
-// itself reserves a full alignment unit so that the caller's bytes stay
-// aligned for any type (16 bytes on a 64-bit host, 8 on the console).
+// A tracked block is a prefix holding its slot index, then the caller's
+// bytes; the size list counts that prefix as 4 bytes. The block itself
+// reserves a full alignment unit so that the caller's bytes stay aligned for
+// any type (16 bytes on a 64-bit host, 8 on the console).
 constexpr uint32_t kAccountedPrefix = 4;
 constexpr uint32_t kPrefix = alignof(std::max_align_t) < 4 ? 4 : alignof(std::max_align_t);
 constexpr uint32_t kGrowth = 256;
@@ -131,8 +132,8 @@ void YMemory_Set(void* dst, uint32_t pattern, uint32_t count) {
   std::memcpy(&word, bytes, 4);
 #if defined(__x86_64__)
   // Long runs (full-screen fills) through the string store, which writes
-  // whole cache lines as memset does; plain 16-byte stores reach less than
-  // half its speed.
+  // whole cache lines as memset does: the word loop below, vectorised,
+  // reaches a fifth of its speed.
   if (count >= 1024) {
     uint64_t wide = word | static_cast<uint64_t>(word) << 32;
     uint64_t words = count / 8;
@@ -140,7 +141,12 @@ void YMemory_Set(void* dst, uint32_t pattern, uint32_t count) {
     asm volatile("rep stosq" : "+D"(p), "+c"(words) : "a"(wide) : "memory");
   }
 #endif
-  for (; count >= 4; count -= 4, p += 4) std::memcpy(p, &word, 4);
+  // Whole aligned words, 16 a pass, as plain word stores: the console's
+  // ARMv4T has no unaligned word store, so a store the compiler cannot see
+  // aligned would become a call or four byte stores.
+  for (; count >= 64; count -= 64, p += 64)
+    for (int i = 0; i < 64; i += 4) std::memcpy(__builtin_assume_aligned(p + i, 4), &word, 4);
+  for (; count >= 4; count -= 4, p += 4) std::memcpy(__builtin_assume_aligned(p, 4), &word, 4);
   for (uint32_t i = 0; i < count; ++i) p[i] = bytes[i];
 }
 

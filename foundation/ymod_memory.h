@@ -2,6 +2,7 @@
 // One instance lives in the application (YCD.memory); the block services are
 // static and used everywhere. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class ClassYMemory {
@@ -51,7 +52,8 @@ class ClassYMemory {
   static uint32_t CompressZLib(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
   static uint32_t UnCompressZLib(void* dst, uint32_t& dstLength, const void* src, uint32_t srcLength);
 
-  // Fields, in the documented order.
+  // Fields, in this order: the tracked-block list (starts, sizes), the LZW
+  // dictionary (offsets, lengths), then the list capacity and the LZW count.
   void** listBlocks;     // per slot: the block start (its prefix)
   uint32_t* listSizes;   // per slot: caller's size + 4; 0 marks a free slot
   uint32_t* lzwOffsets;  // LZW dictionary, only during a compression call
@@ -116,3 +118,49 @@ class CZLib {
 
 // Writes count bytes repeating the 32-bit pattern, low byte first.
 void YMemory_Set(void* dst, uint32_t pattern, uint32_t count);
+
+// The owner of one plain ClassYMemory block (Alloc / DeAlloc), freed when the
+// owner goes out of scope: the engine's one guard for a block that must not
+// leak on an early return. Sizes are counted in 64 bits and checked against
+// a limit before anything is allocated.
+template <typename T>
+class YMemoryBlock {
+ public:
+  YMemoryBlock() = default;
+  // Room for count elements; null (no block) for 0, for more than limit
+  // bytes, or when memory is out.
+  explicit YMemoryBlock(uint64_t count, uint64_t limit = 0xFFFFFFFFu) { Allocate(count, limit); }
+  ~YMemoryBlock() { ClassYMemory::DeAlloc(block_); }
+  YMemoryBlock(const YMemoryBlock&) = delete;
+  YMemoryBlock& operator=(const YMemoryBlock&) = delete;
+
+  // Frees the block held and takes a new one as above; true when there is one.
+  bool Allocate(uint64_t count, uint64_t limit = 0xFFFFFFFFu) {
+    Reset(nullptr);
+    if (limit > 0xFFFFFFFFu) limit = 0xFFFFFFFFu;
+    if (count == 0 || count > limit / sizeof(T)) return false;
+    block_ = static_cast<T*>(ClassYMemory::Alloc(static_cast<uint32_t>(count * sizeof(T))));
+    return block_ != nullptr;
+  }
+  // Frees the block held and owns adopted (a block from ClassYMemory::Alloc, or null).
+  void Reset(T* adopted) {
+    if (adopted != block_) ClassYMemory::DeAlloc(block_);
+    block_ = adopted;
+  }
+  // Hands the block over without freeing it.
+  T* Release() {
+    T* block = block_;
+    block_ = nullptr;
+    return block;
+  }
+  void Swap(YMemoryBlock& other) {
+    T* block = block_;
+    block_ = other.block_;
+    other.block_ = block;
+  }
+  T* Get() const { return block_; }
+  T& operator[](size_t i) const { return block_[i]; }
+
+ private:
+  T* block_ = nullptr;
+};

@@ -53,27 +53,6 @@ void Cat(D* dst, const S* src) {
   dst[end + n] = 0;
 }
 
-template <typename C>
-int32_t ToInt(const C* s, uint8_t radix) {
-  if (radix < 2 || radix > 36 || s == nullptr || s[0] == 0) return 0;
-  uint32_t i = 0;
-  bool negative = U(s[0]) == '-';
-  if (negative) i = 1;
-  uint32_t value = 0;
-  uint32_t n = Len(s);
-  if (i == n) return 0;
-  for (; i < n; ++i) {
-    uint32_t c = U(s[i]), d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'Z') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 10;
-    else return 0;
-    if (d >= radix) return 0;
-    value = value * radix + d;
-  }
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
 template <typename A, typename B>
 bool Equal(const A* a, const B* b, bool caseSensitive) {
   uint32_t n = Len(a);
@@ -194,32 +173,15 @@ void ClassYStd::StrCat(char16_t* dst, int32_t value, uint8_t radix, bool isSigne
   IntToStr(dst + Len(dst), value, radix, isSigned);
 }
 
+// The platform layer writes and parses digits the same way: one of each.
 void ClassYStd::IntToStr(char* dst, int32_t value, uint8_t radix, bool isSigned) {
-  if (radix < 2 || radix > 36) return;
-  uint32_t magnitude = static_cast<uint32_t>(value);
-  char* p = dst;
-  if (isSigned && value < 0) {
-    *p++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  uint32_t digits = 0;
-  for (uint32_t v = magnitude; v != 0 || digits == 0; v /= radix) ++digits;
-  p[digits] = 0;
-  for (uint32_t i = digits; i-- > 0; magnitude /= radix) {
-    uint32_t r = magnitude % radix;
-    p[i] = static_cast<char>(r < 10 ? '0' + r : 'A' + r - 10);
-  }
+  ycIntToStr(dst, value, radix, isSigned);
 }
-
 void ClassYStd::IntToStr(char16_t* dst, int32_t value, uint8_t radix, bool isSigned) {
-  if (radix < 2 || radix > 36) return;
-  char text[40];
-  IntToStr(text, value, radix, isSigned);
-  Copy(dst, text, -1);
+  ycIntToStr(dst, value, radix, isSigned);
 }
-
-int32_t ClassYStd::StrToInt(const char* s, uint8_t radix) { return ToInt(s, radix); }
-int32_t ClassYStd::StrToInt(const char16_t* s, uint8_t radix) { return ToInt(s, radix); }
+int32_t ClassYStd::StrToInt(const char* s, uint8_t radix) { return ycStrToInt(s, radix); }
+int32_t ClassYStd::StrToInt(const char16_t* s, uint8_t radix) { return ycStrToInt(s, radix); }
 
 bool ClassYStd::StrEqual(const char* a, const char* b, bool cs) { return Equal(a, b, cs); }
 bool ClassYStd::StrEqual(const char16_t* a, const char* b, bool cs) { return Equal(a, b, cs); }

@@ -71,12 +71,13 @@ ClassYarv::~ClassYarv() {
     delete connection;
     connection = nullptr;
   }
-  recordingActive = false;
-  playback = nullptr;
-  ClassYMemory::DeAlloc(recordingBuffer);
-  recordingBuffer = nullptr;
+  FreeRecording();
   if (backlightSustained) ycInstSustainBacklight(instance, false);
   // The modules go in reverse order of construction: console ... display.
+  // The display goes last but frees its surfaces through the memory module,
+  // which is gone by then: an application deleted with its display still
+  // open (start-up never reached event 19) closes it here first.
+  display.Close();
 }
 
 int ClassYarv::OnFrameworkConfig(YFRAMEWORKCONFIG*) { return 0; }

@@ -168,8 +168,42 @@ class ClassYarv : public ClassYDisplayListener {
   // Ends the button loop after its current pass; shut-down follows.
   void Quit();
 
-  // Input playback, replacing the live frame while a recording plays
-  // (yarvframe_record.cpp).
+  // The log (yarvframe_log.cpp): "log.txt" in the current folder, opened,
+  // appended to and closed for every entry, so that a program that stops
+  // loses nothing. A log that can be neither opened nor created is skipped.
+  static void NewLogFile(const char* unused);  // the log made empty; the argument is not used
+  // The text without its terminator, then "\r\n" when newline is set.
+  static void Log(const char* text, bool newline);
+  // Each unit reduced to its low 8 bits.
+  static void Log(const char16_t* text, bool newline);
+  static void Log(int32_t value, bool newline);  // in decimal
+
+  // Input recording and playback (yarvframe_record.cpp). A recording is a
+  // buffer of a 16-byte header (little-endian words: header size, capacity,
+  // record bytes, the random seed when recording started) and records of
+  // frames and input events (big-endian fields). While recording, every
+  // frame and every input event the application gets is appended; a full
+  // buffer ends recording. While playing back, the recording's events and
+  // frames take the place of the live ones (live input is dropped) until
+  // its records are used up.
+  //
+  // Stops recording and playback and starts recording into a buffer of size
+  // bytes (the current one when its capacity is size): 1, or 0 below 17
+  // bytes or without memory.
+  uint32_t StartRecording(uint32_t size);
+  void StopRecording();  // recording and playback off; the buffer stays
+  const void* GetRecordingData() const;  // null without a buffer
+  uint32_t GetRecordingDataSize() const;  // header and records, 0 without a buffer
+  void FreeRecording();  // recording and playback off, the buffer freed
+  // Plays size bytes of recording back from the next frame: the random seed
+  // becomes the recording's, the input starts afresh. The framework plays a
+  // copy: data is never written and may go as soon as this returns. 1; 0
+  // (nothing changed) for a header that does not fit in size bytes or no
+  // memory for the copy.
+  uint32_t PlayRecording(const void* data, uint32_t size);
+  // Stands in for the live frame while a recording plays: replays the
+  // recorded frames whose time the elapsed milliseconds cover, with the
+  // events between them.
   void PlayRecordingLoop(uint32_t elapsed);
 
   // Members, in order.
@@ -192,7 +226,9 @@ class ClassYarv : public ClassYDisplayListener {
   ClassYConsole console;
   char16_t errorText[YARV_ERRORTEXT];
   uint8_t* recordingBuffer;    // owned
-  const uint8_t* playback;     // not owned
+  // Owned: the copy being played back; its capacity word holds the read
+  // position (bytes after the header).
+  uint8_t* playback;
   uint32_t playbackTime;       // milliseconds not yet replayed
   uint8_t pendingMinimize;
   uint8_t slowMotionHeld;
@@ -211,15 +247,51 @@ class ClassYarv : public ClassYDisplayListener {
 
  private:
   uint32_t OnRunningEvent(int code, int p1, int p2, int p3);
+  // Whether a frame runs in full: running, or inactive without suspending.
+  bool FramesRun() const;
   void OnKeyEvent(int code, int key);
   void OnStylusEvent(int code, int p1, int32_t x, int32_t y);
+  // The live path of each input event from the point where it is turned to
+  // the display's orientation on: callbacks, the input module, recording.
+  // Playback replays recorded events through these.
+  void KeyInput(bool down, uint32_t key);
+  void StylusInput(int code, uint8_t button, int32_t x, int32_t y);
+  void WheelInput(int32_t amount);
+  // Playback: the recorded events before the next recorded frame (at the
+  // start of a frame, where live events come), and the end of playback.
+  void ReplayRecordedEvents();
+  void StopPlayback();
+  void EndPlayback();
   void OnTiltEvent(int32_t x, int32_t y);
   void OnSystemOrientation(int degrees);
 };
 
-// Appends one input record while recording runs; stops recording when the
-// buffer is full.
+// Record types of input recording (yarvframe_record.cpp has the layout).
+enum : uint8_t {
+  YARV_RECORD_FRAME = 0,      // milliseconds below 256
+  YARV_RECORD_FRAME16 = 1,    // milliseconds, 16 bits
+  YARV_RECORD_KEYUP = 2,
+  YARV_RECORD_KEYDOWN = 3,
+  YARV_RECORD_STYLUSUP = 4,
+  YARV_RECORD_STYLUSDOWN = 5,
+  YARV_RECORD_STYLUSDOUBLE = 6,
+  YARV_RECORD_STYLUSMOVE = 7,
+  YARV_RECORD_WHEEL = 8,
+  YARV_RECORD_TYPES = 9,
+};
+
+// Appends one record to a recording buffer: a frame (a: milliseconds; the
+// 16-bit type when they need it), a key up or down (a: key code), a stylus
+// up, down or double tap (a, b: position, c: button number), a stylus move
+// (a, b), a wheel step (a: amount). A record that does not fit in the
+// buffer's capacity is not written and ends recording; other types are
+// ignored.
 void Yarv_AddRecordEvent(uint8_t* buffer, bool& recording, uint8_t type, int32_t a, int32_t b, int32_t c);
+
+// The log's entries as free functions: the same as ClassYarv::Log.
+void _ti_yarvlib_log(const char* text, bool newline);
+void _ti_yarvlib_log(const char16_t* text, bool newline);
+void _ti_yarvlib_log(int32_t value, bool newline);
 
 // The application factory: defined by the program (the game, the demo, a test).
 ClassYarv* YarvMain(YARVSTARTUP* startup);

@@ -7,23 +7,14 @@
 
 namespace {
 
-// Record types of input recording.
-enum : uint8_t {
-  kRecordKeyUp = 2,
-  kRecordKeyDown = 3,
-  kRecordStylusUp = 4,
-  kRecordStylusDown = 5,
-  kRecordStylusDouble = 6,
-  kRecordStylusMove = 7,
-  kRecordWheel = 8,
-};
-
 // Differences of raw tilt readings wrap instead of overflowing.
 int32_t Minus(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 }  // namespace
 
 uint32_t ClassYarv::OnRunningEvent(int code, int p1, int p2, int p3) {
+  // While a recording plays back, its input stands in for the live input.
+  if (playback != nullptr && code >= YC_EVENT_KEYDOWN && code <= YC_EVENT_TILT) return 1;
   switch (code) {
     case YC_EVENT_NATIVE: return static_cast<uint32_t>(OnNativeEvent(static_cast<int>(windowHandle), p1, p2, p3));
     case YC_EVENT_FRAME: MainLoop(); return 1;
@@ -50,10 +41,7 @@ uint32_t ClassYarv::OnRunningEvent(int code, int p1, int p2, int p3) {
     case YC_EVENT_STYLUSDOUBLE:
     case YC_EVENT_STYLUSMOVE: OnStylusEvent(code, p1, p2, p3); return 1;
     case YC_EVENT_WHEEL:
-      if (status != YARV_RUNNING) return 1;
-      OnWheel(p1);
-      input.OnWheelScroll(p1);
-      if (recordingActive) Yarv_AddRecordEvent(recordingBuffer, recordingActive, kRecordWheel, p1, 0, 0);
+      if (status == YARV_RUNNING) WheelInput(p1);
       return 1;
     case YC_EVENT_TILT:
       if (status == YARV_RUNNING) OnTiltEvent(p1, p2);
@@ -79,7 +67,10 @@ void ClassYarv::OnKeyEvent(int code, int key) {
   if (key < 1) return;
   uint32_t turned = static_cast<uint32_t>(key);
   display.VirtualDPad(turned, &buttonList);
-  const bool down = code == YC_EVENT_KEYDOWN;
+  KeyInput(code == YC_EVENT_KEYDOWN, turned);
+}
+
+void ClassYarv::KeyInput(bool down, uint32_t turned) {
   if (down) {
     OnButtonDown(turned, &buttonList);
     input.OnKeyDown(turned);
@@ -90,7 +81,7 @@ void ClassYarv::OnKeyEvent(int code, int key) {
   if (frameworkConfig.keyFastForward != 0 && frameworkConfig.keyFastForward == turned) fastForwardHeld = down;
   if (frameworkConfig.keySlowMotion != 0 && frameworkConfig.keySlowMotion == turned) slowMotionHeld = down;
   if (recordingActive)
-    Yarv_AddRecordEvent(recordingBuffer, recordingActive, down ? kRecordKeyDown : kRecordKeyUp,
+    Yarv_AddRecordEvent(recordingBuffer, recordingActive, down ? YARV_RECORD_KEYDOWN : YARV_RECORD_KEYUP,
                         static_cast<int32_t>(turned), 0, 0);
 }
 
@@ -98,6 +89,10 @@ void ClassYarv::OnStylusEvent(int code, int p1, int32_t x, int32_t y) {
   if (status != YARV_RUNNING) return;
   const uint8_t button = p1 >= 0 && p1 <= 2 ? static_cast<uint8_t>(p1 + 1) : 0;
   display.VirtualMouse(x, y);
+  StylusInput(code, button, x, y);
+}
+
+void ClassYarv::StylusInput(int code, uint8_t button, int32_t x, int32_t y) {
   const tagPOINT point{x, y};
   if (button <= 1) {
     switch (code) {
@@ -121,13 +116,22 @@ void ClassYarv::OnStylusEvent(int code, int p1, int32_t x, int32_t y) {
   }
   if (!recordingActive) return;
   if (code == YC_EVENT_STYLUSMOVE)
-    Yarv_AddRecordEvent(recordingBuffer, recordingActive, kRecordStylusMove, x, y, 0);
+    Yarv_AddRecordEvent(recordingBuffer, recordingActive, YARV_RECORD_STYLUSMOVE, x, y, 0);
   else
     Yarv_AddRecordEvent(recordingBuffer, recordingActive,
-                        code == YC_EVENT_STYLUSUP     ? kRecordStylusUp
-                        : code == YC_EVENT_STYLUSDOWN ? kRecordStylusDown
-                                                      : kRecordStylusDouble,
+                        code == YC_EVENT_STYLUSUP     ? YARV_RECORD_STYLUSUP
+                        : code == YC_EVENT_STYLUSDOWN ? YARV_RECORD_STYLUSDOWN
+                                                      : YARV_RECORD_STYLUSDOUBLE,
                         x, y, button);
+}
+
+void ClassYarv::WheelInput(int32_t amount) {
+  OnWheel(amount);
+  input.OnWheelScroll(amount);
+  // A wheel record keeps only the direction: an amount of 0, which scrolls
+  // nothing, is left out rather than replayed as a step up.
+  if (recordingActive && amount != 0)
+    Yarv_AddRecordEvent(recordingBuffer, recordingActive, YARV_RECORD_WHEEL, amount, 0, 0);
 }
 
 void ClassYarv::OnTiltEvent(int32_t x, int32_t y) {

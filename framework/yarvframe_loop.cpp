@@ -72,7 +72,13 @@ void ClassYarv::ChangeAppStatus(uint8_t newStatus) {
   }
 }
 
+bool ClassYarv::FramesRun() const {
+  return status == YARV_RUNNING || (status == YARV_INACTIVE && !frameworkConfig.suspendOnInactive);
+}
+
 void ClassYarv::MainLoop() {
+  // A recording's events before its next frame come where live ones would.
+  if (playback != nullptr) ReplayRecordedEvents();
   for (uint32_t i = 0; i < frameworkConfig.connections && i < 16; ++i) {
     if (coreData.connect[i] == nullptr) continue;
     coreData.connect[i]->CheckSockets();
@@ -91,7 +97,7 @@ void ClassYarv::MainLoop() {
     ycInstSustainBacklight(instance, false);
     backlightSustained = 0;
   }
-  if (status != YARV_RUNNING && !(status == YARV_INACTIVE && !frameworkConfig.suspendOnInactive)) {
+  if (!FramesRun()) {
     ycClockSleep(kSuspendedSleepMicros);
     vtimer.Update();
     return;

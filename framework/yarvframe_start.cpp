@@ -163,6 +163,14 @@ uint32_t ClassYarv::StartDisplay() {
   // A run that asked for a fixed seed gets it once the clock's seed is in.
   uint32_t seed = 0;
   if (ycWinFixedSeed(seed)) math.SetRandSeed(seed);
+  // A recording asked for by the back end starts before the application
+  // draws its first random number or gets its first input.
+  const uint8_t* recorded = nullptr;
+  uint32_t recordedSize = 0, capacity = 0;
+  if (ycWinPlayback(recorded, recordedSize))
+    PlayRecording(recorded, recordedSize);
+  else if (ycWinRecordRequested(capacity))
+    StartRecording(capacity);
 
   int result = OnInit(static_cast<int>(yarvData.param));
   if (result != 0) return static_cast<uint32_t>(result);
@@ -187,5 +195,6 @@ uint32_t ClassYarv::StartDisplay() {
   ChangeAppStatus(YARV_RUNNING);
   if (!(frameworkConfig.flags & 0x20)) StartTiltEmulator(0, kTiltCentreY, true, kTiltRange, false, kTiltThreshold);
   ycInstStartLoop(instance);
+  if (ycWinRecordRequested(capacity)) ycWinRecordingDone(GetRecordingData(), GetRecordingDataSize());
   return 0;
 }

@@ -383,29 +383,20 @@ void ClassYInput::OnKeyUp(uint32_t key) {
       Queue(YINPUT_UP, ActionOf(mappings[i]));
 }
 
-void ClassYInput::OnClickDown(int32_t x, int32_t y, uint8_t button) {
+void ClassYInput::Click(int32_t x, int32_t y, uint8_t button, uint8_t type) {
   clickX = x;
   clickY = y;
   if (button > 3) return;
-  if (!Held(holds[YINPUT_STYLUS + button])) holds[YINPUT_STYLUS + button] = 1;
-  Queue(YINPUT_DOWN, static_cast<uint8_t>(YINPUT_STYLUS + button));
+  if (type == YINPUT_UP)
+    holds[YINPUT_STYLUS + button] = 0;
+  else if (!Held(holds[YINPUT_STYLUS + button]))
+    holds[YINPUT_STYLUS + button] = 1;
+  Queue(type, static_cast<uint8_t>(YINPUT_STYLUS + button));
 }
 
-void ClassYInput::OnClickDouble(int32_t x, int32_t y, uint8_t button) {
-  clickX = x;
-  clickY = y;
-  if (button > 3) return;
-  if (!Held(holds[YINPUT_STYLUS + button])) holds[YINPUT_STYLUS + button] = 1;
-  Queue(YINPUT_DOUBLE, static_cast<uint8_t>(YINPUT_STYLUS + button));
-}
-
-void ClassYInput::OnClickUp(int32_t x, int32_t y, uint8_t button) {
-  clickX = x;
-  clickY = y;
-  if (button > 3) return;
-  holds[YINPUT_STYLUS + button] = 0;
-  Queue(YINPUT_UP, static_cast<uint8_t>(YINPUT_STYLUS + button));
-}
+void ClassYInput::OnClickDown(int32_t x, int32_t y, uint8_t button) { Click(x, y, button, YINPUT_DOWN); }
+void ClassYInput::OnClickDouble(int32_t x, int32_t y, uint8_t button) { Click(x, y, button, YINPUT_DOUBLE); }
+void ClassYInput::OnClickUp(int32_t x, int32_t y, uint8_t button) { Click(x, y, button, YINPUT_UP); }
 
 void ClassYInput::OnClickMove(int32_t x, int32_t y) {
   clickX = x;

@@ -129,6 +129,8 @@ class ClassYInput {
 
  private:
   void Queue(uint8_t type, uint8_t code);
+  // A stylus button going down, up or double-tapped at (x, y).
+  void Click(int32_t x, int32_t y, uint8_t button, uint8_t type);
   void ReleaseAction(uint8_t action);
   void RemoveAt(uint32_t index);
 };

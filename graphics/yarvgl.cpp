@@ -1,10 +1,12 @@
 #include "graphics/yarvgl.h"
 
+#include "graphics/ydsp_result.h"
+
 uint32_t YarvGL_Use() { return 0; }
 uint32_t YarvGL_FixedPoint() { return 1; }
 void* YarvGL_NewDriver() { return nullptr; }
 void YarvGL_FreeDriver(void*) {}
-uint32_t YarvGL_Open(void*, void*, uint8_t, uint32_t, uint32_t, bool) { return 10; }
+uint32_t YarvGL_Open(void*, void*, uint8_t, uint32_t, uint32_t, bool) { return YDSP_NODRIVER; }
 void YarvGL_Close(void*) {}
 void YarvGL_UpdateDisplay(void*) {}
 void YarvGL_Suspend(void*) {}
@@ -16,7 +18,7 @@ uint32_t YarvGL_GenTexture(void*) { return 0; }
 void YarvGL_DeleteTexture(void*, uint32_t) {}
 void YarvGL_SelectTexture(void*, uint32_t) {}
 uint32_t YarvGL_UpdateTextureData(void*, uint32_t, uint32_t, uint32_t, tagRECT*, uint8_t, uint8_t, void*, bool) {
-  return 3;
+  return YDSP_UNSUPPORTED;
 }
 void YarvGL_EnableLight(void*, uint8_t, bool) {}
 void YarvGL_LightPosition(void*, uint8_t, int32_t, int32_t, int32_t) {}

@@ -17,7 +17,7 @@
 // Entry 0 answers codes the table does not list: those are failures too, and
 // the display is already closed when the code is mapped, so never 0.
 // Platform code 1 gives 3, 2 (orientation refused) 1, 3 (mode unusable) 5.
-const int32_t kYDisplayOpenErrors[5] = {1, 2, 3, 1, 5};
+const int32_t kYDisplayOpenErrors[5] = {YDSP_FAILED, YDSP_NOMEMORY, YDSP_UNSUPPORTED, YDSP_FAILED, YDSP_MODEFAILED};
 
 namespace {
 
@@ -85,9 +85,9 @@ uint32_t YDisplay_CreateInternalFont(ClassYDisplay* display, Y2DSurface* font, C
 uint32_t YDisplay_CreateFontFromSheet(ClassYDisplay* display, Y2DSurface* font, ClassYMemory* memory,
                                       uint32_t surfaceMemory, bool paletted, const uint8_t* packed,
                                       uint32_t packedSize) {
-  if (display == nullptr || font == nullptr || memory == nullptr || packed == nullptr) return 1;
+  if (display == nullptr || font == nullptr || memory == nullptr || packed == nullptr) return YDSP_FAILED;
   auto* image = static_cast<uint8_t*>(ClassYMemory::Alloc(kInternalFontBytes));
-  if (image == nullptr) return 2;
+  if (image == nullptr) return YDSP_NOMEMORY;
   font->LinkYCD(display->coreData);
   uint32_t result = font->Create(kFontWidth, kFontHeight, display->bufferType, surfaceMemory);
   if (result != 0) {
@@ -103,7 +103,7 @@ uint32_t YDisplay_CreateFontFromSheet(ClassYDisplay* display, Y2DSurface* font, 
   if (declared != kInternalFontBytes || memory->UnCompress(image, expanded, packed, packedSize) == 0 ||
       expanded != kInternalFontBytes) {
     ClassYMemory::DeAlloc(image);
-    return 1;
+    return YDSP_FAILED;
   }
   for (int y = 0; y < kFontHeight; ++y)
     for (int x = 0; x < kFontWidth; ++x) {
@@ -117,20 +117,20 @@ uint32_t YDisplay_CreateFontFromSheet(ClassYDisplay* display, Y2DSurface* font, 
       font->PutPixel(x, y, colour, 0, 0);
     }
   ClassYMemory::DeAlloc(image);
-  return 0;
+  return YDSP_OK;
 }
 
 uint32_t ClassYDisplay::Open(void* inst, void* /*reserved: kept by no one*/, YCD* ycd) {
   coreData = ycd;
-  if (inst == nullptr) return 4;
+  if (inst == nullptr) return YDSP_BADARGUMENT;
   const uint32_t window = ycInstGetWindow(inst);
   instance = inst;
   Close();
-  if (window == 0) return 4;
+  if (window == 0) return YDSP_BADARGUMENT;
   // Every step below reads the configuration records and the memory module.
   if (coreData == nullptr || coreData->displayConfig == nullptr || coreData->frameworkConfig == nullptr ||
       coreData->memory == nullptr)
-    return 4;
+    return YDSP_BADARGUMENT;
   YDISPLAYCONFIG& config = *coreData->displayConfig;
 
   const uint8_t displayType = config.displayType == 32 ? YVT_RGB565 : config.displayType;
@@ -153,7 +153,7 @@ uint32_t ClassYDisplay::Open(void* inst, void* /*reserved: kept by no one*/, YCD
     platformDisplay = ycDspCreate();
     if (platformDisplay == nullptr) {
       Close();
-      return 1;
+      return YDSP_FAILED;
     }
   }
   // Platform orientations to try, ended by a value above 4: only 0 is tried.
@@ -178,7 +178,7 @@ uint32_t ClassYDisplay::Open(void* inst, void* /*reserved: kept by no one*/, YCD
   const uint8_t detected = DetectedType(mode);
   if (detected == 255) {
     Close();
-    return 3;
+    return YDSP_UNSUPPORTED;
   }
   // Held as the buffer type until the real one is known, so that the turn
   // below sees an open display; a 16-bit layout of no known type (0) makes
@@ -191,7 +191,7 @@ uint32_t ClassYDisplay::Open(void* inst, void* /*reserved: kept by no one*/, YCD
   physicalHeight = mode.height;
   if (ChangeOrientation(orientation) == 0) {
     Close();
-    return 3;
+    return YDSP_UNSUPPORTED;
   }
 
   nativeType = detected;
@@ -225,17 +225,17 @@ uint32_t ClassYDisplay::Initialize() {
   if (coreData == nullptr || coreData->displayConfig == nullptr || coreData->frameworkConfig == nullptr ||
       coreData->memory == nullptr) {
     Close();
-    return 1;
+    return YDSP_FAILED;
   }
   if (CreateBuffer() != 0) {
     Close();
-    return 1;
+    return YDSP_FAILED;
   }
   if ((coreData->frameworkConfig->flags & 0x08) == 0) {
     if (YDisplay_CreateInternalFont(this, &font, coreData->memory, coreData->displayConfig->surfaceMemory,
                                     bufferType == YVT_INDEX8) != 0) {
       Close();
-      return 1;
+      return YDSP_FAILED;
     }
     font.SetFontCharacters(32, 130);
     font.SetFontSheetLayout(6, -1);
@@ -246,7 +246,7 @@ uint32_t ClassYDisplay::Initialize() {
     void* block = ClassYMemory::Alloc(sizeof(YRDR_BLITTABLE));
     if (block == nullptr) {
       Close();
-      return 2;
+      return YDSP_NOMEMORY;
     }
     blitTable = new (block) YRDR_BLITTABLE{};
     if (yarvrender_getlibid() < 1001) FillBlitTable(blitTable, bufferType);
@@ -255,14 +255,14 @@ uint32_t ClassYDisplay::Initialize() {
     lights = static_cast<YLIGHTSOURCE*>(ClassYMemory::Alloc(kLightCount * sizeof(YLIGHTSOURCE)));
     if (lights == nullptr) {
       Close();
-      return 2;
+      return YDSP_NOMEMORY;
     }
     for (uint32_t i = 0; i < kLightCount; ++i) lights[i] = YLIGHTSOURCE{0, 0, 0, -65536, 0, i == 0 ? 0xFFFFFFu : 0};
   }
   perspective = width < height ? width : height;
   shading = 1024;
   ClassYMath::MatrixLoadIdentity(worldMatrix);
-  return 0;
+  return YDSP_OK;
 }
 
 void ClassYDisplay::Close() {

@@ -21,54 +21,54 @@ namespace {
 
 // Platform results of asking for video memory. A code the table does not
 // know is a failure too (1), never success.
-const int32_t kVideoMemoryErrors[3] = {1, 3, 1};
+const int32_t kVideoMemoryErrors[3] = {YDSP_FAILED, YDSP_UNSUPPORTED, YDSP_FAILED};
 
 }  // namespace
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, uint32_t w, uint32_t h, uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->Create(w, h, bufferType, flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, void* data, uint32_t size, uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->LoadImage(data, size, bufferType, flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, const char* name, uint32_t flags) {
   char16_t wide[YC_MAXPATH];
-  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return 4;
+  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return YDSP_BADARGUMENT;
   return CreateSurface(surface, static_cast<const char16_t*>(wide), flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurface* surface, const char16_t* name, uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->LoadImage(name, bufferType, flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, uint32_t w, uint32_t h, uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->Create(w, h, bufferType, flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, void* data, uint32_t size, uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->LoadImage(data, size, bufferType, flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, const char* name, uint32_t flags) {
   char16_t wide[YC_MAXPATH];
-  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return 4;
+  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return YDSP_BADARGUMENT;
   return CreateSurface(surface, static_cast<const char16_t*>(wide), flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y2DSurfaceRGBA* surface, const char16_t* name, uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->LoadImage(name, bufferType, flags);
 }
@@ -138,7 +138,7 @@ uint32_t ClassYDisplay::GetVideoMemory(uint32_t& a, uint32_t& b) {
   if (code == 0) {
     a = words[1];
     b = words[0];
-    return 0;
+    return YDSP_OK;
   }
   return static_cast<uint32_t>(ycExMapError(static_cast<int32_t>(code), kVideoMemoryErrors, 3));
 }

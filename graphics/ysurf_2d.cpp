@@ -50,10 +50,10 @@ Y2DSurface::~Y2DSurface() {
 
 uint32_t Y2DSurface::Create(uint32_t width, uint32_t height, uint8_t type, uint32_t flags) {
   ClassYDisplay* display = Display();
-  if (display == nullptr || coreData->memory == nullptr) return 4;
+  if (display == nullptr || coreData->memory == nullptr) return YDSP_BADARGUMENT;
   if ((flags & 15) == 0 && coreData->displayConfig != nullptr) flags += coreData->displayConfig->surfaceMemory;
   uint32_t memoryType = flags & 15;
-  if (memoryType > 3 || width == 0 || height == 0) return 4;
+  if (memoryType > 3 || width == 0 || height == 0) return YDSP_BADARGUMENT;
   // A configuration that names no memory type means system memory, not
   // "nothing created".
   if (memoryType == 0) memoryType = 1;
@@ -70,18 +70,18 @@ uint32_t Y2DSurface::Create(uint32_t width, uint32_t height, uint8_t type, uint3
       FillRectV(nullptr, 0, 0, 0, false);
       clip = kept;
       ReleaseFontAndMask();
-      return 0;
+      return YDSP_OK;
     }
     Free();
   }
   createFlags = flags;
   if (palette == nullptr) {
     palette = static_cast<uint32_t*>(ClassYMemory::Alloc(256 * sizeof(uint32_t)));
-    if (palette == nullptr) return 2;
+    if (palette == nullptr) return YDSP_NOMEMORY;
   }
   if (wantedType != display->nativeType) memoryType = 1;
   const uint8_t bytes = YPix_BytesPerPixel(wantedType);
-  if (bytes == 0) return 1;
+  if (bytes == 0) return YDSP_FAILED;
 
   const bool swapped = display->axesSwapped != 0;
   const uint64_t newRealWidth = swapped ? height : width;
@@ -89,7 +89,7 @@ uint32_t Y2DSurface::Create(uint32_t width, uint32_t height, uint8_t type, uint3
   const uint64_t newPitch = (newRealWidth + 3) & ~static_cast<uint64_t>(3);
   const uint64_t rows = (newRealHeight < newPitch && swapped) ? newPitch : newRealHeight;
   const uint64_t blockBytes = newPitch * newRealHeight * bytes;
-  if (blockBytes > kMaxBlockBytes || rows * 16 > kMaxBlockBytes) return 2;
+  if (blockBytes > kMaxBlockBytes || rows * 16 > kMaxBlockBytes) return YDSP_NOMEMORY;
 
   videoType = wantedType;
   bitsPerPixel = static_cast<uint8_t>(bytes * 8);
@@ -105,25 +105,25 @@ uint32_t Y2DSurface::Create(uint32_t width, uint32_t height, uint8_t type, uint3
   }
   if (memoryType == 1) {
     pixels = static_cast<uint8_t*>(coreData->memory->AllocList(static_cast<uint32_t>(blockBytes)));
-    if (pixels == nullptr) return 2;
+    if (pixels == nullptr) return YDSP_NOMEMORY;
   }
   if (Init() != 0) {
     ReleaseAll();
-    return 2;
+    return YDSP_NOMEMORY;
   }
   state = static_cast<uint8_t>(memoryType);
   FillRectV(nullptr, 0, 0, 0, false);
   ReleaseFontAndMask();
   if (display->HandleSurfList(this, true) == 0) {
     Free();
-    return 2;
+    return YDSP_NOMEMORY;
   }
-  return 0;
+  return YDSP_OK;
 }
 
 uint32_t Y2DSurface::Init() {
   ClassYMemory* memory = coreData != nullptr ? coreData->memory : nullptr;
-  if (memory == nullptr) return 2;
+  if (memory == nullptr) return YDSP_NOMEMORY;
   uint32_t rows = realHeight;
   if (rows < pitch && AxesSwapped()) rows = pitch;  // one entry per virtual row
   if (palette != nullptr)
@@ -148,10 +148,10 @@ uint32_t Y2DSurface::Init() {
         memory->DeAllocList(scanlineBuffers[k]);
         scanlineBuffers[k] = nullptr;
       }
-      return 2;
+      return YDSP_NOMEMORY;
     }
   }
-  return 0;
+  return YDSP_OK;
 }
 
 void Y2DSurface::ReleaseFontAndMask() {

@@ -47,11 +47,11 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagR
                             uint32_t property) {
   const uint32_t flagWord = static_cast<uint32_t>(flags);
   BlitFlags settled;
-  if (!Normalise(flagWord, property, videoType, &settled)) return 10;
+  if (!Normalise(flagWord, property, videoType, &settled)) return YDSP_OPACITYZERO;
   const uint32_t e = settled.e, o = settled.o;
   const uint32_t colour = (e & YFX_COLORIZE) != 0 ? property & 0xFFFFFF : 0;
   const uint32_t F = (flagWord & ~0xFFu) | e;
-  if (source == nullptr) return 1;
+  if (source == nullptr) return YDSP_FAILED;
 
   // Fill without key or tint never reads the source.
   if ((e & 7) == YFX_FILL) {
@@ -61,22 +61,46 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagR
     else
       SetRect(&fill, x, y, x + static_cast<int32_t>(source->GetWidth()), y + static_cast<int32_t>(source->GetHeight()));
     FillRectV(&fill, colour, static_cast<int32_t>(F - YFX_FILL), o, true);
-    return 0;
+    return YDSP_OK;
   }
 
+  // The common case, both surfaces in system memory on an unturned display,
+  // goes the short way with the same result: virtual coordinates are
+  // physical, there is no native object to offer the blit to, and a lock
+  // would only count up and down again.
+  ClassYDisplay* display = Display();
+  const bool direct = (state & 15) == 1 && (source->state & 15) == 1 && native == nullptr &&
+                      source->native == nullptr &&
+                      (display == nullptr ||
+                       (display->axesSwapped == 0 && display->xSign == 1 && display->ySign == 1));
   tagRECT r;
-  const uint32_t position = GetBltFastPositions(x, y, &r, rect, source);
-  if (position != 0) return static_cast<int32_t>(position);
+  if (direct) {
+    if (rect != nullptr)
+      r = *rect;
+    else
+      SetRect(&r, 0, 0, static_cast<int32_t>(source->realWidth), static_cast<int32_t>(source->realHeight));
+    if (!PrepareBlitRect(x, y, &r, static_cast<int32_t>(source->realWidth), static_cast<int32_t>(source->realHeight),
+                         0, 0))
+      return YDSP_BADARGUMENT;
+  } else {
+    const uint32_t position = GetBltFastPositions(x, y, &r, rect, source);
+    if (position != 0) return static_cast<int32_t>(position);
+  }
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
 
-  ClassYDisplay* display = Display();
   if (native != nullptr && source->native != nullptr && lockCount == 0 && source->lockCount == 0 &&
       NativeBlitAllowed(coreData, F) && (e & 0xFE) == 0 && display != nullptr &&
       ycDspNativeBltFast(display->platformDisplay, native, x, y, source->native, &r, e & 1, 0) != 0)
-    return 0;
+    return YDSP_OK;
 
   uint8_t *dstPixels, *srcPixels;
-  if (!LockWith(source, dstPixels, srcPixels)) return 12;
+  if (direct) {
+    dstPixels = pixels;
+    srcPixels = source->pixels;
+    if (dstPixels == nullptr || srcPixels == nullptr) return YDSP_NOTLOCKED;
+  } else if (!LockWith(source, dstPixels, srcPixels)) {
+    return YDSP_NOTLOCKED;
+  }
 
   const uint32_t dstBytes = bitsPerPixel / 8, srcBytes = source->bitsPerPixel / 8;
   uint8_t* D = dstPixels + (static_cast<size_t>(y) * pitch + static_cast<size_t>(x)) * dstBytes;
@@ -124,7 +148,9 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagR
         PutPixelRaw(x + i, y + j, c, static_cast<int32_t>(F), property, dstPixels);
       }
   }
-  Unlock();
-  source->Unlock();
-  return 0;
+  if (!direct) {
+    Unlock();
+    source->Unlock();
+  }
+  return YDSP_OK;
 }

@@ -79,7 +79,7 @@ int32_t DrawTurned(Y2DSurface& dst, Y2DSurface& src, uint8_t* dstPixels, const u
                    int32_t y, const tagRECT* rect, const Y2DBLTFX& fx, uint32_t e) {
   const ClassYMath* math = dst.coreData != nullptr ? dst.coreData->math : nullptr;
   ClassYDisplay* display = dst.coreData != nullptr ? dst.coreData->display : nullptr;
-  if (math == nullptr) return 4;
+  if (math == nullptr) return YDSP_BADARGUMENT;
 
   tagRECT sr;
   if (rect != nullptr)
@@ -98,13 +98,13 @@ int32_t DrawTurned(Y2DSurface& dst, Y2DSurface& src, uint8_t* dstPixels, const u
   // The drawn size stays w x h; the texture covers what is left of the
   // source rectangle inside the source's clip rectangle.
   tagRECT tex = sr;
-  if (!src.ClipRect(&tex)) return 4;
+  if (!src.ClipRect(&tex)) return YDSP_BADARGUMENT;
 
   // Half sizes in quarter pixels: sx >> 15 is w x scale / 2 pixels x 4.
   const int64_t sx = w * fx.xScale, sy = h * fx.yScale;
   const int64_t right = sx >> 15, left = right - (sx >> 14);
   const int64_t bottom = sy >> 15, top = bottom - (sy >> 14);
-  if (std::max({-left, right, -top, bottom}) > kMaxOffset) return 4;
+  if (std::max({-left, right, -top, bottom}) > kMaxOffset) return YDSP_BADARGUMENT;
   int64_t ox[4] = {left, right, right, left}, oy[4] = {top, top, bottom, bottom};
   const int64_t c = math->Cos(fx.rotation), s = math->Sin(fx.rotation);
   int32_t X[4], Y[4];
@@ -114,7 +114,7 @@ int32_t DrawTurned(Y2DSurface& dst, Y2DSurface& src, uint8_t* dstPixels, const u
     if (fx.flip & 2) oy[i] = -oy[i];
     const int64_t cx = int64_t{x} * 1024 + ((c * ox[i]) >> 8) - ((s * oy[i]) >> 8);
     const int64_t cy = int64_t{y} * 1024 + ((s * ox[i]) >> 8) + ((c * oy[i]) >> 8);
-    if (cx > kMaxFixed || cx < -kMaxFixed || cy > kMaxFixed || cy < -kMaxFixed) return 4;
+    if (cx > kMaxFixed || cx < -kMaxFixed || cy > kMaxFixed || cy < -kMaxFixed) return YDSP_BADARGUMENT;
     X[i] = static_cast<int32_t>(cx);
     Y[i] = static_cast<int32_t>(cy);
     minY = std::min<int64_t>(minY, cy);
@@ -123,7 +123,7 @@ int32_t DrawTurned(Y2DSurface& dst, Y2DSurface& src, uint8_t* dstPixels, const u
   const int64_t first = std::max<int64_t>(minY >> 10, dst.clip.top);
   const int64_t last = std::min<int64_t>((maxY >> 10) - 1, int64_t{dst.clip.bottom} - 1);
   SpanBuffers b;
-  if (first > last || !GetSpans(dst, &b)) return 4;
+  if (first > last || !GetSpans(dst, &b)) return YDSP_BADARGUMENT;
   const int32_t r0 = static_cast<int32_t>(first), r1 = static_cast<int32_t>(last);
 
   ResetSpans(b, r0, r1, dst.realWidth, true);
@@ -142,7 +142,7 @@ int32_t DrawTurned(Y2DSurface& dst, Y2DSurface& src, uint8_t* dstPixels, const u
     else
       YxRsBlt(dstPixels, srcPixels, b.left, b.right, b.leftSide, b.rightSide, dst.pitch, b.plane, src.pitch,
               src.realHeight, r0, r1, dst.clip.left, dst.bitsPerPixel, src.realWidth, dst.videoType);
-    return 0;
+    return YDSP_OK;
   }
   // Without a colour modifier the opacity is the property's low byte as
   // given; with one, the top byte that Normalise quantised.
@@ -156,7 +156,7 @@ int32_t DrawTurned(Y2DSurface& dst, Y2DSurface& src, uint8_t* dstPixels, const u
   YxRsBltGeneric(dstPixels, srcPixels, b.left, b.right, b.leftSide, b.rightSide, dst.pitch, b.plane, src.pitch,
                  src.realHeight, r0, r1, dst.clip.left, dst.bitsPerPixel, src.realWidth, dst.videoType,
                  static_cast<int32_t>(fx.flags), key, opacity, colour);
-  return 0;
+  return YDSP_OK;
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ int32_t Y2DSurface::Blt(int32_t x, int32_t y, Y2DSurface* source, const tagRECT*
 int32_t Y2DSurface::BltFx(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, Y2DBLTFX* fx) {
   Y2DBLTFX plain = {0, 0, 0x10000, 0x10000, 0, 0};
   if (fx == nullptr) fx = &plain;
-  if (source == nullptr) return 1;
+  if (source == nullptr) return YDSP_FAILED;
   const bool unscaled = fx->xScale == 0x10000 && fx->yScale == 0x10000;
   if (fx->flip == 0 && fx->rotation == 0 && unscaled) {
     const auto [hw, hh] = HalfSize(rect, *source, false);
@@ -179,10 +179,10 @@ int32_t Y2DSurface::BltFx(int32_t x, int32_t y, Y2DSurface* source, const tagREC
   const bool quarter = (fx->rotation & 0x3FF) == 0 && unscaled;
 
   BlitFlags n;
-  if (!Normalise(fx->flags, fx->property, videoType, &n)) return 10;
+  if (!Normalise(fx->flags, fx->property, videoType, &n)) return YDSP_OPACITYZERO;
   fx->flags = (fx->flags & ~0xFFu) | n.e;
   if (n.opacity && (n.e & YFX_COLORIZE) != 0) fx->property = (fx->property & 0xFFFFFF) | n.o << 24;
-  if (videoType != source->videoType) return 11;
+  if (videoType != source->videoType) return YDSP_TYPESDIFFER;
   // Native blits: this console has no native surfaces, so the platform's
   // turned blit is never asked.
 
@@ -193,7 +193,7 @@ int32_t Y2DSurface::BltFx(int32_t x, int32_t y, Y2DSurface* source, const tagREC
   }
 
   uint8_t *dstPixels, *srcPixels;
-  if (!LockWith(source, dstPixels, srcPixels)) return 12;
+  if (!LockWith(source, dstPixels, srcPixels)) return YDSP_NOTLOCKED;
   const int32_t result = DrawTurned(*this, *source, dstPixels, srcPixels, x, y, rect, *fx, n.e);
   Unlock();
   source->Unlock();
@@ -202,12 +202,12 @@ int32_t Y2DSurface::BltFx(int32_t x, int32_t y, Y2DSurface* source, const tagREC
 
 int32_t Y2DSurface::BltFlip(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, uint16_t rotation,
                             uint8_t flip, int32_t flags, uint32_t property) {
-  if ((rotation & 0x3FF) != 0) return 4;
+  if ((rotation & 0x3FF) != 0) return YDSP_BADARGUMENT;
   BlitFlags n;
-  if (!Normalise(static_cast<uint32_t>(flags), property, videoType, &n)) return 10;
+  if (!Normalise(static_cast<uint32_t>(flags), property, videoType, &n)) return YDSP_OPACITYZERO;
   const uint32_t colour = (n.e & YFX_COLORIZE) != 0 ? property & 0xFFFFFF : 0;
   const uint32_t F = (static_cast<uint32_t>(flags) & ~0xFFu) | n.e;
-  if (source == nullptr) return 1;
+  if (source == nullptr) return YDSP_FAILED;
   const bool odd = (rotation & 0x7FF) != 0;  // an odd number of quarter turns exchanges the sides
 
   // Fill without key or tint never reads the source.
@@ -223,7 +223,7 @@ int32_t Y2DSurface::BltFlip(int32_t x, int32_t y, Y2DSurface* source, const tagR
     if (odd) std::swap(w, h);
     const tagRECT fill = {x, y, Clamp32(x + w), Clamp32(y + h)};
     FillRectV(&fill, colour, static_cast<int32_t>(F - YFX_FILL), n.o, true);
-    return 0;
+    return YDSP_OK;
   }
 
   tagRECT r;
@@ -232,11 +232,11 @@ int32_t Y2DSurface::BltFlip(int32_t x, int32_t y, Y2DSurface* source, const tagR
   if (position != 0) return static_cast<int32_t>(position);
 
   uint8_t *dstPixels, *srcPixels;
-  if (!LockWith(source, dstPixels, srcPixels)) return 12;
+  if (!LockWith(source, dstPixels, srcPixels)) return YDSP_NOTLOCKED;
   if (videoType != source->videoType || bitsPerPixel != source->bitsPerPixel) {
     Unlock();
     source->Unlock();
-    return 3;
+    return YDSP_UNSUPPORTED;
   }
 
   // Byte steps through the source and the byte offset of the source pixel
@@ -295,5 +295,5 @@ int32_t Y2DSurface::BltFlip(int32_t x, int32_t y, Y2DSurface* source, const tagR
   }
   Unlock();
   source->Unlock();
-  return 0;
+  return YDSP_OK;
 }

@@ -25,12 +25,6 @@ void Store16(uint8_t* p, uint32_t v) {
   uint16_t h = static_cast<uint16_t>(v);
   std::memcpy(__builtin_assume_aligned(p, 2), &h, 2);
 }
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, __builtin_assume_aligned(p, 4), 4);
-  return v;
-}
-void Store32(uint8_t* p, uint32_t v) { std::memcpy(__builtin_assume_aligned(p, 4), &v, 4); }
 
 uint8_t* RowStart(uint8_t* pixels, int32_t y, int32_t x, uint32_t pitch, uint32_t bytes) {
   return pixels + (static_cast<size_t>(y) * pitch + static_cast<size_t>(x)) * bytes;
@@ -44,14 +38,24 @@ template <class Single, class Pair>
 void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pair pair) {
   for (int32_t y = r->top; y < r->bottom; ++y) {
     uint8_t* p = RowStart(pixels, y, r->left, pitch, 2);
-    int64_t n = static_cast<int64_t>(r->right) - r->left;
-    if (n > 0 && (reinterpret_cast<uintptr_t>(p) & 2) != 0) {
+    if (r->right <= r->left) continue;
+    size_t n = static_cast<size_t>(static_cast<int64_t>(r->right) - r->left);
+    if ((reinterpret_cast<uintptr_t>(p) & 2) != 0) {
       Store16(p, single(Load16(p)));
       p += 2;
       --n;
     }
-    for (; n >= 2; n -= 2, p += 4) Store32(p, pair(Load32(p)));
-    if (n > 0) Store16(p, single(Load16(p)));
+    // Counted by index from one aligned base, so that the compiler sees a
+    // plain array walk (and vectorises it where it can).
+    uint8_t* words = static_cast<uint8_t*>(__builtin_assume_aligned(p, 4));
+    const size_t pairs = n / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+      uint32_t v;
+      std::memcpy(&v, words + 4 * i, 4);
+      v = pair(v);
+      std::memcpy(words + 4 * i, &v, 4);
+    }
+    if (n & 1) Store16(words + 4 * pairs, single(Load16(words + 4 * pairs)));
   }
 }
 

@@ -62,14 +62,14 @@ void Y2DSurface::MemBltColorkey(YPixelShader shader, int32_t x, int32_t y, uint8
 
 int32_t Y2DSurface::BltPixelShader(int32_t x, int32_t y, Y2DSurface* source, const tagRECT* rect, YPixelShader shader,
                                    int32_t flags, uint32_t param) {
-  if (source == nullptr) return 1;
-  if (source->videoType != videoType) return 11;
+  if (source == nullptr) return YDSP_FAILED;
+  if (source->videoType != videoType) return YDSP_TYPESDIFFER;
   tagRECT from;
   if (uint32_t result = GetBltFastPositions(x, y, &from, rect, source); result != 0) return static_cast<int32_t>(result);
   // Only palette surfaces copy without a shader.
-  if (shader == nullptr && videoType != YVT_INDEX8) return 4;
+  if (shader == nullptr && videoType != YVT_INDEX8) return YDSP_BADARGUMENT;
   uint8_t *dst, *lockedSource;
-  if (!LockWith(source, dst, lockedSource)) return 12;
+  if (!LockWith(source, dst, lockedSource)) return YDSP_NOTLOCKED;
   const uint8_t* src = lockedSource;
   if (flags & 1)
     MemBltColorkey(shader, x, y, dst, src, &from, pitch, source->pitch, videoType, param, source->colorKey);
@@ -77,7 +77,7 @@ int32_t Y2DSurface::BltPixelShader(int32_t x, int32_t y, Y2DSurface* source, con
     MemBlt(shader, x, y, dst, src, &from, pitch, source->pitch, videoType, param);
   Unlock();
   source->Unlock();
-  return 0;
+  return YDSP_OK;
 }
 
 uint32_t YPShader_AND(uint32_t destination, uint32_t source, uint32_t, uint32_t, int32_t) {

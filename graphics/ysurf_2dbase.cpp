@@ -2,6 +2,7 @@
 
 #include "foundation/records/yarvrecords.h"
 #include "graphics/ymod_dsp.h"
+#include "loaders/yldr_base.h"
 
 Y2DSurfaceBase::Y2DSurfaceBase()
     : coreData(nullptr),
@@ -21,9 +22,9 @@ Y2DSurfaceBase::~Y2DSurfaceBase() = default;
 
 void Y2DSurfaceBase::OnChangeOrientation(int32_t*) {}
 void Y2DSurfaceBase::Free() {}
-uint32_t Y2DSurfaceBase::LdrOnCreate(YLDR_2DCALLBACKINFO*) { return 3; }
-uint32_t Y2DSurfaceBase::LdrOnPaletteStream(YLDR_2DCALLBACKINFO*) { return 3; }
-uint32_t Y2DSurfaceBase::LdrOnPixelStream(YLDR_2DCALLBACKINFO*) { return 3; }
+uint32_t Y2DSurfaceBase::LdrOnCreate(YLDR_2DCALLBACKINFO*) { return YLDR_NOTFORMAT; }
+uint32_t Y2DSurfaceBase::LdrOnPaletteStream(YLDR_2DCALLBACKINFO*) { return YLDR_NOTFORMAT; }
+uint32_t Y2DSurfaceBase::LdrOnPixelStream(YLDR_2DCALLBACKINFO*) { return YLDR_NOTFORMAT; }
 
 ClassYDisplay* Y2DSurfaceBase::Display() const { return coreData != nullptr ? coreData->display : nullptr; }
 
@@ -61,7 +62,7 @@ bool Y2DSurfaceBase::ClipRect(tagRECT* r) const {
 
 uint32_t Y2DSurfaceBase::GetBltFastPositions(int32_t& x, int32_t& y, tagRECT* rect, const tagRECT* src,
                                              Y2DSurfaceBase* source) {
-  if ((state & 15) == 0 || source == nullptr || (source->state & 15) == 0 || rect == nullptr) return 1;
+  if ((state & 15) == 0 || source == nullptr || (source->state & 15) == 0 || rect == nullptr) return YDSP_FAILED;
   if (src != nullptr)
     *rect = *src;
   else
@@ -70,8 +71,8 @@ uint32_t Y2DSurfaceBase::GetBltFastPositions(int32_t& x, int32_t& y, tagRECT* re
     display->VirtualRectPos(x, y, rect, realWidth, realHeight, source->realWidth, source->realHeight);
   return PrepareBlitRect(x, y, rect, static_cast<int32_t>(source->realWidth),
                          static_cast<int32_t>(source->realHeight), 0, 0)
-             ? 0
-             : 4;
+             ? YDSP_OK
+             : YDSP_BADARGUMENT;
 }
 
 bool Y2DSurfaceBase::PrepareBlitRect(int32_t& x, int32_t& y, tagRECT* rect, int32_t sourceWidth,
@@ -102,7 +103,7 @@ bool Y2DSurfaceBase::PrepareBlitRect(int32_t& x, int32_t& y, tagRECT* rect, int3
 
 uint32_t Y2DSurfaceBase::GetBltFlipPositions(int32_t& x, int32_t& y, tagRECT* rect, const tagRECT* src,
                                              Y2DSurfaceBase* source, uint16_t rotation, uint8_t& flip) {
-  if ((state & 15) == 0 || source == nullptr || (source->state & 15) == 0 || rect == nullptr) return 1;
+  if ((state & 15) == 0 || source == nullptr || (source->state & 15) == 0 || rect == nullptr) return YDSP_FAILED;
   if (src != nullptr)
     *rect = *src;
   else
@@ -115,8 +116,8 @@ uint32_t Y2DSurfaceBase::GetBltFlipPositions(int32_t& x, int32_t& y, tagRECT* re
   return PrepareBlitFlipRect(x, y, rect, static_cast<int32_t>(source->realWidth),
                              static_cast<int32_t>(source->realHeight), static_cast<int32_t>(realWidth),
                              static_cast<int32_t>(realHeight), rotation, flip)
-             ? 0
-             : 4;
+             ? YDSP_OK
+             : YDSP_BADARGUMENT;
 }
 
 bool Y2DSurfaceBase::PrepareBlitFlipRect(int32_t& x, int32_t& y, tagRECT* rect, int32_t sourceWidth,

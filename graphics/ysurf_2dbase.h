@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "foundation/yrect.h"
+#include "graphics/ydsp_result.h"
 
 struct YCD;
 struct YLDR_2DCALLBACKINFO;

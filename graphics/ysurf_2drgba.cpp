@@ -32,10 +32,10 @@ Y2DSurfaceRGBA::~Y2DSurfaceRGBA() {
 
 uint32_t Y2DSurfaceRGBA::Create(uint32_t width, uint32_t height, uint8_t type, uint32_t flags) {
   ClassYDisplay* display = Display();
-  if (display == nullptr || coreData->memory == nullptr || width == 0 || height == 0) return 4;
+  if (display == nullptr || coreData->memory == nullptr || width == 0 || height == 0) return YDSP_BADARGUMENT;
   const uint32_t f = (flags & ~15u) | 1;  // always system memory
   const uint8_t wanted = (flags >> 8) & 0xFF ? static_cast<uint8_t>((flags >> 8) & 0xFF) : type;
-  if (YPix_BytesPerPixel(wanted) == 0) return 1;
+  if (YPix_BytesPerPixel(wanted) == 0) return YDSP_FAILED;
 
   if (IsCreated()) {
     // Same flags, size and target type: only clear. The type is compared
@@ -43,23 +43,23 @@ uint32_t Y2DSurfaceRGBA::Create(uint32_t width, uint32_t height, uint8_t type, u
     if ((state & 15) != 4 && f == createFlags && width == GetWidth() && height == GetHeight() &&
         wanted == targetType) {
       Clear(0);
-      return 0;
+      return YDSP_OK;
     }
     Free();
   }
   createFlags = f;
   if (palette == nullptr) {
     palette = static_cast<uint32_t*>(ClassYMemory::Alloc(256 * sizeof(uint32_t)));
-    if (palette == nullptr) return 2;
+    if (palette == nullptr) return YDSP_NOMEMORY;
   }
   const bool swapped = display->axesSwapped != 0;
   const uint64_t newRealWidth = swapped ? height : width;
   const uint64_t newRealHeight = swapped ? width : height;
   const uint64_t newPitch = (newRealWidth + 3) & ~static_cast<uint64_t>(3);
   const uint64_t blockBytes = newPitch * newRealHeight * 4;
-  if (blockBytes > kMaxBlockBytes) return 2;
+  if (blockBytes > kMaxBlockBytes) return YDSP_NOMEMORY;
   pixels = static_cast<uint32_t*>(coreData->memory->AllocList(static_cast<uint32_t>(blockBytes)));
-  if (pixels == nullptr) return 2;
+  if (pixels == nullptr) return YDSP_NOMEMORY;
 
   targetType = wanted;
   videoType = wanted;
@@ -73,9 +73,9 @@ uint32_t Y2DSurfaceRGBA::Create(uint32_t width, uint32_t height, uint8_t type, u
   Clear(0);
   if (Init() != 0 || display->HandleSurfList(this, true) == 0) {
     Free();
-    return 2;
+    return YDSP_NOMEMORY;
   }
-  return 0;
+  return YDSP_OK;
 }
 
 uint32_t Y2DSurfaceRGBA::Init() {

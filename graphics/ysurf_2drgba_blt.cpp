@@ -207,7 +207,7 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurfaceRGBA* source, const 
     uint32_t quantised = 0;
     if (opacity < 255) {
       quantised = YPix_QuantiseOpacity(videoType, opacity);
-      if (quantised == 0) return 10;
+      if (quantised == 0) return YDSP_OPACITYZERO;
     } else {
       F &= ~YFX_OPACITY;
     }
@@ -216,16 +216,16 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurfaceRGBA* source, const 
   // The opacity the blend uses: the quantised top byte with a colour effect,
   // else the caller's value.
   const uint32_t P = coloured ? property >> 24 : property;
-  if (source == nullptr) return 1;
+  if (source == nullptr) return YDSP_FAILED;
 
   tagRECT r;
   if (uint32_t position = GetBltFastPositions(x, y, &r, rect, source)) return static_cast<int32_t>(position);
   uint8_t* dstPixels = LockPixels();
-  if (dstPixels == nullptr) return 12;
+  if (dstPixels == nullptr) return YDSP_NOTLOCKED;
   const uint32_t* srcPixels = source->Lock(nullptr);
   if (srcPixels == nullptr) {
     Unlock();
-    return 12;
+    return YDSP_NOTLOCKED;
   }
   const auto* src = reinterpret_cast<const uint8_t*>(srcPixels);
 
@@ -255,5 +255,5 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurfaceRGBA* source, const 
   }
   Unlock();
   source->Unlock();
-  return 0;
+  return YDSP_OK;
 }

@@ -29,16 +29,6 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
-// Blocks of one load, released on every way out.
-struct RowBuffers {
-  uint8_t* file = nullptr;
-  uint32_t* delivered = nullptr;
-  ~RowBuffers() {
-    ClassYMemory::DeAlloc(file);
-    ClassYMemory::DeAlloc(delivered);
-  }
-};
-
 }  // namespace
 
 YLoader_BMP::YLoader_BMP() : header{} {}
@@ -90,10 +80,11 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
     return YLDR_NOMEMORY;
   if (height != 0 && h.pixelOffset >= size) return YLDR_DAMAGED;  // no pixel data at all
 
-  RowBuffers rows;
-  rows.file = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(stride)));
-  if (bits != 8) rows.delivered = static_cast<uint32_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(rowBytes)));
-  if (rows.file == nullptr || (bits != 8 && rows.delivered == nullptr)) return YLDR_NOMEMORY;
+  // One stored row, and the row handed over (indices or colours) unless the
+  // stored bytes are the indices themselves.
+  YMemoryBlock<uint8_t> fileRow(stride);
+  YMemoryBlock<uint8_t> deliveredRow;
+  if (fileRow.Get() == nullptr || (bits != 8 && !deliveredRow.Allocate(rowBytes))) return YLDR_NOMEMORY;
 
   YLDR_2DCALLBACKINFO info{};
   info.colorFormat = colorFormat;
@@ -123,9 +114,10 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
     surface->LdrOnPaletteStream(&info);  // a palette it cannot take does not stop the pixels
   }
 
-  info.data = bits == 8 ? static_cast<void*>(rows.file) : static_cast<void*>(rows.delivered);
+  info.data = bits == 8 ? fileRow.Get() : deliveredRow.Get();
   info.dataSize = static_cast<uint32_t>(rowBytes);
-  uint8_t* const indices = reinterpret_cast<uint8_t*>(rows.delivered);
+  uint8_t* const indices = deliveredRow.Get();
+  uint32_t* const colours = reinterpret_cast<uint32_t*>(deliveredRow.Get());  // block alignment suits any type
   for (uint32_t y = 0; y < height; ++y) {
     // What the file does not hold reads as zeros, never as the last row.
     uint32_t got = 0;
@@ -133,11 +125,11 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
     if (offset < size) {
       SeekSet(static_cast<uint32_t>(offset));
       got = BytesLeft() < stride ? BytesLeft() : static_cast<uint32_t>(stride);
-      ReadStream(rows.file, got);
+      ReadStream(fileRow.Get(), got);
     }
-    std::memset(rows.file + got, 0, static_cast<size_t>(stride - got));
+    std::memset(fileRow.Get() + got, 0, static_cast<size_t>(stride - got));
 
-    const uint8_t* in = rows.file;
+    const uint8_t* in = fileRow.Get();
     switch (bits) {
       case 1:
         for (uint32_t x = 0; x < width; ++x) indices[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
@@ -146,7 +138,7 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
         for (uint32_t x = 0; x < width; ++x) indices[x] = (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
         break;
       case 24:
-        for (uint32_t x = 0; x < width; ++x) rows.delivered[x] = OpaqueFromBGR(in + 3 * x);
+        for (uint32_t x = 0; x < width; ++x) colours[x] = OpaqueFromBGR(in + 3 * x);
         break;
       default:
         break;  // 8 bits: the stored bytes are the indices
@@ -198,7 +190,8 @@ uint32_t YLoader_BMP::WritePixelData(ClassYFile* file, Y2DSurface* surface, cons
   const tagRECT area = ywrite_detail::AreaOf(surface, rect);
   const uint32_t* palette = ywrite_detail::ShownPalette(surface);
 
-  auto* out = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(total)));
+  YMemoryBlock<uint8_t> image(total);
+  uint8_t* const out = image.Get();
   if (out == nullptr) return YLDR_NOMEMORY;
   std::memset(out, 0, static_cast<size_t>(total));  // the row padding
   for (uint32_t y = 0; y < height; ++y) {
@@ -211,9 +204,7 @@ uint32_t YLoader_BMP::WritePixelData(ClassYFile* file, Y2DSurface* surface, cons
       row[3 * x + 2] = static_cast<uint8_t>(c);
     }
   }
-  const bool written = file->Write(out, static_cast<uint32_t>(total));
-  ClassYMemory::DeAlloc(out);
-  return written ? YLDR_OK : YLDR_DAMAGED;
+  return file->Write(out, static_cast<uint32_t>(total)) ? YLDR_OK : YLDR_DAMAGED;
 }
 
 uint32_t YLoader_RegisterBMP(ClassYDisplay* display) { return YLoader_Register(display, new (std::nothrow) YLoader_BMP); }

@@ -1,7 +1,6 @@
 #include "loaders/yldr_gif.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "foundation/ymod_memory.h"
@@ -13,10 +12,6 @@ namespace {
 // Table entries the file does not give: opaque black. A transparent index
 // beyond the tables (or with no table at all) then edits a defined entry.
 constexpr uint32_t kUnsetEntry = 0xFF000000u;
-
-struct BlockFree {
-  void operator()(void* block) const { ClassYMemory::DeAlloc(block); }
-};
 
 // count entries of red, green, blue at the cursor into table as 0xAABBGGRR;
 // bytes past the end of the data read as 0.
@@ -362,8 +357,9 @@ uint32_t YLoader_GIF::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
       surface->LdrOnPaletteStream(&info);
     }
     uint32_t decoded = 0;
-    std::unique_ptr<uint8_t, BlockFree> pixels(DecodeImage(&frame, &decoded));
-    if (pixels == nullptr) return YLDR_DAMAGED;
+    YMemoryBlock<uint8_t> pixels;
+    pixels.Reset(DecodeImage(&frame, &decoded));
+    if (pixels.Get() == nullptr) return YLDR_DAMAGED;
     if (frame.hasControl && frame.transparent) {
       // The see-through entry of the table in force, sent again alone.
       uint32_t* table = frame.paletteCount != 0 ? frame.palette : stream.palette;
@@ -374,7 +370,7 @@ uint32_t YLoader_GIF::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
       info.paletteIndex = frame.transparentIndex;
       surface->LdrOnPaletteStream(&info);
     }
-    if (uint32_t result = DeliverRows(surface, info, stream, frame, pixels.get(), decoded)) return result;
+    if (uint32_t result = DeliverRows(surface, info, stream, frame, pixels.Get(), decoded)) return result;
     ++frames;
     if (frames > info.frameLimit) return YLDR_OK;
   }

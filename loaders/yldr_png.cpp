@@ -205,18 +205,6 @@ void ApplyKey(uint32_t* row, uint32_t count, uint32_t key) {
     if ((row[x] & 0xFFFFFFu) == key) row[x] &= 0xFFFFFFu;
 }
 
-// Blocks of one decoding, released on every way out.
-struct Blocks {
-  uint8_t* raw = nullptr;
-  uint8_t* picture = nullptr;  // the interlaced picture, or the delivered row
-  uint8_t* passRow = nullptr;
-  ~Blocks() {
-    ClassYMemory::DeAlloc(raw);
-    ClassYMemory::DeAlloc(picture);
-    ClassYMemory::DeAlloc(passRow);
-  }
-};
-
 // Inflates the data of every IDAT from the first one on, in file order (other
 // chunks between them are skipped), into raw. 0 when the stream gives exactly
 // rawSize bytes (a stream cut only in its checksum counts), 1 when it gives
@@ -300,29 +288,26 @@ uint32_t DecodeImage(ClassYLoaderBase& cursor, Y2DSurfaceBase* surface, YLDR_2DC
   const uint64_t pictureBytes = interlaced ? rowBytes * h.height : rowBytes;
   if (rawSize > YLDR_MAXBLOCK || pictureBytes > YLDR_MAXBLOCK) return YLDR_NOMEMORY;
 
-  Blocks blocks;
-  blocks.raw = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(rawSize)));
-  blocks.picture = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(pictureBytes)));
-  if (interlaced) blocks.passRow = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(rowBytes)));
-  if (blocks.raw == nullptr || blocks.picture == nullptr || (interlaced && blocks.passRow == nullptr))
+  YMemoryBlock<uint8_t> raw(rawSize), picture(pictureBytes), passRow;
+  if (raw.Get() == nullptr || picture.Get() == nullptr || (interlaced && !passRow.Allocate(rowBytes)))
     return YLDR_NOMEMORY;
-  if (uint32_t result = InflateImageData(cursor, firstChunk, blocks.raw, static_cast<uint32_t>(rawSize)))
+  if (uint32_t result = InflateImageData(cursor, firstChunk, raw.Get(), static_cast<uint32_t>(rawSize)))
     return result;
 
   const uint32_t width = h.width;
   info.dataSize = static_cast<uint32_t>(rowBytes);
   if (interlaced) {
     // Pixels no pass reaches cannot exist, but nothing stale may show either.
-    std::memset(blocks.picture, 0, static_cast<size_t>(pictureBytes));
-    uint8_t* rows = blocks.raw;
+    std::memset(picture.Get(), 0, static_cast<size_t>(pictureBytes));
+    uint8_t* rows = raw.Get();
     for (const Pass& p : kAdam7) {
       const uint32_t w = PassCount(h.width, p.x0, p.dx), n = PassCount(h.height, p.y0, p.dy);
       if (w == 0 || n == 0) continue;
-      BuildPass(h, p, rows, blocks.passRow, blocks.picture, rasterize, outSize);
+      BuildPass(h, p, rows, passRow.Get(), picture.Get(), rasterize, outSize);
       rows += YLoader_PNG_Linesize(w, h.depth, h.samples) * n;
     }
     for (uint32_t y = 0; y < h.height; ++y) {
-      uint8_t* row = blocks.picture + y * rowBytes;
+      uint8_t* row = picture.Get() + y * rowBytes;
       if (!h.indexed) ApplyKey(reinterpret_cast<uint32_t*>(row), width, key);
       info.data = row;
       info.pixelIndex = width * y;
@@ -332,7 +317,7 @@ uint32_t DecodeImage(ClassYLoaderBase& cursor, Y2DSurfaceBase* surface, YLDR_2DC
   }
 
   const uint32_t line = static_cast<uint32_t>(YLoader_PNG_Linesize(width, h.depth, h.samples));
-  uint8_t* stored = blocks.raw;
+  uint8_t* stored = raw.Get();
   const uint8_t* prior = nullptr;
   for (uint32_t y = 0; y < h.height; ++y, stored += line) {
     RevertBytes(stored[0], stored + 1, prior, line - 1, h.unit);
@@ -340,9 +325,9 @@ uint32_t DecodeImage(ClassYLoaderBase& cursor, Y2DSurfaceBase* surface, YLDR_2DC
     if (h.indexed && h.depth == 8) {
       info.data = stored + 1;  // the stored bytes are the indices
     } else {
-      rasterize(stored + 1, blocks.picture, width);
-      if (!h.indexed) ApplyKey(reinterpret_cast<uint32_t*>(blocks.picture), width, key);
-      info.data = blocks.picture;
+      rasterize(stored + 1, picture.Get(), width);
+      if (!h.indexed) ApplyKey(reinterpret_cast<uint32_t*>(picture.Get()), width, key);
+      info.data = picture.Get();
     }
     info.pixelIndex = width * y;
     if (uint32_t result = surface->LdrOnPixelStream(&info)) return result;
@@ -504,10 +489,9 @@ uint32_t WriteImageData(ClassYFile* file, const tagRECT& area, Pixel pixel) {
   const uint64_t capacity = rawSize * 110 / 100 + 12;  // above zlib's bound for any data
   if (rawSize > YLDR_MAXBLOCK || capacity > YLDR_MAXBLOCK) return YLDR_NOMEMORY;
 
-  Blocks blocks;
-  blocks.raw = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(rawSize)));
-  if (blocks.raw == nullptr) return YLDR_NOMEMORY;
-  uint8_t* out = blocks.raw;
+  YMemoryBlock<uint8_t> raw(rawSize), picture;
+  if (raw.Get() == nullptr) return YLDR_NOMEMORY;
+  uint8_t* out = raw.Get();
   for (int64_t y = 0; y < height; ++y) {
     *out++ = 0;
     for (int64_t x = 0; x < width; ++x, out += 4) {
@@ -515,13 +499,12 @@ uint32_t WriteImageData(ClassYFile* file, const tagRECT& area, Pixel pixel) {
       for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(c >> (8 * i));  // R, G, B, A
     }
   }
-  blocks.picture = static_cast<uint8_t*>(ClassYMemory::Alloc(static_cast<uint32_t>(capacity)));
-  if (blocks.picture == nullptr) return YLDR_NOMEMORY;
+  if (!picture.Allocate(capacity)) return YLDR_NOMEMORY;
   uint32_t packed = static_cast<uint32_t>(capacity);
   // The capacity holds any stream, so a failure can only be zlib's memory.
-  if (!ClassYMemory::CompressZLib(blocks.picture, packed, blocks.raw, static_cast<uint32_t>(rawSize)))
+  if (!ClassYMemory::CompressZLib(picture.Get(), packed, raw.Get(), static_cast<uint32_t>(rawSize)))
     return YLDR_NOMEMORY;
-  if (!WriteChunk(file, kIDAT, blocks.picture, packed) || !WriteChunk(file, kIEND, nullptr, 0)) return YLDR_DAMAGED;
+  if (!WriteChunk(file, kIDAT, picture.Get(), packed) || !WriteChunk(file, kIEND, nullptr, 0)) return YLDR_DAMAGED;
   return YLDR_OK;
 }
 

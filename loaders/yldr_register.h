@@ -12,7 +12,7 @@ class ClassYLoaderBase;
 uint32_t YLoader_Register(ClassYDisplay* display, ClassYLoaderBase* loader);
 
 // One reader of each format, in the order every load walks them: BMP, GIF,
-// PNG, JPEG, TGA, 3DS, MS3D, Y3D (the formats this engine reads so far). The
+// PNG, JPEG, TGA, 3DS, MS3D, Y3D (JPEG once its reader exists). The
 // framework calls it once at start-up, before the display opens. 1 when
 // every reader was registered; 0 at the first one the display refuses (that
 // one is deleted, the later ones are never made, the earlier ones stay).

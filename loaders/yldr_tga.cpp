@@ -1,7 +1,6 @@
 #include "loaders/yldr_tga.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "foundation/ymod_memory.h"
@@ -21,10 +20,6 @@ uint32_t From555(const uint8_t* p) {
 uint32_t FromBGR(const uint8_t* p) { return 0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
 uint32_t FromBGRA(const uint8_t* p) { return uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
 uint32_t FromGrey(const uint8_t* p) { return 0xFF000000u | uint32_t{p[0]} * 0x010101u; }
-
-struct BlockFree {
-  void operator()(void* block) const { ClassYMemory::DeAlloc(block); }
-};
 
 }  // namespace
 
@@ -111,9 +106,9 @@ uint32_t YLoader_TGA::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
 
   // One block: the file row, then (for colours) the delivered row.
   const uint32_t blockBytes = fileRow + (info.indexed ? 0 : deliveredRow);
-  std::unique_ptr<uint8_t, BlockFree> rows(static_cast<uint8_t*>(ClassYMemory::Alloc(blockBytes)));
-  if (rows == nullptr) return YLDR_NOMEMORY;
-  uint8_t* const fileBytes = rows.get();
+  YMemoryBlock<uint8_t> rows(blockBytes);
+  if (rows.Get() == nullptr) return YLDR_NOMEMORY;
+  uint8_t* const fileBytes = rows.Get();
   uint8_t* const colours = fileBytes + fileRow;
 
   uint32_t (*const convert)(const uint8_t*) =

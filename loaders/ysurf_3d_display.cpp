@@ -8,26 +8,27 @@
 
 uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, uint32_t vertexCount, uint32_t polygonCount,
                                       uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->Create(vertexCount, polygonCount, flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, void* data, uint32_t size, int8_t scaleShift,
                                       uint32_t flags) {
-  if (surface == nullptr) return 4;
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->LoadModel(data, size, bufferType, scaleShift, flags);
 }
 
 uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char* name, int8_t scaleShift, uint32_t flags) {
   char16_t wide[YC_MAXPATH];
-  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return 4;
+  if (surface == nullptr || !ydsp_detail::WidenName(name, wide)) return YDSP_BADARGUMENT;
   return CreateSurface(surface, static_cast<const char16_t*>(wide), scaleShift, flags);
 }
 
-uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift, uint32_t flags) {
-  if (surface == nullptr) return 4;
+uint32_t ClassYDisplay::CreateSurface(Y3DSurface* surface, const char16_t* name, int8_t scaleShift,
+                                      uint32_t flags) {
+  if (surface == nullptr) return YDSP_BADARGUMENT;
   surface->LinkYCD(coreData);
   return surface->LoadModel(name, bufferType, scaleShift, flags);
 }

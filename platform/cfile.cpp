@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 
+#include "platform/cdate.h"
 #include "platform/chelper.h"
 #include "platform/cstorage.h"
 
@@ -52,21 +52,6 @@ bool ConvertName(const char16_t* name, char16_t* wide, char* utf8) {
 bool ConvertName(const char16_t* name, char* utf8) {
   char16_t wide[YC_MAXPATH];
   return ConvertName(name, wide, utf8);
-}
-
-void BreakDown(time_t t, bool local, Y_DATETIME& out) {
-  struct tm tmv;
-  struct tm* r = local ? localtime_r(&t, &tmv) : gmtime_r(&t, &tmv);
-  if (r == nullptr) {
-    out = Y_DATETIME{1970, 1, 1, 0, 0, 0};
-    return;
-  }
-  out.year = static_cast<uint32_t>(tmv.tm_year + 1900);
-  out.month = static_cast<uint8_t>(tmv.tm_mon + 1);
-  out.day = static_cast<uint8_t>(tmv.tm_mday);
-  out.hour = static_cast<uint8_t>(tmv.tm_hour);
-  out.minute = static_cast<uint8_t>(tmv.tm_min);
-  out.second = static_cast<uint8_t>(tmv.tm_sec);
 }
 
 }  // namespace
@@ -158,8 +143,8 @@ uint32_t ycFStat(const char16_t* name, YC_FILESTAT* out, bool local) {
   if (st.st_mode & 0x4000) attributes |= YC_FATTR_FOLDER;
   out->attributes = attributes;
   out->size = static_cast<uint32_t>(st.st_size);
-  BreakDown(st.st_ctime, local, out->dateCreated);
-  BreakDown(st.st_mtime, local, out->dateModified);
+  ycDateFromSeconds(st.st_ctime, local, out->dateCreated);
+  ycDateFromSeconds(st.st_mtime, local, out->dateModified);
   return 0;
 }
 

@@ -3,7 +3,8 @@
 // button loop asks for around each pass, and the process arguments meant for
 // the back end. Callers: main (ycWinArguments), ycInstCreateWindow (open,
 // map, unmap, close), ycInstStartLoop (ycWinBeginPass, ycWinEndPass),
-// ycInstMinimize (ycWinMinimize), the framework's start-up (ycWinFixedSeed).
+// ycInstMinimize (ycWinMinimize), the framework's start-up (ycWinFixedSeed,
+// ycWinPlayback, ycWinRecordRequested, ycWinRecordingDone).
 //
 // Console: "/dev/mem" and "/dev/fb0", the register block mapped from the
 // physical address YC_REGISTER_BASE, passes that need nothing. Host
@@ -33,6 +34,15 @@ int ycWinArguments(int argc, char** argv, int& exitCode);
 // The random seed the back end was asked to fix, applied by the framework
 // after its start-up seeded the generator from the clock; false: none.
 bool ycWinFixedSeed(uint32_t& seed);
+// Input recording the back end was asked for (the console asks for none).
+// The framework asks once at start-up, after the seed and before the
+// application's OnInit: ycWinPlayback hands it a recording to play back in
+// place of the keypad (the bytes stay the back end's); else, when
+// ycWinRecordRequested, it records the run and hands the recording to
+// ycWinRecordingDone once the button loop has ended.
+bool ycWinPlayback(const uint8_t*& data, uint32_t& size);
+bool ycWinRecordRequested(uint32_t& capacity);  // capacity: the buffer's bytes
+void ycWinRecordingDone(const void* data, uint32_t size);
 
 // Descriptors: negative when the device does not open.
 int32_t ycWinOpenMemory();

@@ -8,6 +8,10 @@ int ycWinArguments(int argc, char**, int&) { return argc; }
 
 bool ycWinFixedSeed(uint32_t&) { return false; }
 
+bool ycWinPlayback(const uint8_t*&, uint32_t&) { return false; }
+bool ycWinRecordRequested(uint32_t&) { return false; }
+void ycWinRecordingDone(const void*, uint32_t) {}
+
 int32_t ycWinOpenMemory() { return open("/dev/mem", O_RDWR); }
 
 int32_t ycWinOpenFramebuffer(const char16_t*) { return open("/dev/fb0", O_RDWR); }

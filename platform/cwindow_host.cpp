@@ -23,6 +23,11 @@ constexpr int32_t kFramebufferDescriptor = 0x464230;
 // this much, so that timers advance without a frame limiter.
 constexpr uint64_t kPassMicros = 1000;
 constexpr uint32_t kDefaultHeadlessFrames = 300;
+// A recording's buffer: over two hours of frames at 60 a second.
+constexpr uint32_t kRecordingBytes = 4u << 20;
+// The framework's recording header: four little-endian words, the first the
+// header's size (16 at least), the third the record bytes after it.
+constexpr uint32_t kRecordingHeader = 16;
 
 struct Step {
   uint32_t frame;
@@ -40,6 +45,9 @@ struct Runner {
   bool seedSet = false;
   uint32_t seed = 0;
   bool fromCommandLine = false;  // the program's own run: it reports where its frames went
+  std::string recordFile;        // empty: the run is not recorded
+  bool play = false;
+  std::vector<uint8_t> playData;  // the recording played back in place of the keypad
   uint32_t failures = 0;
   // Per run, from the framebuffer's opening.
   bool window = false;
@@ -227,6 +235,8 @@ constexpr const char* kUsage =
     "  --dump-dir DIR   folder of the pictures (default frames)\n"
     "  --frames N       end after N frames (headless default 300)\n"
     "  --seed N         fix the random seed\n"
+    "  --record FILE    record the run's input (and its random seed) into FILE\n"
+    "  --play FILE      play the input recorded in FILE back in place of the keys\n"
     "  --help           this text\n"
     "Keys in the window: arrows the joystick, Return Start, Backspace Select, the letters\n"
     "A, B, X, Y, L and R the buttons of those names, - volume down, = volume up.\n";
@@ -237,7 +247,7 @@ bool ReadFile(const char* name, std::string& text) {
   char chunk[4096];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-    if (text.size() + n > (1u << 24)) {  // a key script is small text
+    if (text.size() + n > (1u << 24)) {  // key scripts and recordings are small
       std::fclose(in);
       return false;
     }
@@ -246,6 +256,12 @@ bool ReadFile(const char* name, std::string& text) {
   const bool ok = std::ferror(in) == 0;
   std::fclose(in);
   return ok;
+}
+
+uint32_t Word(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
 }
 
 bool ParseFrameList(const char* text, std::vector<uint32_t>& frames) {
@@ -273,6 +289,9 @@ void ycHostRunReset() {
   r.frameLimit = 0;
   r.seedSet = false;
   r.fromCommandLine = false;
+  r.recordFile.clear();
+  r.play = false;
+  r.playData.clear();
   r.failures = 0;
   r.passes = 0;
   r.dumpsWritten = 0;
@@ -309,6 +328,22 @@ void ycHostRunFrameLimit(uint32_t frames) { TheRunner().frameLimit = frames; }
 void ycHostRunSeed(uint32_t seed) {
   TheRunner().seedSet = true;
   TheRunner().seed = seed;
+}
+
+void ycHostRunRecord(const char* file) { TheRunner().recordFile = file != nullptr ? file : ""; }
+
+bool ycHostRunPlay(const char* file) {
+  Runner& r = TheRunner();
+  r.play = false;
+  r.playData.clear();
+  if (file == nullptr) return true;
+  std::string bytes;
+  if (!ReadFile(file, bytes) || bytes.size() < kRecordingHeader) return false;
+  const uint64_t header = Word(bytes, 0), used = header + Word(bytes, 8);
+  if (header < kRecordingHeader || used > bytes.size()) return false;
+  r.playData.assign(bytes.begin(), bytes.end());
+  r.play = true;
+  return true;
 }
 
 uint32_t ycHostRunPasses() { return TheRunner().passes; }
@@ -372,6 +407,13 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
       r.frameLimit = number;
       framesGiven = true;
       ++i;
+    } else if (std::strcmp(a, "--record") == 0) {
+      if (value == nullptr || *value == 0) return fail("--record wants a file", nullptr);
+      r.recordFile = value;
+      ++i;
+    } else if (std::strcmp(a, "--play") == 0) {
+      if (value == nullptr || !ycHostRunPlay(value)) return fail("cannot read a recording from", value);
+      ++i;
     } else if (std::strcmp(a, "--seed") == 0) {
       if (!ParseNumber(value, number)) return fail("--seed wants a number, not", value);
       ycHostRunSeed(number);
@@ -381,6 +423,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
       continue;
     }
   }
+  if (r.play && !r.recordFile.empty()) return fail("--record and --play do not go together", nullptr);
   ycHostRunMode(mode, scale);
   // A headless run of the program ends by itself and keeps its last frame.
   if (ycHostClockIsVirtual()) {
@@ -395,6 +438,37 @@ bool ycWinFixedSeed(uint32_t& seed) {
   if (!TheRunner().seedSet) return false;
   seed = TheRunner().seed;
   return true;
+}
+
+bool ycWinPlayback(const uint8_t*& data, uint32_t& size) {
+  const Runner& r = TheRunner();
+  if (!r.play) return false;
+  data = r.playData.data();
+  size = static_cast<uint32_t>(r.playData.size());
+  return true;
+}
+
+bool ycWinRecordRequested(uint32_t& capacity) {
+  capacity = kRecordingBytes;
+  return !TheRunner().recordFile.empty();
+}
+
+void ycWinRecordingDone(const void* data, uint32_t size) {
+  const Runner& r = TheRunner();
+  if (r.recordFile.empty() || data == nullptr) return;
+  // Complete or absent, like the pictures: written beside its name, then renamed.
+  const std::string temporary = r.recordFile + ".part";
+  FILE* out = std::fopen(temporary.c_str(), "wb");
+  bool saved = out != nullptr;
+  if (saved) {
+    saved = std::fwrite(data, 1, size, out) == size;
+    saved = std::fclose(out) == 0 && saved && std::rename(temporary.c_str(), r.recordFile.c_str()) == 0;
+    if (!saved) std::remove(temporary.c_str());
+  }
+  if (!saved)
+    std::fprintf(stderr, "vostrel: could not write the recording %s\n", r.recordFile.c_str());
+  else if (r.fromCommandLine)
+    std::fprintf(stderr, "vostrel: input recorded in %s (%u bytes)\n", r.recordFile.c_str(), size);
 }
 
 int32_t ycWinOpenMemory() {

@@ -86,6 +86,12 @@ void ycHostRunDumpFolder(const char* folder);
 // The loop ends after this many passes; 0 no limit.
 void ycHostRunFrameLimit(uint32_t frames);
 void ycHostRunSeed(uint32_t seed);
+// Input recording (the options --record and --play): the run's input is
+// recorded into file when the loop ends (null: not recorded); the recording
+// in file is played back in place of the keypad (null: none; false when the
+// file cannot be read or holds no recording, and nothing is played).
+void ycHostRunRecord(const char* file);
+bool ycHostRunPlay(const char* file);
 // Passes begun and dumps written since the framebuffer stand-in opened.
 uint32_t ycHostRunPasses();
 uint32_t ycHostRunDumpsWritten();

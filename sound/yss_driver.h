@@ -27,7 +27,9 @@ class yssDriver {
   // The sound lock: recursive, exists from construction on.
   virtual void enterCriticalSection() = 0;
   virtual void leaveCriticalSection() = 0;
-  virtual void suspend() = 0;  // no callback runs and nothing is written until resume
+  // No callback runs and nothing is written from its return until resume;
+  // never with the sound lock held.
+  virtual void suspend() = 0;
   virtual void resume() = 0;
 };
 

@@ -143,16 +143,28 @@ void* yssFragmentDriver::gp2xThreadProc(void* driver) {
   return nullptr;
 }
 
+void yssFragmentDriver::suspend() {
+  paused_.store(1);
+  std::lock_guard<std::mutex> wait(pass_);
+}
+
 const uint8_t* yssFragmentDriver::pump() {
-  if (paused_.load() != 0) return nullptr;
-  uint8_t* fragment = ring_ + size_t(fragmentBytes_) * fragmentIndex_;
-  lock_.lock();
-  callback_(user_, fragment, int(fragmentBytes_));
-  lock_.unlock();
-  const int64_t writeStart = paced() ? NowNs() : 0;
-  const bool took = writeDevice(fragment, fragmentBytes_);
+  uint8_t* fragment;
+  bool took;
+  int64_t writeStart;
+  {
+    std::lock_guard<std::mutex> pass(pass_);
+    if (paused_.load() != 0) return nullptr;
+    fragment = ring_ + size_t(fragmentBytes_) * fragmentIndex_;
+    lock_.lock();
+    callback_(user_, fragment, int(fragmentBytes_));
+    lock_.unlock();
+    writeStart = paced() ? NowNs() : 0;
+    took = writeDevice(fragment, fragmentBytes_);
+    if (++fragmentIndex_ == fragmentCount_) fragmentIndex_ = 0;
+  }
+  // Outside the pass: suspend need not wait out the pacing sleep.
   if (paced()) pace(took, writeStart);
-  if (++fragmentIndex_ == fragmentCount_) fragmentIndex_ = 0;
   return fragment;
 }
 

@@ -25,7 +25,10 @@ class yssFragmentDriver : public yssDriver {
   int close() override;
   void enterCriticalSection() override { lock_.lock(); }
   void leaveCriticalSection() override { lock_.unlock(); }
-  void suspend() override { paused_.store(1); }
+  // Waits for a pass already mixing or writing, so that nothing is mixed or
+  // written once it returns. Never with the sound lock held (the pass may be
+  // waiting for it), nor from the mixing callback.
+  void suspend() override;
   void resume() override { paused_.store(0); }
 
   bool opened() const { return opened_ != 0; }
@@ -80,6 +83,7 @@ class yssFragmentDriver : public yssDriver {
   uint8_t opened_;
   std::atomic<uint8_t> paused_;
   std::recursive_mutex lock_;
+  std::mutex pass_;  // held by pump for a whole pass: the pause check, the mixing, the write
   // Real-time pacing (writer thread only): when the audio written so far ends.
   int64_t deadlineNs_;
   int64_t fragmentNs_;

@@ -9,36 +9,12 @@
 using namespace yss_module;
 
 yssMusic::yssMusic()
-    : data_(nullptr),
-      size_(0),
-      volume_(64),
-      looping_(0),
-      pan_(255),
-      baseFrequency_(44100),
-      frequency_(44100),
-      speed_(128),
-      ownsData_(0) {}
+    : yssData(255, 44100, 44100), size_(0) {}
 
 yssMusic::~yssMusic() { destroy(); }
 
 void yssMusic::destroy() {
-  if (data_ == nullptr) return;
-  yssSpeaker::releaseData(data_);
-  if (ownsData_) std::free(const_cast<uint8_t*>(data_));
-  data_ = nullptr;
-  size_ = 0;
-  ownsData_ = 0;
-}
-
-unsigned int yssMusic::frequency(unsigned int f) {
-  frequency_ = f;
-  speed_ = yss_detail::SpeedFor(f, baseFrequency_);
-  return speed_;
-}
-
-void yssMusic::speed(unsigned int s) {
-  speed_ = s;
-  frequency_ = yss_detail::FrequencyFor(s, baseFrequency_);
+  if (dropData()) size_ = 0;
 }
 
 int yssMusic::translatePTSign(const signed char* s) {
@@ -98,16 +74,7 @@ int yssMusic::take(const uint8_t* image, uint32_t size, bool copy) {
     total += 2 * uint64_t(yss_detail::Be16(image + kSampleHeaders + kSampleHeaderBytes * (n - 1) + 22));
   if (total > size) return -300;
 
-  if (copy) {
-    uint8_t* own = static_cast<uint8_t*>(std::malloc(size_t(total)));
-    if (own == nullptr) return -10;
-    std::memcpy(own, image, size_t(total));
-    data_ = own;
-    ownsData_ = 1;
-  } else {
-    data_ = image;
-    ownsData_ = 0;
-  }
+  if (takeData(image, uint32_t(total), copy) != 0) return -10;
   size_ = uint32_t(total);
   baseFrequency_ = frequency_ = 44100;
   speed_ = 128;

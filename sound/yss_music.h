@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "sound/yss_data.h"
+
 namespace yss_module {
 constexpr uint32_t kSampleHeaders = 20;
 constexpr uint32_t kSampleHeaderBytes = 30;
@@ -22,7 +24,7 @@ constexpr uint32_t kSamples = 32;  // sample numbers 1..31; 0 is none
 constexpr uint32_t kMaxVoices = 32;
 }  // namespace yss_module
 
-class yssMusic {
+class yssMusic : public yssData {
  public:
   yssMusic();
   virtual ~yssMusic();
@@ -38,20 +40,7 @@ class yssMusic {
   // Stops every channel playing the image, then drops it (freed when owned).
   void destroy();
 
-  void volume(unsigned int v) { volume_ = v > 64 ? 64 : v; }
-  unsigned int volume() const { return volume_; }
-  void pan(unsigned int p) { pan_ = p > 255 ? 255 : p; }
-  unsigned int pan() const { return pan_; }
-  void loop(bool on) { looping_ = on ? 1 : 0; }
-  bool loop() const { return looping_ != 0; }
-  // Scales the tempo, not the pitch.
-  unsigned int frequency(unsigned int f);
-  unsigned int frequency() const { return frequency_; }
-  void speed(unsigned int s);
-  unsigned int speed() const { return speed_; }
-  unsigned int baseFrequency() const { return baseFrequency_; }
-
-  const uint8_t* data() const { return data_; }
+  // Volume, pan, looping, frequency and speed (the tempo, not the pitch): yssData.
   uint32_t size() const { return size_; }
 
   // Voice count named by a 4-byte signature, or 0.
@@ -64,13 +53,5 @@ class yssMusic {
  private:
   int take(const uint8_t* image, uint32_t size, bool copy);
 
-  const uint8_t* data_;
   uint32_t size_;
-  uint32_t volume_;
-  uint8_t looping_;
-  uint32_t pan_;
-  uint32_t baseFrequency_;
-  uint32_t frequency_;
-  uint32_t speed_;
-  uint8_t ownsData_;
 };

@@ -413,11 +413,96 @@ void yssMusicChannel::advance() {
   nextOrder_ = kNoJump;
 }
 
+namespace {
+
+// A voice's walk through its sample over one span, in locals: the sums in
+// memory could alias the voice and the sample as far as the compiler knows,
+// and every store into them would make it load these again.
+struct SampleWalk {
+  const int8_t* data;
+  uint32_t position, step;  // 20.12 bytes
+  uint32_t loopStart, loopLength, loopEnd, sampleLength, limit;
+  int32_t toLeft, toRight;  // the voice's weights (mono: toLeft alone)
+
+  // Folds a position past the loop's end back into the loop (a sample
+  // offset can put it several loop lengths past, never past the loop
+  // itself); false once the voice is silent, its position kept.
+  bool Ready() {
+    if (position >= loopEnd) position = loopStart + (position - loopStart) % loopLength;
+    return position < sampleLength;
+  }
+  // Frames, of at most most, before the position reaches the loop's end or
+  // the sample's.
+  uint32_t Run(uint32_t most) const {
+    return step != 0 ? std::min(most, (limit - position + step - 1) / step) : most;
+  }
+  int32_t Next() {
+    const int32_t sample = data[position >> 12];
+    position += step;
+    return sample;
+  }
+};
+
+template <bool Stereo>
+SampleWalk WalkOf(const yssModuleVoice& v, const yssModuleSample& s) {
+  const int32_t e = int32_t(v.voiceVolume);
+  const int32_t toRight = (e * int32_t(v.voicePan)) >> 8;
+  SampleWalk w;
+  w.data = s.sampleData;
+  w.position = v.samplePosition;
+  w.step = v.step;
+  w.loopStart = s.loopStart;
+  w.loopLength = s.loopLength;
+  w.loopEnd = s.loopLength != 0 ? s.loopStart + s.loopLength : 0xFFFFFFFFu;
+  w.sampleLength = s.sampleLength;
+  w.limit = std::min(w.loopEnd, s.sampleLength);
+  w.toLeft = Stereo ? 2 * (e - toRight) : e;
+  w.toRight = Stereo ? 2 * toRight : 0;
+  return w;
+}
+
+template <bool Stereo>
+void MixOne(SampleWalk& a, int32_t* left, int32_t* right, uint32_t frames) {
+  for (uint32_t i = 0; i < frames;) {
+    if (!a.Ready()) return;
+    const uint32_t run = a.Run(frames - i);
+    for (const uint32_t stop = i + run; i < stop; ++i) {
+      const int32_t sample = a.Next();
+      left[i] += sample * a.toLeft;
+      if (Stereo) right[i] += sample * a.toRight;
+    }
+  }
+}
+
+// Two voices at once: both are added up before the sums in memory are read
+// and written, once a frame instead of once a voice.
+template <bool Stereo>
+void MixTwo(SampleWalk& a, SampleWalk& b, int32_t* left, int32_t* right, uint32_t frames) {
+  for (uint32_t i = 0; i < frames;) {
+    const bool readyA = a.Ready(), readyB = b.Ready();
+    if (!readyA || !readyB) {  // one is silent from here: the other alone
+      if (readyA) MixOne<Stereo>(a, left + i, right + i, frames - i);
+      if (readyB) MixOne<Stereo>(b, left + i, right + i, frames - i);
+      return;
+    }
+    const uint32_t run = b.Run(a.Run(frames - i));
+    for (const uint32_t stop = i + run; i < stop; ++i) {
+      const int32_t sa = a.Next(), sb = b.Next();
+      left[i] += sa * a.toLeft + sb * b.toLeft;
+      if (Stereo) right[i] += sa * a.toRight + sb * b.toRight;
+    }
+  }
+}
+
+}  // namespace
+
 // Between two engine events (a row time or a tick boundary) the engine only
-// counts frames: the voices are mixed over such spans, voice by voice. The
-// sums are the same as frame by frame, since every voice adds on its own.
+// counts frames: the voices are mixed over such spans, two voices at a time.
+// The sums are the same as frame by frame, since every voice adds on its own.
 template <bool Stereo>
 void yssMusicChannel::render(int32_t* left, int32_t* right, uint32_t frames) {
+  SampleWalk walks[kMaxVoices];
+  yssModuleVoice* walking[kMaxVoices];
   uint32_t i = 0;
   while (i < frames) {
     if (stoppedFlag_ || pausedFlag_) return;
@@ -429,40 +514,20 @@ void yssMusicChannel::render(int32_t* left, int32_t* right, uint32_t frames) {
       sampleCounter_ += counting;
       span += counting;
     }
-    for (uint32_t n = 0; n < voiceCount_; ++n) mixVoice<Stereo>(voices_[n], left + i, right + i, span);
+    uint32_t count = 0;
+    for (uint32_t n = 0; n < voiceCount_; ++n) {
+      yssModuleVoice& v = voices_[n];
+      const yssModuleSample& s = samples_[v.sample];
+      if (s.sampleData == nullptr) continue;
+      walks[count] = WalkOf<Stereo>(v, s);
+      walking[count++] = &v;
+    }
+    uint32_t k = 0;
+    for (; k + 1 < count; k += 2) MixTwo<Stereo>(walks[k], walks[k + 1], left + i, right + i, span);
+    if (k < count) MixOne<Stereo>(walks[k], left + i, right + i, span);
+    for (k = 0; k < count; ++k) walking[k]->samplePosition = walks[k].position;
     i += span;
   }
-}
-
-template <bool Stereo>
-void yssMusicChannel::mixVoice(yssModuleVoice& v, int32_t* left, int32_t* right, uint32_t frames) {
-  const yssModuleSample& s = samples_[v.sample];
-  if (s.sampleData == nullptr) return;
-  const int32_t e = int32_t(v.voiceVolume);
-  const int32_t toRight = (e * int32_t(v.voicePan)) >> 8;
-  const int32_t r2 = 2 * toRight, l2 = 2 * (e - toRight);
-  const uint32_t loopEnd = s.loopLength != 0 ? s.loopStart + s.loopLength : 0xFFFFFFFFu;
-  const uint32_t limit = std::min(loopEnd, s.sampleLength);
-  uint32_t position = v.samplePosition;
-  for (uint32_t i = 0; i < frames;) {
-    // A sample offset can put the position several loop lengths past the
-    // loop's end: fold it back into the loop, never past it.
-    if (position >= loopEnd) position = s.loopStart + (position - s.loopStart) % s.loopLength;
-    if (position >= s.sampleLength) break;  // silent from here, position kept
-    // Frames before the position reaches the loop's end or the sample's.
-    uint32_t run = frames - i;
-    if (v.step != 0) run = std::min(run, (limit - position + v.step - 1) / v.step);
-    for (const uint32_t stop = i + run; i < stop; ++i, position += v.step) {
-      const int32_t sample = s.sampleData[position >> 12];
-      if (Stereo) {
-        left[i] += sample * l2;
-        right[i] += sample * r2;
-      } else {
-        left[i] += sample * e;
-      }
-    }
-  }
-  v.samplePosition = position;
 }
 
 template void yssMusicChannel::render<false>(int32_t*, int32_t*, uint32_t);

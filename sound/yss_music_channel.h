@@ -78,8 +78,6 @@ class yssMusicChannel : public yssChannel {
   // Adds frames output frames to left (and right); stops at the song's end.
   template <bool Stereo>
   void render(int32_t* left, int32_t* right, uint32_t frames);
-  template <bool Stereo>
-  void mixVoice(yssModuleVoice& v, int32_t* left, int32_t* right, uint32_t frames);
   void engineFrame();
   void workOutSamplesPerTick();
   void readRow();

@@ -54,44 +54,21 @@ int64_t ShiftRight8(int64_t v) { return v >= 0 ? v / 256 : -((255 - v) / 256); }
 }  // namespace
 
 yssSound::yssSound()
-    : data_(nullptr),
+    : yssData(128, 0, 1),
       eightBit_(1),
       stereo_(0),
-      baseFrequency_(0),
       frameCount_(0),
-      volume_(64),
-      looping_(0),
-      pan_(128),
       maxplaybacks_(-1),
       waveFormat_(),
       samplesPerBlock_(0),
       coefficientCount_(0),
       coefficients_(),
-      decoderState_(),
-      frequency_(1),
-      speed_(128),
-      ownsData_(0) {}
+      decoderState_() {}
 
 yssSound::~yssSound() { destroy(); }
 
 void yssSound::destroy() {
-  if (data_ == nullptr) return;
-  yssSpeaker::releaseData(data_);
-  if (ownsData_) std::free(const_cast<uint8_t*>(data_));
-  data_ = nullptr;
-  frameCount_ = 0;
-  ownsData_ = 0;
-}
-
-unsigned int yssSound::frequency(unsigned int f) {
-  frequency_ = f;
-  speed_ = yss_detail::SpeedFor(f, baseFrequency_);
-  return speed_;
-}
-
-void yssSound::speed(unsigned int s) {
-  speed_ = s;
-  frequency_ = yss_detail::FrequencyFor(s, baseFrequency_);
+  if (dropData()) frameCount_ = 0;
 }
 
 int yssSound::load(const void* image, unsigned int size, bool copy) {
@@ -153,16 +130,7 @@ int yssSound::parse(const uint8_t* image, uint32_t size, bool copy, bool fromFil
     eightBit_ = 0;
     frameCount_ = pcmBytes / 2;
   } else {
-    if (copy) {
-      uint8_t* own = static_cast<uint8_t*>(std::malloc(dataBytes ? dataBytes : 1));
-      if (own == nullptr) return -10;
-      std::memcpy(own, chunk, dataBytes);
-      data_ = own;
-      ownsData_ = 1;
-    } else {
-      data_ = chunk;
-      ownsData_ = 0;
-    }
+    if (takeData(chunk, dataBytes, copy) != 0) return -10;
     eightBit_ = bits == 8 ? 1 : 0;
     frameCount_ = bits == 8 ? dataBytes : dataBytes / 2;
   }

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "sound/yss_data.h"
+
 // One channel's MS-ADPCM decoder state.
 struct yssAdpcmState {
   uint8_t predictor;  // coefficient pair 0..6
@@ -13,7 +15,7 @@ struct yssAdpcmState {
   int16_t sample2;
 };
 
-class yssSound {
+class yssSound : public yssData {
  public:
   yssSound();
   virtual ~yssSound();
@@ -32,24 +34,13 @@ class yssSound {
   // Stops every channel playing the data, then drops it (freed when owned).
   void destroy();
 
-  void volume(unsigned int v) { volume_ = v > 64 ? 64 : v; }
-  unsigned int volume() const { return volume_; }
-  void pan(unsigned int p) { pan_ = p > 255 ? 255 : p; }
-  unsigned int pan() const { return pan_; }
-  void loop(bool on) { looping_ = on ? 1 : 0; }
-  bool loop() const { return looping_ != 0; }
+  // Volume, pan, looping, frequency and speed: yssData.
   void maxplaybacks(int n) { maxplaybacks_ = n; }  // -1: no limit
   int maxplaybacks() const { return maxplaybacks_; }
-  unsigned int frequency(unsigned int f);  // returns the new speed
-  unsigned int frequency() const { return frequency_; }
-  void speed(unsigned int s);
-  unsigned int speed() const { return speed_; }
 
-  const uint8_t* data() const { return data_; }
   uint32_t frameCount() const { return frameCount_; }
   bool eightBit() const { return eightBit_ != 0; }
   bool stereo() const { return stereo_ != 0; }
-  uint32_t baseFrequency() const { return baseFrequency_; }
 
   // MS-ADPCM. init_MSADPCM reads a fmt chunk body (fmtBytes long): 0, or -1
   // unless it holds the 7 coefficient pairs. decode_MSADPCM replaces *data
@@ -65,21 +56,13 @@ class yssSound {
  private:
   int parse(const uint8_t* image, uint32_t size, bool copy, bool fromFile);
 
-  const uint8_t* data_;
   uint8_t eightBit_;
   uint8_t stereo_;
-  uint32_t baseFrequency_;
   uint32_t frameCount_;
-  uint32_t volume_;
-  uint8_t looping_;
-  uint32_t pan_;
   int32_t maxplaybacks_;
   uint8_t waveFormat_[16];
   uint16_t samplesPerBlock_;
   uint16_t coefficientCount_;
   int16_t coefficients_[7][2];
   yssAdpcmState decoderState_[2];
-  uint32_t frequency_;
-  uint32_t speed_;
-  uint8_t ownsData_;
 };

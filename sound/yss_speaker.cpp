@@ -26,13 +26,14 @@ std::vector<yssSpeaker*>& OpenSpeakers() {
 
 inline int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Output: one frame of music sums l/r and sound sums sl/sr.
-template <bool Sixteen, bool Stereo>
+// Output: one frame of music sums l/r and sound sums sl/sr; without sounds
+// playing, sl and sr are neither cleared nor read.
+template <bool Sixteen, bool Stereo, bool Sounds>
 void Store(uint8_t* out, const int32_t* l, const int32_t* r, const int32_t* sl, const int32_t* sr,
            uint32_t frames) {
   for (uint32_t i = 0; i < frames; ++i) {
-    const int32_t left = l[i] + (sl[i] >> 7);
-    const int32_t right = Stereo ? r[i] + (sr[i] >> 7) : 0;
+    const int32_t left = Sounds ? l[i] + (sl[i] >> 7) : l[i];
+    const int32_t right = Stereo ? (Sounds ? r[i] + (sr[i] >> 7) : r[i]) : 0;
     if (Sixteen) {
       const int32_t a = Clamp(left, -32768, 32767);
       *out++ = uint8_t(a), *out++ = uint8_t(a >> 8);
@@ -48,7 +49,9 @@ void Store(uint8_t* out, const int32_t* l, const int32_t* r, const int32_t* sl, 
 }
 
 typedef void (*StoreKernel)(uint8_t*, const int32_t*, const int32_t*, const int32_t*, const int32_t*, uint32_t);
-const StoreKernel kStore[2][2] = {{Store<false, false>, Store<false, true>}, {Store<true, false>, Store<true, true>}};
+const StoreKernel kStore[2][2][2] = {
+    {{Store<false, false, false>, Store<false, false, true>}, {Store<false, true, false>, Store<false, true, true>}},
+    {{Store<true, false, false>, Store<true, false, true>}, {Store<true, true, false>, Store<true, true, true>}}};
 
 }  // namespace
 
@@ -64,16 +67,22 @@ struct SoundMixer {
     const int32_t e = int32_t(c.effectiveVolume_);
     const int32_t toRight = (2 * e * int32_t(c.pan_)) >> 8;
     const int32_t toLeft = 2 * e - toRight;
-    const uint8_t* d = c.data_;
+    // Locals throughout: the stores into sl and sr could alias the channel
+    // as far as the compiler knows.
+    const uint8_t* const d = c.data_;
+    const uint32_t length = c.length_, step = c.step_;
+    const bool looping = c.looping_ != 0;
+    uint32_t position = c.position_;
     for (uint32_t i = 0; i < frames; ++i) {
-      if (c.position_ >= c.length_) {
-        if (c.looping_) c.position_ -= c.length_;
-        if (!c.looping_ || c.position_ >= c.length_) {
+      if (position >= length) {
+        if (looping) position -= length;
+        if (!looping || position >= length) {
+          c.position_ = position;
           c.stoppedFlag_ = 1, c.pausedFlag_ = 0;
           return;
         }
       }
-      const uint32_t f = c.position_ >> 8;
+      const uint32_t f = position >> 8;
       int32_t l, r = 0;
       if (Eight) {
         l = (int32_t(d[StereoSource ? 2 * f : f]) - 128) * 256;
@@ -93,9 +102,9 @@ struct SoundMixer {
         sr[i] += s * toRight;
       }
       // Saturates rather than wrapping back into the sample.
-      const uint64_t next = uint64_t(c.position_) + c.step_;
-      c.position_ = next > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(next);
+      position = position > 0xFFFFFFFFu - step ? 0xFFFFFFFFu : position + step;
     }
+    c.position_ = position;
   }
 
   typedef void (*Kernel)(yssSoundChannel&, int32_t*, int32_t*, uint32_t);
@@ -412,14 +421,18 @@ void yssSpeaker::updateModSFX(unsigned char* buffer, int bytes) {
     }
   }
 
-  const StoreKernel store = kStore[sixteenBit_][stereo_];
+  const StoreKernel store = kStore[sixteenBit_][stereo_][sounds != 0];
   int32_t l[kBlockFrames], r[kBlockFrames], sl[kBlockFrames], sr[kBlockFrames];
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = std::min(frames - done, kBlockFrames);
+    // Only the sums that are read: right ones in stereo, sound ones while
+    // sounds play.
     std::memset(l, 0, n * sizeof(int32_t));
-    std::memset(r, 0, n * sizeof(int32_t));
-    std::memset(sl, 0, n * sizeof(int32_t));
-    std::memset(sr, 0, n * sizeof(int32_t));
+    if (stereo_) std::memset(r, 0, n * sizeof(int32_t));
+    if (sounds != 0) {
+      std::memset(sl, 0, n * sizeof(int32_t));
+      if (stereo_) std::memset(sr, 0, n * sizeof(int32_t));
+    }
     for (uint32_t i = 0; i < musics; ++i) {
       if (stereo_)
         activeMusics_[i]->render<true>(l, r, n);

@@ -1,12 +1,14 @@
 // Mixing speed in seconds of 44100 Hz stereo 16-bit audio per second of CPU
 // ("x_realtime"; the physical limit is 1): a generated 4-channel module, 16
 // effect channels at once, and, where libxmp is installed, the same module
-// rendered by libxmp in the same run with the ratio between the two.
+// rendered by libxmp (nearest sample, no interpolation) in the same run with
+// the ratio between the two.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <vector>
 
+#include "bench/support/bench_module.h"
 #include "tests/sound/yss_fixtures.h"
 #ifdef VOSTREL_HAVE_XMP
 #include <xmp.h>
@@ -20,25 +22,6 @@ double CpuSeconds() {
   timespec ts;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// Four voices busy on every row, notes and effects changing, looping song.
-Bytes BenchModule() {
-  ModSample a, b;
-  for (int i = 0; i < 3000; ++i) a.data.push_back(int8_t((i * 7) % 256 - 128));
-  for (int i = 0; i < 512; ++i) b.data.push_back(int8_t(i & 64 ? 90 : -90));
-  a.loopStartWords = 500, a.loopLengthWords = 1000;
-  b.loopLengthWords = 256;
-  ModBuilder m(4);
-  m.sample(1, a).sample(2, b).orders({0, 1, 0, 1});
-  static const int periods[] = {428, 381, 339, 320, 285, 254, 226, 214};
-  for (int p = 0; p < 2; ++p)
-    for (int row = 0; row < 64; ++row)
-      for (int v = 0; v < 4; ++v) {
-        const int effect = (row + v) % 4 == 0 ? 0 : (row + v) % 4 == 1 ? 4 : (row + v) % 4 == 2 ? 10 : 3;
-        m.cell(p, row, v, 1 + (v & 1), periods[(row + v * 3 + p) % 8], effect, 0x23);
-      }
-  return m.build();
 }
 
 struct Renderer {
@@ -96,13 +79,14 @@ BENCHMARK(BM_MixSixteenEffects);
 
 #ifdef VOSTREL_HAVE_XMP
 // Both players render one second of the module per iteration, each timed on
-// the thread's CPU clock; libxmp interpolates and we do not.
+// the thread's CPU clock; libxmp takes the nearest sample, as we do.
 void BM_ModuleAgainstLibxmp(benchmark::State& state) {
   const Bytes module = BenchModule();
   Renderer ours(module);
   xmp_context ctx = xmp_create_context();
   if (xmp_load_module_from_memory(ctx, module.data(), long(module.size())) != 0 ||
-      xmp_start_player(ctx, kRate, 0) != 0) {
+      xmp_start_player(ctx, kRate, 0) != 0 ||
+      xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST) != 0) {
     state.SkipWithError("libxmp could not load the module");
     xmp_free_context(ctx);
     return;

@@ -1,6 +1,6 @@
 // The whole surface-loading path on arbitrary bytes: the first byte picks the
 // video type, the load flags (dithering, palette mapping) and the display's
-// orientation, the rest is offered to the BMP, GIF and TGA readers,
+// orientation, the rest is offered to the BMP, GIF, JPEG and TGA readers,
 // registered in their order. Pictures past 2^18 pixels are skipped, so that a
 // claimed size does not turn into a gigabyte surface.
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "loaders/yldr_bmp.h"
 #include "loaders/yldr_gif.h"
+#include "loaders/yldr_jpg.h"
 #include "loaders/yldr_tga.h"
 #include "tests/graphics/surface_rig.h"
 
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* r = new SurfaceRig;
     YLoader_RegisterBMP(&r->display);
     YLoader_RegisterGIF(&r->display);
+    YLoader_RegisterJPEG(&r->display);
     YLoader_RegisterTGA(&r->display);
     uint32_t palette[256];
     for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010305;
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tga.LinkData(image, length);
   YTGA_HEADER t;
   if (tga.ReadHeader(&t) == 0 && uint32_t{t.width} * t.height > (1u << 18)) return 0;
+  jpeg_decoder jpeg(image, length);
+  if (jpeg.error_code == 0 && uint32_t(jpeg.image_x_size) * uint32_t(jpeg.image_y_size) > (1u << 18)) return 0;
   if (length >= 10 && std::memcmp(image, "GIF", 3) == 0 &&
       uint32_t(image[6] | image[7] << 8) * uint32_t(image[8] | image[9] << 8) > (1u << 18))
     return 0;

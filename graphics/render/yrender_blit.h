@@ -231,6 +231,74 @@ void WalkPairRows(int32_t n, int32_t h, uint8_t* dst, const uint8_t* src, size_t
   }
 }
 
+// The keyed form of WalkPairRows, with the same result: keyed pairs are
+// passed over in a run of their own, pairs without a keyed half are written
+// in a run of their own, and only a pair with one keyed half takes the
+// half-word path. The key and the effect are copied into locals first: the
+// stores through d could alias op as far as the compiler knows, and would
+// make it load them again after every store.
+template <bool kDstAligned, class F, class O>
+void WalkKeyedPairRows(int32_t n, int32_t h, uint8_t* dst, const uint8_t* src, size_t dstPitch,
+                       size_t srcPitch, const O& op) {
+  const auto two = op.two;
+  const bool readsDst = op.ReadsDst();
+  const uint32_t key2 = op.key2;
+  const uint32_t keyLow = key2 << 16, keyHigh = key2 >> 16;  // compared with sv << 16, sv >> 16
+  const size_t bytes = 4 * size_t(n);
+  auto loadDst = [](const uint8_t* d) {
+    return kDstAligned ? Load32(d) : Load16(d) | (Load16(d + 2) << 16);
+  };
+  auto keyed = [keyLow, keyHigh](uint32_t sv) { return (sv << 16) == keyLow || (sv >> 16) == keyHigh; };
+  auto put = [&](uint8_t* d, uint32_t sv) {
+    const uint32_t r = two(sv, readsDst ? loadDst(d) : 0);
+    if (kDstAligned) {
+      Store32(d, r);
+    } else {
+      Store16(d, r);
+      Store16(d + 2, r >> 16);
+    }
+  };
+  size_t so = 0, dof = 0;
+  for (int32_t y = 0; y < h; ++y, so += srcPitch, dof += dstPitch) {
+    const uint8_t* s = src + so;
+    uint8_t* d = dst + dof;
+    // The runs below test no bound: each stops at a pair of the other kind.
+    // A row ending in a run of either kind is cut before that run (passed
+    // over when keyed, written here when not), so that the pair at the cut,
+    // or the one after it, stops both runs within the row.
+    size_t end = bytes;
+    uint32_t sv = Load32(s + end - 4);
+    if (sv == key2) {
+      do end -= 4;
+      while (end != 0 && Load32(s + end - 4) == key2);
+    } else if (!keyed(sv)) {
+      do {
+        end -= 4;
+        put(d + end, sv);
+      } while (end != 0 && !keyed(sv = Load32(s + end - 4)));
+    }
+    size_t i = 0;
+    while (i < end) {
+      while ((sv = Load32(s + i)) == key2) i += 4;
+      if (i >= end) break;
+      if (!keyed(sv)) {
+        do {
+          put(d + i, sv);
+          i += 4;
+        } while (!keyed(sv = Load32(s + i)));
+        continue;
+      }
+      // One half is the key: only the other is written.
+      const uint32_t r = two(sv, readsDst ? loadDst(d + i) : 0);
+      if ((sv << 16) == keyLow)
+        Store16(d + i + 2, r >> 16);
+      else
+        Store16(d + i, r);
+      i += 4;
+    }
+  }
+}
+
 inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // 12 and 16 bits, two pixels per 32-bit word: an odd first column (source 2
@@ -250,10 +318,16 @@ void WalkPairRect(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, size_t
     WalkColumn<F>(h, dst + 2 * w, src + 2 * w, dstPitch, srcPitch, op);
   }
   if (w <= 0) return;
-  if (Address(dst) & 3)
+  if (op.keyed) {
+    if (Address(dst) & 3)
+      WalkKeyedPairRows<false, F>(w / 2, h, dst, src, dstPitch, srcPitch, op);
+    else
+      WalkKeyedPairRows<true, F>(w / 2, h, dst, src, dstPitch, srcPitch, op);
+  } else if (Address(dst) & 3) {
     WalkPairRows<false, F>(w / 2, h, dst, src, dstPitch, srcPitch, op);
-  else
+  } else {
     WalkPairRows<true, F>(w / 2, h, dst, src, dstPitch, srcPitch, op);
+  }
 }
 
 template <class F, class O>

@@ -148,6 +148,20 @@ TEST_F(MathTest, ReverseUndoesARigidTransform) {
   }
 }
 
+// Deliberately 64-bit: a 20.12 product of a translation past 2^19 wraps in
+// 32 bits and would throw a far object to the wrong side of the world.
+TEST_F(MathTest, DeliberateMatrixProductsIn64BitsKeepLargeTranslations) {
+  int32_t a[16], b[16];
+  ClassYMath::MatrixLoadIdentity(a);
+  a[0] = a[5] = a[10] = 8192;  // scale 2
+  ClassYMath::MatrixLoadIdentity(b);
+  ClassYMath::MatrixSetTranslate(2000000, -1500000, 300000, b);
+  ClassYMath::MatrixMultiply(a, b);  // a = b x a: the translation scaled by 2
+  EXPECT_EQ(4000000, a[12]);
+  EXPECT_EQ(-3000000, a[13]);
+  EXPECT_EQ(600000, a[14]);
+}
+
 TEST_F(MathTest, SetRotateSingleAxis) {
   int32_t m[16];
   ClassYMath::MatrixLoadIdentity(m);

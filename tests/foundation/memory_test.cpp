@@ -41,12 +41,12 @@ TEST(Memory, Compare) {
 }
 
 // The pattern fill against a byte-by-byte reference, at every start offset
-// and for lengths around the word size.
+// and for lengths around the word size and the 64-byte passes.
 TEST(Memory, PatternFillMatchesReference) {
   const uint32_t pattern = 0x44332211;
   for (int offset = 0; offset < 8; ++offset) {
-    for (uint32_t n = 0; n < 40; ++n) {
-      std::vector<unsigned char> buf(64, 0xEE), ref(64, 0xEE);
+    for (uint32_t n = 0; n < 200; ++n) {
+      std::vector<unsigned char> buf(216, 0xEE), ref(216, 0xEE);
       YMemory_Set(buf.data() + offset, pattern, n);
       for (uint32_t i = 0; i < n; ++i) ref[offset + i] = static_cast<unsigned char>(pattern >> (8 * (i % 4)));
       ASSERT_EQ(ref, buf) << "offset " << offset << " count " << n;
@@ -119,6 +119,53 @@ TEST(Memory, TrackedBlocksGrowAndReuseSlots) {
   for (void* b : blocks) mem.DeAllocList(b);
   EXPECT_EQ(512u * 8, mem.InUse());
   mem.DeAllocList(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The block owner: sizes are refused before any allocation, ownership moves
+// only by Release, Reset and Swap, and whatever is held is freed (ASan's
+// leak check sees any block left behind).
+TEST(MemoryBlock, SizesAreCheckedBeforeAllocating) {
+  struct Case {
+    uint64_t count;
+    uint64_t limit;
+    bool made;
+  } cases[] = {
+      {0, 0xFFFFFFFFu, false},
+      {1, 0xFFFFFFFFu, true},
+      {0x40000000u, 0xFFFFFFFFu, false},  // 4 GB of uint32_t: past 32 bits
+      {1ull << 62, 0xFFFFFFFFu, false},   // the product would wrap in 64 bits
+      {16, 63, false},                    // 64 bytes over a 63-byte limit
+      {16, 64, true},
+      {16, 1ull << 40, true},             // limits past 32 bits count as 32 bits
+  };
+  for (const Case& c : cases) {
+    YMemoryBlock<uint32_t> block(c.count, c.limit);
+    EXPECT_EQ(c.made, block.Get() != nullptr) << c.count << " of limit " << c.limit;
+  }
+}
+
+TEST(MemoryBlock, OwnershipMovesOnlyWhenAsked) {
+  YMemoryBlock<uint8_t> a(8), b;
+  uint8_t* first = a.Get();
+  ASSERT_NE(nullptr, first);
+  a.Swap(b);
+  EXPECT_EQ(nullptr, a.Get());
+  EXPECT_EQ(first, b.Get());
+  uint8_t* taken = b.Release();
+  EXPECT_EQ(first, taken);
+  EXPECT_EQ(nullptr, b.Get());
+  a.Reset(taken);  // adopted again, freed by a
+  a.Reset(taken);  // the same block: kept, not freed twice
+  EXPECT_EQ(taken, a.Get());
+  EXPECT_TRUE(b.Allocate(4));
+  b[3] = 7;
+  EXPECT_EQ(7, b.Get()[3]);
+  EXPECT_FALSE(b.Allocate(0));  // the old block is freed either way
+  EXPECT_EQ(nullptr, b.Get());
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ int RunProcess() {
   return result;
 }
 
+int RunMain(std::vector<std::string> args) {
+  args.insert(args.begin(), "vostrel");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return ycMain(static_cast<int>(args.size()), argv.data());
+}
+
 void ResetHost() {
   ycHostRunReset();
   ycHostDspReset();

@@ -21,6 +21,10 @@ extern std::function<ClassYarv*(YARVSTARTUP*)> g_makeApp;
 // settings the test gave it (ycHostRun*).
 int RunProcess();
 
+// The program's own way in: ycMain with the arguments after the program's
+// name (options for the runner, the rest for the application).
+int RunMain(std::vector<std::string> args);
+
 // A headless run on the virtual clock from 0 with no script, dumps or limit,
 // a default panel and no injected failures.
 void ResetHost();

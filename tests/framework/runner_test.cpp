@@ -36,13 +36,7 @@ class Runner : public ::testing::Test {
     ResetHost();
   }
   // The program's own way in: options for the runner, the rest for the application.
-  int Main(std::vector<std::string> args) {
-    args.insert(args.begin(), "vostrel");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return ycMain(static_cast<int>(args.size()), argv.data());
-  }
+  int Main(std::vector<std::string> args) { return RunMain(std::move(args)); }
   TempDir dir;
 };
 

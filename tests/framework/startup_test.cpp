@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "framework_rig.h"
+#include "loaders/yldr_3ds.h"
 #include "loaders/yldr_bmp.h"
 #include "loaders/yldr_gif.h"
+#include "loaders/yldr_ms3d.h"
 #include "loaders/yldr_png.h"
 #include "loaders/yldr_register.h"
 #include "loaders/yldr_tga.h"
+#include "loaders/yldr_y3d.h"
 
 namespace {
 
@@ -162,7 +165,7 @@ TEST_F(StartupTest, CallbacksThatFailAfterTheWindowEndStartUpWithOnExit) {
     answers = {{name, 6}};
     Run(1);
     Log expected = {"OnFrameworkConfig", "OnDisplayConfig"};
-    for (const std::string& step : {"OnInit", "OnPluginLoad", "OnDisplayInit"}) {
+    for (const std::string step : {"OnInit", "OnPluginLoad", "OnDisplayInit"}) {
       expected.push_back(step);
       if (step == name) break;
     }
@@ -246,6 +249,10 @@ TEST(RegisterDisplayLoaders, ReadersGoInTheirOrderUntilTheDisplayIsFull) {
     EXPECT_NE(dynamic_cast<YLoader_GIF*>(display.loaders[1]), nullptr);
     EXPECT_NE(dynamic_cast<YLoader_PNG*>(display.loaders[2]), nullptr);
     EXPECT_NE(dynamic_cast<YLoader_TGA*>(display.loaders[3]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_3DS*>(display.loaders[4]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_MS3D*>(display.loaders[5]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_Y3D*>(display.loaders[6]), nullptr);
+    EXPECT_EQ(display.loaders[7], nullptr);
   }
   ClassYDisplay display;
   for (int i = 0; i < 14; ++i) ASSERT_EQ(display.RegisterLoader(new Filler), 1u);

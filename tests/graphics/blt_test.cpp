@@ -246,15 +246,22 @@ TEST_F(BltTest, IndexedSourceOntoTrueColour) {
     }
 }
 
-// Clipping and orientation: every visible destination pixel equals the
-// source pixel that maps to it, read back in virtual coordinates.
+// Clipping and orientation, plain and with the colour key, now and then the
+// whole source: every visible destination pixel equals the source pixel that
+// maps to it, read back in virtual coordinates. The unturned display takes
+// the short path of system-memory surfaces, the turned ones the general
+// path; both leave the lock counts as they were.
 TEST_F(BltTest, ClippedBlitsMatchAPerPixelMapping) {
-  for (int turn = 0; turn < 4; ++turn) {
+  for (int turn = 0; turn < 8; ++turn) {
     rig.Turn(turn);
+    const int32_t flags = turn < 4 ? 0 : 1;
     Y2DSurface src, dst;
     Make(src, 17, 11, YVT_RGB565);
     Make(dst, 23, 19, YVT_RGB565);
     Randomise(src);
+    src.SetColorKey(src.GetPixel(3, 4));
+    for (int i = 0; i < 40; ++i) SetStored(src, (i * 7) % 17, (i * 5) % 11, Stored(src, 3, 4));
+    const uint32_t key = src.GetPixel(3, 4);
     std::uniform_int_distribution<int> pos(-20, 25);
     for (int trial = 0; trial < 40; ++trial) {
       dst.Clear(0);
@@ -264,20 +271,24 @@ TEST_F(BltTest, ClippedBlitsMatchAPerPixelMapping) {
       tagRECT part{pos(rng) % 10, pos(rng) % 8, 0, 0};
       part.right = part.left + 12;
       part.bottom = part.top + 9;
-      const int32_t result = dst.BltFast(x, y, &src, &part, 0, 0);
-      int drawn = 0;
+      const bool whole = trial % 5 == 0;
+      if (whole) part = {0, 0, 17, 11};
+      const int32_t result = dst.BltFast(x, y, &src, whole ? nullptr : &part, flags, 0);
+      EXPECT_EQ(0u, dst.lockCount);
+      EXPECT_EQ(0u, src.lockCount);
+      int inside = 0;
       for (int vy = 0; vy < 19; ++vy)
         for (int vx = 0; vx < 23; ++vx) {
           const int sx = part.left + vx - x, sy = part.top + vy - y;
-          const bool inside = vx >= clip.left && vx < clip.right && vy >= clip.top && vy < clip.bottom &&
-                              sx >= std::max(part.left, 0) && sx < std::min<int>(part.right, 17) &&
-                              sy >= std::max(part.top, 0) && sy < std::min<int>(part.bottom, 11);
-          const uint32_t want = inside ? src.GetPixel(sx, sy) : 0;
-          drawn += inside;
-          ASSERT_EQ(want, dst.GetPixel(vx, vy))
-              << "turn " << turn << " trial " << trial << " at " << vx << "," << vy;
+          const bool in = vx >= clip.left && vx < clip.right && vy >= clip.top && vy < clip.bottom &&
+                          sx >= std::max(part.left, 0) && sx < std::min<int>(part.right, 17) &&
+                          sy >= std::max(part.top, 0) && sy < std::min<int>(part.bottom, 11);
+          const uint32_t from = in ? src.GetPixel(sx, sy) : 0;
+          inside += in;
+          ASSERT_EQ(in && (flags == 0 || from != key) ? from : 0, dst.GetPixel(vx, vy))
+              << "turn " << turn % 4 << " flags " << flags << " trial " << trial << " at " << vx << "," << vy;
         }
-      EXPECT_EQ(drawn == 0 ? 4 : 0, result) << "turn " << turn << " trial " << trial;
+      EXPECT_EQ(inside == 0 ? 4 : 0, result) << "turn " << turn << " trial " << trial;
     }
   }
 }

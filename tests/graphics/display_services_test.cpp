@@ -111,6 +111,15 @@ TEST_F(ServicesTest, PerspectiveProjection) {
   EXPECT_EQ(0, d.CalculatePerspective(&behind, &out));
 }
 
+// Deliberately 64-bit: d x scale x coordinate passes 2^31 for points near the
+// eye, where 32-bit products would flip them to the other side of the screen.
+TEST_F(ServicesTest, DeliberatePerspectiveProductsIn64BitsKeepNearPoints) {
+  int32_t x, y;
+  EXPECT_EQ(4096, Y3DSurface_Perspective_exp(x, y, 4096, -4096, 30720, 240));
+  EXPECT_EQ(2013265920, x);  // (4096 x 240 x 4096) >> 1
+  EXPECT_EQ(-2013265920, y);
+}
+
 TEST_F(ServicesTest, DrawingOnTheBuffer) {
   d.buffer.Clear(0);
   tagRECT r{10, 10, 20, 20};

@@ -94,6 +94,24 @@ class FillTest : public ::testing::Test {
     const uint8_t bytes = surface.bitsPerPixel / 8;
     return YPix_Load(surface.pixels + (y * surface.pitch + x) * bytes, bytes);
   }
+  // An opacity fill of r on random pixels: inside, the single-pixel
+  // arithmetic on every pixel; outside, nothing changed.
+  void CheckOpacityFill(uint8_t type, uint32_t o, tagRECT r) {
+    const uint32_t colour = rng() & 0xFFFFFF;
+    const std::vector<uint32_t> before = Randomise();
+    surface.FillRect(&r, colour, 8, o);
+    const uint32_t c = Premultiplied(type, colour, o);
+    const uint32_t w = surface.pitch;
+    for (uint32_t y = 0; y < surface.realHeight; ++y)
+      for (uint32_t x = 0; x < surface.realWidth; ++x) {
+        const uint32_t old = before[y * w + x];
+        const bool inside = static_cast<int>(x) >= r.left && static_cast<int>(x) < r.right &&
+                            static_cast<int>(y) >= r.top && static_cast<int>(y) < r.bottom;
+        ASSERT_EQ(Raw(x, y), inside ? OpacityPixel(type, old, c, o) : old)
+            << "type " << int(type) << " opacity " << o << " left " << r.left << " width " << r.right - r.left
+            << " at " << x << "," << y;
+      }
+  }
 };
 
 // For every opacity and both alignments of the first and last pixel, the
@@ -104,23 +122,21 @@ TEST_F(FillTest, OpacityWordPathsMatchTheSinglePixelForm) {
     ASSERT_EQ(surface.Create(12, 3, type, 1), 0u);
     for (uint32_t o = 1; o < 255; ++o) {
       if (YPix_QuantiseOpacity(type, o) == 0) continue;
-      for (int left : {1, 2}) {
-        for (int width : {5, 6}) {
-          const uint32_t colour = rng() & 0xFFFFFF;
-          const std::vector<uint32_t> before = Randomise();
-          const tagRECT r = {left, 0, left + width, 2};
-          surface.FillRect(&r, colour, 8, o);
-          const uint32_t c = Premultiplied(type, colour, o);
-          for (uint32_t y = 0; y < 3; ++y)
-            for (uint32_t x = 0; x < 12; ++x) {
-              const uint32_t old = before[y * 12 + x];
-              const bool inside = static_cast<int>(x) >= left && static_cast<int>(x) < left + width && y < 2;
-              ASSERT_EQ(Raw(x, y), inside ? OpacityPixel(type, old, c, o) : old)
-                  << "type " << int(type) << " opacity " << o << " left " << left << " width " << width << " at "
-                  << x << "," << y;
-            }
-        }
-      }
+      for (int left : {1, 2})
+        for (int width : {5, 6}) ASSERT_NO_FATAL_FAILURE(CheckOpacityFill(type, o, {left, 0, left + width, 2}));
+    }
+  }
+}
+
+// Rows long enough for the vectorised word loops (several words at once and
+// the words left over), on the 16-bit types.
+TEST_F(FillTest, OpacityOnLongRowsMatchesTheSinglePixelForm) {
+  for (uint8_t type : {2, 3, 4}) {
+    ASSERT_EQ(surface.Create(44, 2, type, 1), 0u);
+    for (uint32_t o : {9u, 16u, 32u, 64u, 100u, 128u, 192u, 224u, 240u, 250u}) {
+      if (YPix_QuantiseOpacity(type, o) == 0) continue;
+      for (int left : {1, 2})
+        for (int width : {37, 38, 41}) ASSERT_NO_FATAL_FAILURE(CheckOpacityFill(type, o, {left, 1, left + width, 2}));
     }
   }
 }

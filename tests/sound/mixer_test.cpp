@@ -194,6 +194,18 @@ TEST(Mixer, PlaybackLimitAndNamedChannels) {
   EXPECT_EQ(1u, s->playingChannelSounds());
 }
 
+// Deliberately counts only this sound's playbacks on a named channel too, as
+// the first-free start does: other sounds playing must not use up its limit.
+TEST(Mixer, DeliberatePlaybackLimitOnANamedChannelCountsOnlyThisSound) {
+  Sound16 a(Constant(1, 1000));
+  Sound16 b(Constant(2, 1000));
+  PullSpeaker s(44100, 16, true, 1, 8);
+  a.sound.maxplaybacks(1);
+  for (unsigned c : {0u, 1u, 2u}) ASSERT_EQ(int(1 + c), s->playSound(&b.sound, c));
+  EXPECT_EQ(1 + 5, s->playSound(&a.sound, 5)) << "three busy channels, none of them playing a";
+  EXPECT_EQ(YSS_CANNOT_PLAY, s->playSound(&a.sound, 6)) << "a plays once already";
+}
+
 TEST(Speaker, OpenClampsPoolsAndNumbersChannels) {
   struct Case {
     unsigned musics, sounds, wantMusics, wantSounds;

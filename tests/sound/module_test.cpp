@@ -447,8 +447,9 @@ TEST(ModuleMixing, LoopingSampleWrapsAndShortSampleFallsSilent) {
 }
 
 // A sample offset past a short loop's end folds back into the loop instead of
-// running on through the sample data (or past it).
-TEST(ModuleMixing, SampleOffsetPastTheLoopFoldsIntoTheLoop) {
+// running on through the sample data (or past it). Deliberately folded: taking
+// one loop length off would leave it past a short loop, playing what follows.
+TEST(ModuleMixing, DeliberateSampleOffsetPastAShortLoopFoldsIntoTheLoop) {
   ModSample looped;
   for (int i = 0; i < 1024; ++i) looped.data.push_back(int8_t(i < 8 ? 10 * (i + 1) : 100));
   looped.loopStartWords = 2, looped.loopLengthWords = 2;  // bytes 4..7
@@ -462,6 +463,45 @@ TEST(ModuleMixing, SampleOffsetPastTheLoopFoldsIntoTheLoop) {
     if (pos >= (8u << 12)) pos = (4u << 12) + (pos - (4u << 12)) % (4u << 12);
     EXPECT_EQ(10 * int((pos >> 12) + 1) * 64, out[i]) << i;
     pos += step;
+  }
+}
+
+// Voices are mixed two at a time: the output of a module equals, sample for
+// sample, the sum of the outputs with each voice playing alone, for an odd
+// and an even number of voices, with loops of their own and a voice that
+// falls silent halfway.
+TEST(ModuleMixing, VoicesTogetherSumToEachAlone) {
+  ModSample looped, ramp, shortOne;
+  for (int i = 0; i < 600; ++i) looped.data.push_back(int8_t((i * 13) % 200 - 100));
+  looped.loopStartWords = 50, looped.loopLengthWords = 37;
+  for (int i = 0; i < 900; ++i) ramp.data.push_back(int8_t(i % 256 - 128));
+  ramp.loopStartWords = 1, ramp.loopLengthWords = 300;
+  shortOne = Constant(-77, 300);
+  const int samples[4] = {1, 2, 3, 1}, periods[4] = {428, 254, 339, 190};
+  auto build = [&](int voices, int only) {
+    ModBuilder m(4);
+    m.sample(1, looped).sample(2, ramp).sample(3, shortOne);
+    for (int v = 0; v < voices; ++v)
+      if (only < 0 || only == v) m.cell(0, 0, v, samples[v], periods[v]);
+    return m.build();
+  };
+  for (int voices : {3, 4}) {
+    for (bool stereo : {false, true}) {
+      Loaded all(build(voices, -1));
+      PullSpeaker together(44100, 16, stereo);
+      together->playMusic(&all.music, YSS_FIRST_FREE);
+      const std::vector<int16_t> sum = together.mix16(3000);
+      std::vector<int32_t> expected(sum.size(), 0);
+      for (int v = 0; v < voices; ++v) {
+        Loaded one(build(voices, v));
+        PullSpeaker alone(44100, 16, stereo);
+        alone->playMusic(&one.music, YSS_FIRST_FREE);
+        const std::vector<int16_t> part = alone.mix16(3000);
+        for (size_t i = 0; i < part.size(); ++i) expected[i] += part[i];
+      }
+      for (size_t i = 0; i < sum.size(); ++i)
+        ASSERT_EQ(expected[i], sum[i]) << voices << " voices, stereo " << stereo << ", sample " << i;
+    }
   }
 }
 

@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "sound/yss_gp2x.h"
@@ -70,6 +73,67 @@ TEST(WriterThread, SuspendStopsTheCallbacks) {
   EXPECT_EQ(paused, c.calls.load());
   d.resume();
   EXPECT_TRUE(WaitFor([&] { return c.calls.load() > paused; }));
+}
+
+// A device whose writes wait for the test's word: a pass can be held in the
+// middle of its write.
+class GateDriver final : public yssFragmentDriver {
+ public:
+  ~GateDriver() override { shutdown(); }
+  void release() {
+    std::lock_guard<std::mutex> g(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  bool waitForWrite() {
+    std::unique_lock<std::mutex> g(m_);
+    return cv_.wait_for(g, std::chrono::seconds(10), [&] { return writing_; });
+  }
+  std::atomic<int> writesDone{0};
+
+ private:
+  int openDevice() override { return 0; }
+  void closeDevice() override {}
+  bool paced() const override { return false; }
+  bool writeDevice(const uint8_t*, uint32_t) override {
+    std::unique_lock<std::mutex> g(m_);
+    writing_ = true;
+    cv_.notify_all();
+    cv_.wait(g, [&] { return open_; });
+    writesDone.fetch_add(1);
+    return true;
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool writing_ = false;
+  bool open_ = false;
+};
+
+// suspend() waits for the pass that is writing: once it returns, that
+// fragment is out and no other is mixed or written.
+TEST(WriterThread, SuspendWaitsForThePassInProgress) {
+  GateDriver d;
+  Counter c;
+  AudioSpec spec{22050, 0x21, 1};
+  ASSERT_EQ(0, d.open(&spec, 1323, &Counter::Fill, &c));
+  ASSERT_TRUE(d.waitForWrite());
+  std::atomic<bool> returned{false};
+  std::thread suspender([&] {
+    d.suspend();
+    returned.store(true);
+  });
+  // While the write is held, suspend has no business returning.
+  EXPECT_FALSE(WaitFor([&] { return returned.load(); }, 100));
+  d.release();
+  suspender.join();
+  EXPECT_EQ(1, d.writesDone.load()) << "the pass in progress finished before suspend returned";
+  const int mixed = c.calls.load();
+  SleepMs(20);
+  EXPECT_EQ(mixed, c.calls.load());
+  EXPECT_EQ(1, d.writesDone.load());
+  d.resume();
+  EXPECT_TRUE(WaitFor([&] { return d.writesDone.load() > 1; }));
+  d.close();
 }
 
 // Devices that fail every write, or take every write at once, are held to

@@ -3,6 +3,7 @@
 // a few wider, and pitches that pair every row alike or not.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "graphics/render/yrender.h"
@@ -109,6 +110,48 @@ TEST_P(FastBlit, EveryTableKernelMatchesTheModelAndTheOwnLoop) {
                   false, "own loop");
             }
           }
+        }
+      }
+    }
+  }
+}
+
+// Keyed runs that reach a row's first or last pixel, or fill the row: one
+// row per pattern and split point, through the keyed kernels that read the
+// destination and those that do not, at every alignment.
+TEST_P(FastBlit, KeyedRunsReachingTheRowEnds) {
+  const int depth = GetParam().depth;
+  for (int w : {1, 2, 3, 4, 5, 8, 9, 17}) {
+    // Row r: pattern r % 6 split at k = r / 6 (keyed where the pattern says).
+    auto keyedAt = [w](int r, int x) {
+      const int k = r / 6;
+      switch (r % 6) {
+        case 0: return true;
+        case 1: return x < k;
+        case 2: return x >= w - k;
+        case 3: return x == k;
+        case 4: return x != k;
+        default: return x < k || x >= w - k;
+      }
+    };
+    const int h = 6 * w;
+    for (auto align : Alignments()) {
+      for (bool oddPitch : Pitches()) {
+        for (uint32_t slot : {1u, 9u, 65u}) {
+          Scene s = blitref::MakeScene(depth, w, h, align.first, align.second, oddPitch, rng_);
+          for (int r = 0; r < h; ++r)
+            for (int x = 0; x < w; ++x)
+              if (keyedAt(r, x)) std::memcpy(s.Src() + r * s.srcPitch + x * s.bytes, &s.key, s.bytes);
+          const uint32_t o = slot == 65 ? 128 : 100, key = s.key;
+          table_.fast[slot](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, key, 0, o);
+          blitref::Rect(
+              depth, w, h, s.Ref(), s.dstPitch, s.Src(),
+              [&](int i, int j) { return ptrdiff_t(j * s.srcPitch + i * s.bytes); },
+              [&](uint32_t sv, uint32_t dv, uint32_t* out) {
+                return blitref::Slot(depth, slot, sv, dv, key, 0, o, out);
+              });
+          ASSERT_EQ(s.Mismatch(), "") << "width " << w << " slot " << slot << " alignment "
+                                      << align.first << "," << align.second;
         }
       }
     }

@@ -1,5 +1,6 @@
-// The table fillers install exactly the documented kernels in the documented
-// slots, and nothing else.
+// The table fillers install each kernel in the slot of its effect flags
+// (1 key, 3 key with colour fill, 4 tint, 8 opacity, 16 add, 32 subtract,
+// 64 high and 128 low fixed opacity, keyed variants one above), and nothing else.
 #include <gtest/gtest.h>
 
 #include <map>
