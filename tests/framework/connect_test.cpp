@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/ynetstack.h"
@@ -264,6 +265,47 @@ TEST_F(ConnectTest, APeerThatStopsReadingFailsASendAndIsEndedAtTheNextFrame) {
   EXPECT_EQ(hostApp.Of(YNET_MSG_DISCONNECTED)[0].client, 1);
   EXPECT_NE(host.socket, nullptr);  // still listening
   CloseSocket(peer);
+}
+
+TEST_F(ConnectTest, ABroadcastReportsAFailureWhileTheOtherClientsGetEverything) {
+  ASSERT_EQ(host.Init(YNET_TCPIP, &hostApp), 0u);
+  host.sendTimeout = 20;
+  ASSERT_EQ(host.SearchHost(nullptr, 0), 1u);
+  int good = ConnectLoopback(ListeningPort(host));
+  ASSERT_TRUE(Pump({&host}, [&] { return hostApp.Of(YNET_MSG_ACCEPTED).size() == 1; }));
+  int stuck = ConnectLoopback(ListeningPort(host));
+  ShrinkBuffers(stuck);
+  ASSERT_TRUE(Pump({&host}, [&] { return hostApp.Of(YNET_MSG_ACCEPTED).size() == 2; }));
+  ShrinkBuffers(host.clients[1]->descriptor);
+  std::string got;
+  std::thread reader([&] { got = ReadToEnd(good); });
+  const Bytes block = Pattern(60000, 8);
+  size_t calls = 0;
+  uint32_t result = 1;
+  while (result == 1 && calls < 1000) {
+    result = host.Send(block.data(), static_cast<int32_t>(block.size()), 0);
+    ++calls;
+  }
+  EXPECT_EQ(result, 0u);
+  host.CheckSockets();
+  ASSERT_EQ(hostApp.Of(YNET_MSG_DISCONNECTED).size(), 1u);
+  EXPECT_EQ(hostApp.Of(YNET_MSG_DISCONNECTED)[0].client, 2);
+  host.Disconnect(1);
+  reader.join();
+  EXPECT_EQ(got.size(), calls * Frame(block).size());
+  CloseSocket(good);
+  CloseSocket(stuck);
+}
+
+TEST_F(ConnectTest, AHostListensAgainOnItsPortRightAfterItsClientsLeft) {
+  Join();
+  const uint16_t port = ListeningPort(host);
+  host.Disconnect(0);  // the host closes first: its side of the connection lingers
+  ASSERT_TRUE(Pump({&client}, [&] { return !clientApp.Of(YNET_MSG_DISCONNECTED).empty(); }));
+  ASSERT_EQ(host.SearchHost(nullptr, port), 1u);
+  EXPECT_EQ(ListeningPort(host), port);
+  const std::string text = hostApp.Of(YNET_MSG_LISTENING).back().data;
+  EXPECT_EQ(text.substr(text.find('/')), "/" + std::to_string(port));
 }
 
 class Capture : public ClassYNetCapture {
