@@ -196,6 +196,13 @@ void AddMultipartBody(Text& t, const YHTTPRequest& r, const char* boundary) {
 
 uint8_t* NewBlock(uint32_t room) { return static_cast<uint8_t*>(ClassYMemory::Alloc(room)); }
 
+// A URL from a printf format into kFormattedUrl bytes; false when it does not fit.
+bool FormatUrl(char* url, const char* format, va_list arguments) {
+  if (format == nullptr) return false;
+  const int n = std::vsnprintf(url, kFormattedUrl, format, arguments);
+  return n >= 0 && static_cast<uint32_t>(n) < kFormattedUrl;
+}
+
 }  // namespace
 
 uint32_t ClassYConnect::StartRequest(uint8_t* text, uint32_t length, const YHTTPRequest* request) {
@@ -280,25 +287,23 @@ uint32_t ClassYConnect::SendHTTPPostMultipart(YHTTPRequest* request) {
 }
 
 uint32_t ClassYConnect::SendHTTPGet(const char* format, ...) {
-  if (type == YNET_NONE || format == nullptr) return 0;
   char url[kFormattedUrl];
   va_list arguments;
   va_start(arguments, format);
-  const int n = std::vsnprintf(url, sizeof(url), format, arguments);
+  const bool made = FormatUrl(url, format, arguments);
   va_end(arguments);
-  if (n < 0 || static_cast<uint32_t>(n) >= sizeof(url)) return 0;
+  if (type == YNET_NONE || !made) return 0;
   YHTTPRequest request(url);
   return SendHTTPGet(&request);
 }
 
 uint32_t ClassYConnect::SendHTTPPost(const char* format, ...) {
-  if (type == YNET_NONE || format == nullptr) return 0;
   char url[kFormattedUrl];
   va_list arguments;
   va_start(arguments, format);
-  const int n = std::vsnprintf(url, sizeof(url), format, arguments);
+  const bool made = FormatUrl(url, format, arguments);
   va_end(arguments);
-  if (n < 0 || static_cast<uint32_t>(n) >= sizeof(url)) return 0;
+  if (type == YNET_NONE || !made) return 0;
   YHTTPRequest request(url);
   return SendHTTPPost(&request);
 }

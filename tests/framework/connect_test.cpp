@@ -25,11 +25,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Frame(const Bytes& payload) {
-  Bytes out(YNet_WriteFrame(nullptr, payload.data(), static_cast<uint32_t>(payload.size())));
-  YNet_WriteFrame(out.data(), payload.data(), static_cast<uint32_t>(payload.size()));
-  return out;
-}
+Bytes Frame(const Bytes& payload) { return FrameOf(payload); }
 
 Bytes Pattern(size_t n, uint32_t seed) {
   Bytes b(n);

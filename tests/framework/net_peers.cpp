@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "framework/ynetstack.h"
 #include "tests/support/loopback.h"
 
 void NetApp::OnNetMessage(uint8_t connection, int32_t client, int32_t code, int32_t size, uint8_t* data) {
@@ -45,4 +46,10 @@ bool Pump(const std::vector<ClassYConnect*>& connections, const std::function<bo
 
 uint16_t ListeningPort(const ClassYConnect& host) {
   return host.socket != nullptr ? LocalPort(host.socket->descriptor) : 0;
+}
+
+std::vector<uint8_t> FrameOf(const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> out(YNet_WriteFrame(nullptr, payload.data(), static_cast<uint32_t>(payload.size())));
+  YNet_WriteFrame(out.data(), payload.data(), static_cast<uint32_t>(payload.size()));
+  return out;
 }

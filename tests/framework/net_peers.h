@@ -33,5 +33,7 @@ class NetApp : public ClassYarv {
 // CheckSockets on each connection until done() holds; false when the guard
 // time ran out first.
 bool Pump(const std::vector<ClassYConnect*>& connections, const std::function<bool()>& done);
+// The frame of a payload (YNet_WriteFrame).
+std::vector<uint8_t> FrameOf(const std::vector<uint8_t>& payload);
 // The port a connection in host mode listens on.
 uint16_t ListeningPort(const ClassYConnect& host);

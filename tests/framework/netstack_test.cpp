@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "framework/ynetstack.h"
+#include "net_peers.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Frame(const Bytes& payload) {
-  Bytes out(YNet_WriteFrame(nullptr, payload.data(), static_cast<uint32_t>(payload.size())));
-  YNet_WriteFrame(out.data(), payload.data(), static_cast<uint32_t>(payload.size()));
-  return out;
-}
+Bytes Frame(const Bytes& payload) { return FrameOf(payload); }
 
 // The checksums from their definition, written apart from the engine's.
 void ReferenceChecksums(const Bytes& body, uint8_t& weighted, uint8_t& simple) {
