@@ -17,6 +17,7 @@
 // deleting the connection.
 // Main thread only.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 
 #include "platform/cnet.h"
@@ -126,7 +127,8 @@ class ClassYConnect {
   uint32_t SendHTTPGet(YHTTPRequest* request);
   uint32_t SendHTTPPost(YHTTPRequest* request);
   uint32_t SendHTTPPostMultipart(YHTTPRequest* request);
-  // The URL given as a printf format and its arguments (at most 2047 bytes).
+  // The URL given as a printf format and its arguments (at most 2047 bytes;
+  // a "%" of the URL itself is written "%%").
   uint32_t SendHTTPGet(const char* format, ...) __attribute__((format(printf, 2, 3)));
   uint32_t SendHTTPPost(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -188,6 +190,7 @@ class ClassYConnect {
   bool ReadSocket(uint8_t client);
   bool SendTo(uint8_t slot, const uint8_t* data, uint32_t length);
   uint32_t StartRequest(uint8_t* text, uint32_t length, const YHTTPRequest* request);
+  uint32_t SendFormatted(bool post, const char* format, va_list arguments);
   uint8_t servicing;  // CheckSockets runs (a call from inside a message returns)
   // Counts the ends and starts of the whole connection.
   uint32_t generation;

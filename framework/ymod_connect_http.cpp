@@ -196,13 +196,6 @@ void AddMultipartBody(Text& t, const YHTTPRequest& r, const char* boundary) {
 
 uint8_t* NewBlock(uint32_t room) { return static_cast<uint8_t*>(ClassYMemory::Alloc(room)); }
 
-// A URL from a printf format into kFormattedUrl bytes; false when it does not fit.
-bool FormatUrl(char* url, const char* format, va_list arguments) {
-  if (format == nullptr) return false;
-  const int n = std::vsnprintf(url, kFormattedUrl, format, arguments);
-  return n >= 0 && static_cast<uint32_t>(n) < kFormattedUrl;
-}
-
 }  // namespace
 
 uint32_t ClassYConnect::StartRequest(uint8_t* text, uint32_t length, const YHTTPRequest* request) {
@@ -287,25 +280,28 @@ uint32_t ClassYConnect::SendHTTPPostMultipart(YHTTPRequest* request) {
 }
 
 uint32_t ClassYConnect::SendHTTPGet(const char* format, ...) {
-  char url[kFormattedUrl];
   va_list arguments;
   va_start(arguments, format);
-  const bool made = FormatUrl(url, format, arguments);
+  const uint32_t result = SendFormatted(false, format, arguments);
   va_end(arguments);
-  if (type == YNET_NONE || !made) return 0;
-  YHTTPRequest request(url);
-  return SendHTTPGet(&request);
+  return result;
 }
 
 uint32_t ClassYConnect::SendHTTPPost(const char* format, ...) {
-  char url[kFormattedUrl];
   va_list arguments;
   va_start(arguments, format);
-  const bool made = FormatUrl(url, format, arguments);
+  const uint32_t result = SendFormatted(true, format, arguments);
   va_end(arguments);
-  if (type == YNET_NONE || !made) return 0;
+  return result;
+}
+
+uint32_t ClassYConnect::SendFormatted(bool post, const char* format, va_list arguments) {
+  char url[kFormattedUrl];
+  if (type == YNET_NONE || format == nullptr) return 0;
+  const int n = std::vsnprintf(url, sizeof(url), format, arguments);
+  if (n < 0 || static_cast<uint32_t>(n) >= sizeof(url)) return 0;
   YHTTPRequest request(url);
-  return SendHTTPPost(&request);
+  return post ? SendHTTPPost(&request) : SendHTTPGet(&request);
 }
 
 uint32_t ClassYConnect::UrlEncode(char* out, const char* text) {
