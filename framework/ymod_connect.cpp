@@ -159,6 +159,9 @@ void ClassYConnect::Disconnect(uint8_t client) {
 uint32_t ClassYConnect::SearchHost(const char* host, uint32_t port) {
   if (type == YNET_NONE) return 0;
   EndAll(true);
+  // The application may have cleaned up or started anew while it heard
+  // that the old connection ended.
+  if (type == YNET_NONE || socket != nullptr) return 0;
   pingState = 0;
   if (type == YNET_TCPIP && !inetOpen && EstablishConnection() != 0) return 0;
   YC_SOCKET* s = ycNetOpenSocket(net, type == YNET_BLUETOOTH ? 1 : 0);
