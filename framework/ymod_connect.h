@@ -151,7 +151,7 @@ class ClassYConnect {
   // its terminator in `room` bytes: 1 and length grown; else 0, nothing changed.
   static uint32_t ExpandString(char* text, uint32_t& length, const char* more, uint32_t room);
 
-  // Fields, in order (the Part of the data model the framework relies on).
+  // Fields, in order.
   ClassYNetCapture* capture;
   ClassYarv* application;
   YC_NET* net;
