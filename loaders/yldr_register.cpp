@@ -5,6 +5,7 @@
 #include "loaders/yldr_base.h"
 #include "loaders/yldr_bmp.h"
 #include "loaders/yldr_gif.h"
+#include "loaders/yldr_jpg.h"
 #include "loaders/yldr_ms3d.h"
 #include "loaders/yldr_png.h"
 #include "loaders/yldr_tga.h"
@@ -24,6 +25,7 @@ uint32_t RegisterDisplayLoaders(ClassYDisplay* display) {
       YLoader_RegisterBMP,
       YLoader_RegisterGIF,
       YLoader_RegisterPNG,
+      YLoader_RegisterJPEG,
       YLoader_RegisterTGA,
       YLoader_Register3DS,
       YLoader_RegisterMS3D,

@@ -10,6 +10,7 @@
 #include "loaders/yldr_3ds.h"
 #include "loaders/yldr_bmp.h"
 #include "loaders/yldr_gif.h"
+#include "loaders/yldr_jpg.h"
 #include "loaders/yldr_ms3d.h"
 #include "loaders/yldr_png.h"
 #include "loaders/yldr_register.h"
@@ -248,11 +249,12 @@ TEST(RegisterDisplayLoaders, ReadersGoInTheirOrderUntilTheDisplayIsFull) {
     EXPECT_NE(dynamic_cast<YLoader_BMP*>(display.loaders[0]), nullptr);
     EXPECT_NE(dynamic_cast<YLoader_GIF*>(display.loaders[1]), nullptr);
     EXPECT_NE(dynamic_cast<YLoader_PNG*>(display.loaders[2]), nullptr);
-    EXPECT_NE(dynamic_cast<YLoader_TGA*>(display.loaders[3]), nullptr);
-    EXPECT_NE(dynamic_cast<YLoader_3DS*>(display.loaders[4]), nullptr);
-    EXPECT_NE(dynamic_cast<YLoader_MS3D*>(display.loaders[5]), nullptr);
-    EXPECT_NE(dynamic_cast<YLoader_Y3D*>(display.loaders[6]), nullptr);
-    EXPECT_EQ(display.loaders[7], nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_JPG*>(display.loaders[3]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_TGA*>(display.loaders[4]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_3DS*>(display.loaders[5]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_MS3D*>(display.loaders[6]), nullptr);
+    EXPECT_NE(dynamic_cast<YLoader_Y3D*>(display.loaders[7]), nullptr);
+    EXPECT_EQ(display.loaders[8], nullptr);
   }
   ClassYDisplay display;
   for (int i = 0; i < 14; ++i) ASSERT_EQ(display.RegisterLoader(new Filler), 1u);

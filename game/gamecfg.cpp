@@ -1,0 +1,149 @@
+#include "game/gamecfg.h"
+
+#include <cstring>
+
+#include "foundation/ymod_file.h"
+#include "foundation/records/yinputrecords.h"
+#include "framework/ymod_input.h"
+
+const GAMECFG_KEYMAPPING kGameCfgKeyMappingTable[kGameCfgKeyMappings] = {
+    {0, CFG_KEY_UP},        {1, CFG_KEY_DOWN},      {2, CFG_KEY_LEFT},     {2, CFG_KEY_JUMPLEFT},
+    {3, CFG_KEY_RIGHT},     {3, CFG_KEY_JUMPRIGHT}, {4, CFG_KEY_FIRE},     {5, CFG_KEY_JUMP},
+    {5, CFG_KEY_JUMPLEFT},  {5, CFG_KEY_JUMPRIGHT}, {6, CFG_KEY_WEAPON},   {7, CFG_KEY_PAUSE},
+};
+
+uint32_t GameCfg_Get32(const uint8_t* cfg, uint32_t offset) {
+  return static_cast<uint32_t>(cfg[offset]) | static_cast<uint32_t>(cfg[offset + 1]) << 8 |
+         static_cast<uint32_t>(cfg[offset + 2]) << 16 | static_cast<uint32_t>(cfg[offset + 3]) << 24;
+}
+
+void GameCfg_Set32(uint8_t* cfg, uint32_t offset, uint32_t value) {
+  cfg[offset] = static_cast<uint8_t>(value);
+  cfg[offset + 1] = static_cast<uint8_t>(value >> 8);
+  cfg[offset + 2] = static_cast<uint8_t>(value >> 16);
+  cfg[offset + 3] = static_cast<uint8_t>(value >> 24);
+}
+
+void GameCfg_Reset(uint8_t* cfg, const YBUTTONLIST* buttons) {
+  cfg[0] = cfg[18] = cfg[82] = 0;
+  GameCfg_Set32(cfg, CFG_KEY_FIRE, 16);
+  GameCfg_Set32(cfg, CFG_KEY_JUMP, 14);
+  GameCfg_Set32(cfg, CFG_KEY_PAUSE, 9);
+  GameCfg_Set32(cfg, CFG_KEY_WEAPON, 10);
+  GameCfg_Set32(cfg, CFG_KEY_JUMPLEFT, 11);
+  GameCfg_Set32(cfg, CFG_KEY_JUMPRIGHT, 12);
+  GameCfg_Set32(cfg, CFG_KEY_UP, buttons != nullptr ? buttons->keyUp : 0);
+  GameCfg_Set32(cfg, CFG_KEY_DOWN, buttons != nullptr ? buttons->keyDown : 0);
+  GameCfg_Set32(cfg, CFG_KEY_LEFT, buttons != nullptr ? buttons->keyLeft : 0);
+  GameCfg_Set32(cfg, CFG_KEY_RIGHT, buttons != nullptr ? buttons->keyRight : 0);
+  cfg[CFG_VOLUME_BGM] = 24;
+  cfg[CFG_VOLUME_SFX] = 24;
+  cfg[CFG_SOUND_OFF] = 0;
+  for (uint32_t i = 0; i < kGameCfgTableEntries; ++i) {
+    // "Player X" with the X replaced by the place, the rest of the field zero.
+    char name[kGameCfgNameBytes] = "Player X";
+    name[7] = static_cast<char>('1' + i);
+    std::memcpy(cfg + CFG_NAMES + kGameCfgNameBytes * i, name, kGameCfgNameBytes);
+    std::memcpy(cfg + CFG_INSTANT_NAMES + kGameCfgNameBytes * i, name, kGameCfgNameBytes);
+    GameCfg_Set32(cfg, CFG_HIGH_SCORES + 4 * i, 2500 - 500 * i);
+    GameCfg_Set32(cfg, CFG_INSTANT_SCORES + 4 * i, 2500 - 500 * i);
+    GameCfg_Set32(cfg, CFG_INSTANT_BEST + 4 * i, 1000);
+  }
+  std::memset(cfg + CFG_LEVEL_SCORES, 0, 50 * 4);
+  // Progress (5 locations, 50 levels) and both cheat rows run on to 638.
+  std::memset(cfg + CFG_LOCATION_PROGRESS, 0, CFG_CHEAT_ON + 6 - CFG_LOCATION_PROGRESS);
+}
+
+void GameCfg_Sums(const uint8_t* cfg, uint32_t& a, uint32_t& b) {
+  a = 0;
+  b = 0;
+  for (uint32_t i = 0; i < kGameCfgSize; ++i) {
+    const uint32_t v = (i >= CFG_SUM_A && i < CFG_SUM_B + 4) ? 0u : cfg[i];
+    a += ((v * 13) & 0x1FF) + 11;
+    b += (v & 127) + 34;
+  }
+}
+
+bool GameCfg_Valid(uint8_t* cfg) {
+  const uint32_t storedA = GameCfg_Get32(cfg, CFG_SUM_A), storedB = GameCfg_Get32(cfg, CFG_SUM_B);
+  GameCfg_Set32(cfg, CFG_SUM_A, 0);
+  GameCfg_Set32(cfg, CFG_SUM_B, 0);
+  uint32_t a, b;
+  GameCfg_Sums(cfg, a, b);
+  return a == storedA && b == storedB;
+}
+
+void GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons) {
+  GameCfg_Reset(cfg, buttons);
+  ClassYFile file;
+  if (!file.Open(path, 1)) return;  // read only: a read-only medium still loads
+  const bool whole = file.Read(cfg, kGameCfgSize);
+  file.Close();
+  // A short file can never be a saved block; its partial bytes go too.
+  if (!whole || !GameCfg_Valid(cfg)) GameCfg_Reset(cfg, buttons);
+}
+
+bool GameCfg_WriteTemp(uint8_t* cfg, const char* tempPath) {
+  GameCfg_Set32(cfg, CFG_SUM_A, 0);
+  GameCfg_Set32(cfg, CFG_SUM_B, 0);
+  uint32_t a, b;
+  GameCfg_Sums(cfg, a, b);
+  GameCfg_Set32(cfg, CFG_SUM_A, a);
+  GameCfg_Set32(cfg, CFG_SUM_B, b);
+  ClassYFile file;
+  if (!file.New(tempPath)) return false;
+  const bool written = file.Write(cfg, kGameCfgSize);
+  file.Close();  // closing makes the data durable before the rename
+  if (!written) file.Delete(tempPath);
+  return written;
+}
+
+bool GameCfg_Commit(const char* path, const char* tempPath) {
+  ClassYFile file;
+  if (file.Rename(path, tempPath)) return true;
+  file.Delete(tempPath);
+  return false;
+}
+
+bool GameCfg_Save(uint8_t* cfg, const char* path, const char* tempPath) {
+  return GameCfg_WriteTemp(cfg, tempPath) && GameCfg_Commit(path, tempPath);
+}
+
+void GameCfg_Name(const uint8_t* cfg, bool instant, uint32_t i, char out[kGameCfgNameBytes + 1]) {
+  out[0] = 0;
+  if (i >= kGameCfgTableEntries) return;
+  const uint8_t* name = cfg + (instant ? CFG_INSTANT_NAMES : CFG_NAMES) + kGameCfgNameBytes * i;
+  uint32_t n = 0;
+  while (n < kGameCfgNameBytes && name[n] != 0) {
+    out[n] = static_cast<char>(name[n]);
+    ++n;
+  }
+  out[n] = 0;
+}
+
+uint8_t GameCfg_VolumeUp(uint8_t volume) {
+  const uint32_t v = volume + kGameCfgVolumeStep;
+  return static_cast<uint8_t>(v > kGameCfgVolumeMax ? kGameCfgVolumeMax : v);
+}
+
+uint8_t GameCfg_VolumeDown(uint8_t volume) {
+  return static_cast<uint8_t>(volume <= kGameCfgVolumeStep ? 0 : volume - kGameCfgVolumeStep);
+}
+
+uint32_t GameCfg_SetKey(uint32_t keys[10], uint8_t action, uint32_t key) {
+  if (action >= 10) return 1;
+  for (uint32_t i = 0; i < 10; ++i) {
+    if (i != action && keys[i] == key) {
+      keys[i] = keys[action];
+      break;
+    }
+  }
+  keys[action] = key;
+  return 1;
+}
+
+void GameCfg_UpdateKeyMappings(const uint8_t* cfg, ClassYInput* input) {
+  if (input == nullptr) return;
+  for (uint8_t action = 0; action < 8; ++action) input->RemoveActionMapping(action);
+  for (const GAMECFG_KEYMAPPING& m : kGameCfgKeyMappingTable) input->AddKeyMapping(m.action, GameCfg_Get32(cfg, m.offset));
+}

@@ -1,0 +1,258 @@
+#include "game/main.h"
+
+#include <cstring>
+
+#include "foundation/ymod_std.h"
+#include "game/entinfo.h"
+#include "game/entity_scripts.h"
+#include "game/keystate.h"
+
+namespace {
+
+// Input actions of the framework's default mappings tied to the volume keys.
+constexpr uint8_t kActionVolumeUp = 164;
+constexpr uint8_t kActionVolumeDown = 165;
+constexpr int32_t kDragThreshold = 6;
+
+// Keys in button-list entries 16 and 17 hold key-state entry 17 (no key of
+// this console's list is there: both entries are 0).
+bool IsSpecialKey(const YBUTTONLIST* list, uint32_t key) {
+  return list != nullptr && key != 0 && (key == list->more[16 - 12] || key == list->more[17 - 12]);
+}
+
+}  // namespace
+
+ClassMain::ClassMain()
+    : mainData(),
+      config{},
+      keys{},
+      stylusLast{0, 0},
+      dragVector{0, 0},
+      screen(SCREEN_INTRO),
+      message(MSG_ENTER),
+      dragging(0),
+      minimized(0),
+      modules{},
+      configLoaded(0),
+      configName(kGameCfgName),
+      configTempName(kGameCfgTempName) {}
+
+ClassMain::~ClassMain() { sound.Cleanup(); }
+
+// --- Configuration ----------------------------------------------------------------
+
+int ClassMain::OnFrameworkConfig(YFRAMEWORKCONFIG* c) {
+  c->flags |= 0x08;  // the game brings its own fonts
+  return 0;
+}
+
+int ClassMain::OnDisplayConfig(YDISPLAYCONFIG* c) {
+  ClassYStd::StrCpy(c->caption, "Vostrel", static_cast<int32_t>(sizeof c->caption / sizeof c->caption[0]));
+  c->orientation = 5;  // landscape
+  c->spare4 = 1;
+  c->width = 320;
+  c->height = 240;
+  c->spare5 = 0;
+  c->windowOption = 0;
+  c->fullScreen = 1;
+  return 0;
+}
+
+void ClassMain::ResetCfg() { GameCfg_Reset(config, &buttonList); }
+
+void ClassMain::LoadCfg() {
+  GameCfg_Load(config, configName, &buttonList);
+  configLoaded = 1;
+}
+
+void ClassMain::SaveCfg() { GameCfg_Save(config, configName, configTempName); }
+
+bool ClassMain::ValidCfg() { return GameCfg_Valid(config); }
+
+// --- Start-up -------------------------------------------------------------------
+
+void ClassMain::LinkData() {
+  mainData.graphics = &graphics;
+  mainData.sound = &sound;
+  mainData.config = config;
+  mainData.buttonList = &buttonList;
+  mainData.coreData = &coreData;
+}
+
+void ClassMain::AttachModules() {
+  for (uint32_t i = 0; i < SCREEN_SLOTS; ++i)
+    if (kGameScreenModules[i] != nullptr) modules[i] = kGameScreenModules[i];
+}
+
+void ClassMain::AttachEntityScripts() { EntityScripts_Attach(mainData.entityScripts); }
+
+// A missing or damaged table leaves the records empty: the game runs without
+// behaviours rather than not at all.
+void ClassMain::LoadEntityInfo() { EntityInfo_Load(mainData.entityInfo); }
+
+int ClassMain::OnInit(int) {
+  LinkData();
+  AttachModules();
+  // Each module keeps the shared context from its attach message.
+  for (uint32_t i = 0; i < SCREEN_SLOTS; ++i) {
+    if (modules[i] == nullptr) continue;
+    uint32_t word = MSG_ATTACH;
+    modules[i](this, nullptr, nullptr, &word, AttachArgument(&mainData), 0);
+  }
+  AttachEntityScripts();
+  LoadEntityInfo();
+  return 0;
+}
+
+int ClassMain::OnDisplayInit(int, ClassYDisplay* d) {
+  LoadCfg();
+  // A failed open leaves the game silent for good; it runs on.
+  sound.Initialize(config[CFG_SOUND_OFF], config[CFG_VOLUME_SFX], config[CFG_VOLUME_BGM], &coreData);
+  graphics.Init(d, &mainData);
+  return 0;
+}
+
+// --- Frames ---------------------------------------------------------------------
+
+void ClassMain::HandleVirtualKeys(int32_t* keyState) { GameKeys_Combine(keyState); }
+
+void ClassMain::CheckInputRates(int32_t* keyState, uint32_t elapsed) { GameKeys_CheckInputRates(keyState, elapsed); }
+
+uint32_t ClassMain::RunModule(uint32_t* word, uint32_t elapsed) {
+  return modules[screen](this, &display.buffer, &screen, word, keys, elapsed);
+}
+
+int ClassMain::OnNextFrame(ClassYDisplay*, uint32_t elapsed) {
+  if (mainData.skipFrameTime) {
+    elapsed = 0;
+    mainData.skipFrameTime = 0;
+  }
+  if (mainData.saveRequest) {
+    SaveCfg();
+    mainData.saveRequest = 0;
+  }
+  if (screen >= SCREEN_SLOTS) {
+    SaveCfg();
+    Quit();
+    return 0;
+  }
+  HandleVirtualKeys(keys);
+  if (modules[screen] != nullptr)
+    RunModule(&message, elapsed);
+  else
+    screen = SCREEN_QUIT;
+  sound.Update(config[CFG_SOUND_OFF]);
+  CheckInputRates(keys, elapsed);
+  if (message == MSG_MINIMIZE) {
+    Minimize();
+    message = MSG_FRAME;
+  }
+  return 0;
+}
+
+void ClassMain::OnExit(int) {
+  sound.Cleanup();
+  // A start-up that failed before the block was loaded must not write its
+  // defaults (or zeros) over the player's file.
+  if (configLoaded) SaveCfg();
+}
+
+// --- Input ----------------------------------------------------------------------
+
+void ClassMain::OnButtonDown(uint32_t key, YBUTTONLIST* list) {
+  const bool up = input.MappedTo(kActionVolumeUp, key) != 0;
+  const bool down = input.MappedTo(kActionVolumeDown, key) != 0;
+  if (up) {
+    config[CFG_VOLUME_SFX] = GameCfg_VolumeUp(config[CFG_VOLUME_SFX]);
+    config[CFG_VOLUME_BGM] = GameCfg_VolumeUp(config[CFG_VOLUME_BGM]);
+  }
+  if (down) {
+    config[CFG_VOLUME_SFX] = GameCfg_VolumeDown(config[CFG_VOLUME_SFX]);
+    config[CFG_VOLUME_BGM] = GameCfg_VolumeDown(config[CFG_VOLUME_BGM]);
+  }
+  if (up || down) {
+    sound.VolumeSfx(config[CFG_VOLUME_SFX]);
+    sound.VolumeBgm(config[CFG_VOLUME_BGM]);
+  }
+  const int32_t entry = GameKeys_Entry(config, key);
+  if (entry >= 0) keys[entry] = 1;
+  if (key != 0) keys[GK_LASTKEY] = static_cast<int32_t>(key);
+  if (IsSpecialKey(list != nullptr ? list : &buttonList, key)) keys[GK_SPECIAL] = 1;
+}
+
+void ClassMain::OnButtonUp(uint32_t key, YBUTTONLIST* list) {
+  const int32_t entry = GameKeys_Entry(config, key);
+  if (entry >= 0) keys[entry] = 0;
+  if (IsSpecialKey(list != nullptr ? list : &buttonList, key)) keys[GK_SPECIAL] = 0;
+}
+
+void ClassMain::OnWheel(int32_t amount) { keys[GK_WHEEL] = amount; }
+
+void ClassMain::StylusAt(tagPOINT p) {
+  keys[GK_STYLUSX] = p.x;
+  keys[GK_STYLUSY] = p.y;
+}
+
+void ClassMain::OnStylusUp(tagPOINT p) {
+  keys[GK_STYLUS] = 0;
+  StylusAt(p);
+  stylusLast = p;
+  dragging = 0;
+}
+
+void ClassMain::OnStylusDown(tagPOINT p) {
+  keys[GK_STYLUS] = 1;
+  StylusAt(p);
+  stylusLast = p;
+  dragging = 0;
+}
+
+void ClassMain::OnStylusDouble(tagPOINT p) {
+  keys[GK_DOUBLETAP] = 1;
+  StylusAt(p);
+}
+
+void ClassMain::OnStylusMove(tagPOINT p) { StylusAt(p); }
+
+void ClassMain::HandleDoubleStylus(int32_t* keyState, int32_t x, int32_t y) {
+  if (keyState[GK_STYLUS] != 2) return;
+  const int32_t dx = x - stylusLast.x, dy = y - stylusLast.y;
+  const bool small = dx > -kDragThreshold && dx < kDragThreshold && dy > -kDragThreshold && dy < kDragThreshold;
+  if (!dragging) {
+    if (!small) {
+      dragging = 1;
+      dragVector = tagPOINT{2 * x - stylusLast.x, 2 * y - stylusLast.y};
+    }
+    stylusLast = tagPOINT{x, y};
+  } else if (!small) {
+    stylusLast = tagPOINT{x, y};
+    dragging = 0;
+  }
+}
+
+// --- Minimise and restore ---------------------------------------------------------
+
+int ClassMain::OnMinimize() {
+  if (minimized) return 0;
+  if (screen == SCREEN_INTRO) {
+    Quit();
+    return 0;
+  }
+  sound.Suspend();
+  minimized = 1;
+  return 0;
+}
+
+int ClassMain::OnRestore() {
+  if (minimized) {
+    std::memset(keys, 0, sizeof keys);
+    sound.Resume();
+    minimized = 0;
+  }
+  if (screen < SCREEN_SLOTS && modules[screen] != nullptr) {
+    uint32_t word = MSG_RESTORE;
+    RunModule(&word, 0);
+    if (word != MSG_RESTORE) message = word;
+  }
+  return 0;
+}

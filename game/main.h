@@ -1,0 +1,92 @@
+// ClassMain: the game's application. The framework creates it through
+// YarvMain and drives it only through ClassYarv's callbacks. It owns the
+// game's services and shared context by value, keeps "game.cfg", turns device
+// keys into the key-state array (game/maindata.h) and runs one screen module
+// a frame: the module in slot `screen` of `modules` gets the drawing buffer,
+// &screen, &message, the key-state array and the elapsed milliseconds, and
+// switches screens by writing a new index and that screen's entry message.
+// An index of 16 or more (or an empty slot) ends the program at the next
+// frame.
+//
+// Screen modules plug in through kGameScreenModules (slots 1 intro, 2 title,
+// 3 island map, 4 level); behaviours through game/entity_scripts.def. A slot
+// the table leaves empty keeps what was put into `modules` before OnInit,
+// which is how tests run the shell with modules of their own.
+#pragma once
+#include <cstdint>
+
+#include "foundation/yrect.h"
+#include "framework/yarvframe.h"
+#include "game/gamecfg.h"
+#include "game/graphics.h"
+#include "game/maindata.h"
+#include "game/sound.h"
+
+extern const ScreenModule kGameScreenModules[SCREEN_SLOTS];
+
+class ClassMain : public ClassYarv {
+ public:
+  ClassMain();
+  ~ClassMain() override;
+
+  int OnFrameworkConfig(YFRAMEWORKCONFIG* config) override;
+  int OnDisplayConfig(YDISPLAYCONFIG* config) override;
+  int OnInit(int param) override;
+  int OnMinimize() override;
+  int OnRestore() override;
+  int OnDisplayInit(int param, ClassYDisplay* display) override;
+  int OnNextFrame(ClassYDisplay* display, uint32_t elapsed) override;
+  void OnExit(int param) override;
+  void OnButtonDown(uint32_t key, YBUTTONLIST* buttons) override;
+  void OnButtonUp(uint32_t key, YBUTTONLIST* buttons) override;
+  void OnWheel(int32_t amount) override;
+  void OnStylusUp(tagPOINT point) override;
+  void OnStylusDown(tagPOINT point) override;
+  void OnStylusDouble(tagPOINT point) override;
+  void OnStylusMove(tagPOINT point) override;
+
+  // "game.cfg" (game/gamecfg.h).
+  void ResetCfg();
+  void LoadCfg();
+  void SaveCfg();
+  bool ValidCfg();
+  // The key-state rules (game/keystate.h).
+  void HandleVirtualKeys(int32_t* keyState);
+  void CheckInputRates(int32_t* keyState, uint32_t elapsed);
+  // A drag of the held stylus (no caller in the game).
+  void HandleDoubleStylus(int32_t* keyState, int32_t x, int32_t y);
+  // OnInit's steps: the shared context's pointers, the screen modules and
+  // their attach message, the behaviour table.
+  void LinkData();
+  void AttachModules();
+  void AttachEntityScripts();
+  void LoadEntityInfo();
+
+  // Fields, in order after the framework's.
+  ClassGraphics graphics;
+  ClassSound sound;
+  MAINDATA mainData;
+  uint8_t config[kGameCfgSize];
+  int32_t keys[GK_COUNT];
+  tagPOINT stylusLast;
+  tagPOINT dragVector;
+  uint32_t screen;
+  uint32_t message;
+  uint8_t dragging;
+  uint8_t minimized;
+  ScreenModule modules[SCREEN_SLOTS];
+  // LoadCfg has run: only then may OnExit write the block over the file.
+  uint8_t configLoaded;
+  // Where the block is kept; a test points these at its own folder.
+  const char* configName;
+  const char* configTempName;
+
+ private:
+  uint32_t RunModule(uint32_t* word, uint32_t elapsed);
+  void StylusAt(tagPOINT p);
+};
+
+// The game's factory (game/yarvmain.cpp, linked into the program only, so
+// that tests can make a ClassMain of their own): one ClassMain; the start-up
+// record is not read.
+ClassYarv* YarvMain(YARVSTARTUP* startup);

@@ -1,0 +1,299 @@
+// "game.cfg": the sums against their formula, the defaults, load and save
+// through real files, damaged and short files, and a save interrupted
+// between writing and renaming.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/records/yinputrecords.h"
+#include "framework/ymod_input.h"
+#include "game/gamecfg.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Block = std::vector<uint8_t>;
+
+// The sums written out from their definition, reading a file image.
+void ReferenceSums(const std::string& bytes, uint32_t& a, uint32_t& b) {
+  a = b = 0;
+  for (size_t i = 0; i < 640; ++i) {
+    const uint32_t v = (i >= 140 && i < 148) ? 0 : static_cast<uint8_t>(bytes[i]);
+    a += ((v * 13) & 0x1FF) + 11;
+    b += (v & 127) + 34;
+  }
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+YBUTTONLIST Buttons() {
+  YBUTTONLIST list{};
+  list.keyUp = 1;
+  list.keyDown = 5;
+  list.keyLeft = 3;
+  list.keyRight = 7;
+  return list;
+}
+
+TEST(GameCfgSums, AllZeroBlock) {
+  Block cfg(640, 0);
+  uint32_t a, b;
+  GameCfg_Sums(cfg.data(), a, b);
+  EXPECT_EQ(7040u, a);
+  EXPECT_EQ(21760u, b);
+}
+
+TEST(GameCfgSums, AllFFBlockCountsTheSumFieldsAsZero) {
+  Block cfg(640, 0xFF);
+  uint32_t a, b;
+  GameCfg_Sums(cfg.data(), a, b);
+  // 632 bytes of 0xFF: (243 + 11) and (127 + 34) each; 8 zeros: 11 and 34.
+  EXPECT_EQ(632u * 254 + 8 * 11, a);
+  EXPECT_EQ(632u * 161 + 8 * 34, b);
+}
+
+TEST(GameCfgReset, WritesTheDefaultTable) {
+  Block cfg(640, 0xAB);
+  const YBUTTONLIST buttons = Buttons();
+  GameCfg_Reset(cfg.data(), &buttons);
+  const struct {
+    uint32_t offset, value;
+  } words[] = {{100, 16}, {104, 14}, {108, 9},    {112, 10},   {116, 11},   {120, 12},   {124, 1},
+               {128, 5},  {132, 3},  {136, 7},    {512, 2500}, {516, 2000}, {520, 1500}, {524, 1000},
+               {528, 500}, {532, 2500}, {548, 500}, {552, 1000}, {568, 1000}, {312, 0},  {508, 0}};
+  for (const auto& w : words) EXPECT_EQ(w.value, GameCfg_Get32(cfg.data(), w.offset)) << w.offset;
+  EXPECT_EQ(24, cfg[148]);
+  EXPECT_EQ(24, cfg[149]);
+  EXPECT_EQ(0, cfg[150]);
+  for (uint32_t i = 0; i < 5; ++i) {
+    char name[17];
+    GameCfg_Name(cfg.data(), false, i, name);
+    EXPECT_EQ("Player " + std::to_string(i + 1), std::string(name));
+    GameCfg_Name(cfg.data(), true, i, name);
+    EXPECT_EQ("Player " + std::to_string(i + 1), std::string(name));
+  }
+  for (uint32_t i = 572; i < 639; ++i) EXPECT_EQ(0, cfg[i]) << i;
+  // Reserved bytes: 0, 18 and 82 zeroed, the rest kept; sums kept.
+  EXPECT_EQ(0, cfg[0]);
+  EXPECT_EQ(0, cfg[18]);
+  EXPECT_EQ(0, cfg[82]);
+  EXPECT_EQ(0xAB, cfg[1]);
+  EXPECT_EQ(0xAB, cfg[99]);
+  EXPECT_EQ(0xABABABABu, GameCfg_Get32(cfg.data(), 140));
+  EXPECT_EQ(0xAB, cfg[311]);
+  EXPECT_EQ(0xAB, cfg[639]);
+}
+
+TEST(GameCfgFile, SavedDefaultsLoadBackUnchanged) {
+  TempDir dir;
+  const YBUTTONLIST buttons = Buttons();
+  Block cfg(640, 0);
+  GameCfg_Reset(cfg.data(), &buttons);
+  cfg[600] = 7;  // some progress
+  GameCfg_Set32(cfg.data(), 320, 12345);
+  ASSERT_TRUE(GameCfg_Save(cfg.data(), dir.file("game.cfg").c_str(), dir.file("game.cfg.new").c_str()));
+  const std::string bytes = ReadFile(dir.file("game.cfg"));
+  ASSERT_EQ(640u, bytes.size());
+  EXPECT_EQ(0, std::memcmp(bytes.data(), cfg.data(), 640));
+  uint32_t a, b;
+  ReferenceSums(bytes, a, b);
+  EXPECT_EQ(a, Le32(bytes, 140));
+  EXPECT_EQ(b, Le32(bytes, 144));
+  EXPECT_EQ(-1, access(dir.file("game.cfg.new").c_str(), F_OK));
+
+  Block loaded(640, 0);
+  GameCfg_Load(loaded.data(), dir.file("game.cfg").c_str(), &buttons);
+  EXPECT_EQ(7, loaded[600]);
+  EXPECT_EQ(12345u, GameCfg_Get32(loaded.data(), 320));
+  // The sum fields stay zero in memory until the next save.
+  EXPECT_EQ(0u, GameCfg_Get32(loaded.data(), 140));
+  EXPECT_EQ(0u, GameCfg_Get32(loaded.data(), 144));
+  for (uint32_t i = 0; i < 640; ++i)
+    if (i < 140 || i >= 148) {
+      EXPECT_EQ(cfg[i], loaded[i]) << i;
+    }
+}
+
+TEST(GameCfgFile, DamagedShortOrMissingFilesGiveDefaults) {
+  TempDir dir;
+  const YBUTTONLIST buttons = Buttons();
+  Block good(640, 0);
+  GameCfg_Reset(good.data(), &buttons);
+  good[600] = 9;
+  ASSERT_TRUE(GameCfg_Save(good.data(), dir.file("good").c_str(), dir.file("tmp").c_str()));
+  const std::string image = ReadFile(dir.file("good"));
+
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (size_t at : {0u, 99u, 139u, 140u, 147u, 148u, 311u, 600u, 639u}) {
+    std::string flipped = image;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+    cases.push_back({"flipped byte " + std::to_string(at), flipped});
+  }
+  cases.push_back({"short", image.substr(0, 639)});
+  cases.push_back({"empty", ""});
+  cases.push_back({"zeros", std::string(640, '\0')});
+  for (const auto& c : cases) {
+    WriteFile(dir.file("game.cfg"), c.second);
+    Block cfg(640, 0);
+    GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons);
+    EXPECT_EQ(0, cfg[600]) << c.first;
+    EXPECT_EQ(16u, GameCfg_Get32(cfg.data(), 100)) << c.first;
+    EXPECT_EQ(1u, GameCfg_Get32(cfg.data(), 124)) << c.first;
+  }
+
+  Block cfg(640, 0);
+  GameCfg_Load(cfg.data(), dir.file("missing").c_str(), &buttons);
+  EXPECT_EQ(2500u, GameCfg_Get32(cfg.data(), 512));
+
+  // Bytes after the block do not matter.
+  WriteFile(dir.file("game.cfg"), image + "trailing");
+  GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons);
+  EXPECT_EQ(9, cfg[600]);
+}
+
+// The file is only ever read when loading: opened for reading and writing,
+// a read-only medium or file would give the defaults.
+TEST(GameCfgFile, DeliberateReadOnlyFileLoads) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing too";
+  TempDir dir;
+  const YBUTTONLIST buttons = Buttons();
+  Block good(640, 0);
+  GameCfg_Reset(good.data(), &buttons);
+  good[577] = 3;
+  ASSERT_TRUE(GameCfg_Save(good.data(), dir.file("game.cfg").c_str(), dir.file("tmp").c_str()));
+  ASSERT_EQ(0, chmod(dir.file("game.cfg").c_str(), 0444));
+  Block cfg(640, 0);
+  GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons);
+  EXPECT_EQ(3, cfg[577]);
+}
+
+// Saves write a temporary file, close it (durably) and rename it over the
+// old one: rewriting the file in place loses the player's progress when the
+// power goes half-way.
+TEST(GameCfgFile, DeliberateInterruptedSaveLeavesTheOldFileWhole) {
+  TempDir dir;
+  const YBUTTONLIST buttons = Buttons();
+  const std::string path = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
+  Block cfg(640, 0);
+  GameCfg_Reset(cfg.data(), &buttons);
+  cfg[580] = 1;
+  ASSERT_TRUE(GameCfg_Save(cfg.data(), path.c_str(), temp.c_str()));
+  const std::string before = ReadFile(path);
+
+  // Killed after writing the new block, before the rename.
+  cfg[580] = 2;
+  ASSERT_TRUE(GameCfg_WriteTemp(cfg.data(), temp.c_str()));
+  EXPECT_EQ(before, ReadFile(path));
+  Block loaded(640, 0);
+  GameCfg_Load(loaded.data(), path.c_str(), &buttons);
+  EXPECT_EQ(1, loaded[580]);
+
+  // Killed half-way through writing the temporary file: the same.
+  WriteFile(temp, std::string(100, 'x'));
+  GameCfg_Load(loaded.data(), path.c_str(), &buttons);
+  EXPECT_EQ(1, loaded[580]);
+
+  // The next save goes through over the leftover.
+  loaded[580] = 3;
+  ASSERT_TRUE(GameCfg_Save(loaded.data(), path.c_str(), temp.c_str()));
+  GameCfg_Load(cfg.data(), path.c_str(), &buttons);
+  EXPECT_EQ(3, cfg[580]);
+}
+
+TEST(GameCfgFile, UnwritablePlaceFailsQuietly) {
+  TempDir dir;
+  Block cfg(640, 0);
+  GameCfg_Reset(cfg.data(), nullptr);
+  const std::string path = dir.file("no/such/folder/game.cfg");
+  EXPECT_FALSE(GameCfg_Save(cfg.data(), path.c_str(), (path + ".new").c_str()));
+  WriteFile(dir.file("game.cfg"), "old");
+  // A temporary file that cannot be renamed into place is removed.
+  WriteFile(dir.file("t"), "x");
+  EXPECT_FALSE(GameCfg_Commit(dir.file("missing-folder/game.cfg").c_str(), dir.file("t").c_str()));
+  EXPECT_EQ(-1, access(dir.file("t").c_str(), F_OK));
+  EXPECT_EQ("old", ReadFile(dir.file("game.cfg")));
+}
+
+// A name of 16 characters has no terminator in its field: reading on would
+// run into the next name (or past the tables).
+TEST(GameCfgNames, DeliberateSixteenCharactersWithoutTerminatorAreCut) {
+  Block cfg(640, 0);
+  GameCfg_Reset(cfg.data(), nullptr);
+  std::memset(cfg.data() + 151 + 16 * 4, 'Z', 16);  // runs into the next table
+  std::memset(cfg.data() + 231, 'Q', 16);
+  char name[17];
+  GameCfg_Name(cfg.data(), false, 4, name);
+  EXPECT_EQ(std::string(16, 'Z'), name);
+  GameCfg_Name(cfg.data(), true, 0, name);
+  EXPECT_EQ(std::string(16, 'Q'), name);
+  GameCfg_Name(cfg.data(), true, 5, name);
+  EXPECT_EQ(std::string(), name);
+}
+
+TEST(GameCfgKeys, AssignmentSwapsWithTheSlotThatHeldTheKey) {
+  // Fire, Jump, Pause, Weapon, Jump left, Jump right, Up, Down, Left, Right.
+  uint32_t keys[10] = {16, 14, 9, 10, 11, 12, 1, 5, 3, 7};
+  GameCfg_SetKey(keys, 0, 14);  // Fire takes Jump's key
+  EXPECT_EQ(14u, keys[0]);
+  EXPECT_EQ(16u, keys[1]);
+  GameCfg_SetKey(keys, 2, 28);  // a free key: nothing else moves
+  const uint32_t expected[10] = {14, 16, 28, 10, 11, 12, 1, 5, 3, 7};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(expected[i], keys[i]) << i;
+  GameCfg_SetKey(keys, 3, 10);  // its own key: unchanged
+  EXPECT_EQ(10u, keys[3]);
+  GameCfg_SetKey(keys, 10, 1);  // no such slot
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(i == 3 ? 10u : expected[i], keys[i]) << i;
+}
+
+TEST(GameCfgKeys, MappingTableGivesJumpLeftAsLeftAndJump) {
+  std::vector<std::pair<int, int>> table;
+  for (const auto& m : kGameCfgKeyMappingTable) table.push_back({m.action, m.offset});
+  const std::vector<std::pair<int, int>> expected = {{0, 124}, {1, 128}, {2, 132}, {2, 116}, {3, 136}, {3, 120},
+                                                     {4, 100}, {5, 104}, {5, 116}, {5, 120}, {6, 112}, {7, 108}};
+  EXPECT_EQ(expected, table);
+}
+
+TEST(GameCfgKeys, StoredKeysBecomeTheMenusInputActions) {
+  uint8_t cfg[kGameCfgSize] = {};
+  const YBUTTONLIST buttons = Buttons();
+  GameCfg_Reset(cfg, &buttons);
+  ClassYInput input;
+  input.AddKeyMapping(3, 30);   // an old mapping of action 3: goes
+  input.AddKeyMapping(9, 31);   // another action: stays
+  input.AddKeyMapping(0xA0, 1);
+  GameCfg_UpdateKeyMappings(cfg, &input);
+  EXPECT_FALSE(input.MappedTo(3, 30));
+  EXPECT_TRUE(input.MappedTo(9, 31));
+  EXPECT_TRUE(input.MappedTo(0xA0, 1));
+  const struct {
+    uint8_t action;
+    uint32_t key;
+  } mapped[] = {{0, 1}, {1, 5}, {2, 3}, {2, 11}, {3, 7}, {3, 12}, {4, 16}, {5, 14}, {5, 11}, {5, 12}, {6, 10}, {7, 9}};
+  for (const auto& m : mapped) EXPECT_TRUE(input.MappedTo(m.action, m.key)) << int(m.action) << " " << m.key;
+  EXPECT_FALSE(input.MappedTo(4, 14));
+  // Pressing Jump left holds left and jump.
+  input.OnKeyDown(11);
+  EXPECT_EQ(1u, input.KeyHold(2));
+  EXPECT_EQ(1u, input.KeyHold(5));
+  EXPECT_EQ(0u, input.KeyHold(3));
+}
+
+TEST(GameCfgVolume, StepsOfEightClampedAtTheEnds) {
+  const struct {
+    uint8_t from, up, down;
+  } cases[] = {{60, 64, 52}, {5, 13, 0}, {64, 64, 56}, {0, 8, 0}, {8, 16, 0}, {9, 17, 1}, {200, 64, 192}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.up, GameCfg_VolumeUp(c.from)) << int(c.from);
+    EXPECT_EQ(c.down, GameCfg_VolumeDown(c.from)) << int(c.from);
+  }
+}
+
+}  // namespace
