@@ -77,11 +77,13 @@ void ClassMain::LinkData() {
   mainData.config = config;
   mainData.buttonList = &buttonList;
   mainData.coreData = &coreData;
+  mainData.player = &player;
+  mainData.console = &console;
 }
 
 void ClassMain::AttachModules() {
   for (uint32_t i = 0; i < SCREEN_SLOTS; ++i)
-    if (kGameScreenModules[i] != nullptr) modules[i] = kGameScreenModules[i];
+    if (modules[i] == nullptr) modules[i] = kGameScreenModules[i];
 }
 
 void ClassMain::AttachEntityScripts() { EntityScripts_Attach(mainData.entityScripts); }
@@ -99,6 +101,8 @@ int ClassMain::OnInit(int) {
     uint32_t word = MSG_ATTACH;
     modules[i](this, nullptr, nullptr, &word, AttachArgument(&mainData), 0);
   }
+  uint32_t word = MSG_ATTACH;
+  console.Manage(nullptr, nullptr, &word, AttachArgument(&mainData), 0);
   AttachEntityScripts();
   LoadEntityInfo();
   return 0;
@@ -137,10 +141,12 @@ int ClassMain::OnNextFrame(ClassYDisplay*, uint32_t elapsed) {
     return 0;
   }
   HandleVirtualKeys(keys);
-  if (modules[screen] != nullptr)
+  if (modules[screen] != nullptr) {
     RunModule(&message, elapsed);
-  else
+    console.Manage(&display.buffer, &screen, &message, keys, elapsed);
+  } else {
     screen = SCREEN_QUIT;
+  }
   sound.Update(config[CFG_SOUND_OFF]);
   CheckInputRates(keys, elapsed);
   if (message == MSG_MINIMIZE) {

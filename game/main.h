@@ -9,8 +9,10 @@
 // frame.
 //
 // Screen modules plug in through kGameScreenModules (slots 1 intro, 2 title,
-// 3 island map, 4 level); behaviours through game/entity_scripts.def. A slot
-// the table leaves empty keeps what was put into `modules` before OnInit,
+// 3 island map, 4 level); behaviours through game/entity_scripts.def. The
+// overlay console runs after the screen every frame (not on the restore
+// message, which is the screen's alone). A module
+// put into `modules` before OnInit stays there in place of the table's,
 // which is how tests run the shell with modules of their own.
 #pragma once
 #include <cstdint>
@@ -18,8 +20,12 @@
 #include "foundation/yrect.h"
 #include "framework/yarvframe.h"
 #include "game/gamecfg.h"
+#include "game/console.h"
 #include "game/graphics.h"
+#include "game/level.h"
 #include "game/maindata.h"
+#include "game/player.h"
+#include "game/screen_title.h"
 #include "game/sound.h"
 
 extern const ScreenModule kGameScreenModules[SCREEN_SLOTS];
@@ -65,6 +71,8 @@ class ClassMain : public ClassYarv {
   // Fields, in order after the framework's.
   ClassGraphics graphics;
   ClassSound sound;
+  ClassPlayer player;
+  ClassConsole console;
   MAINDATA mainData;
   uint8_t config[kGameCfgSize];
   int32_t keys[GK_COUNT];
@@ -80,6 +88,9 @@ class ClassMain : public ClassYarv {
   // Where the block is kept; a test points these at its own folder.
   const char* configName;
   const char* configTempName;
+  // The screens the game's module table runs (game/modules.cpp).
+  ClassTitle title;
+  ClassLevel level;
 
  private:
   uint32_t RunModule(uint32_t* word, uint32_t elapsed);

@@ -1,5 +1,22 @@
 // The game's screen modules by slot. ClassMain copies them into its table at
-// start-up (OnInit); each screen adds its wrapper here as it is written.
+// start-up (OnInit); each wrapper hands the driver's call to the screen the
+// application owns.
 #include "game/main.h"
 
-const ScreenModule kGameScreenModules[SCREEN_SLOTS] = {};
+namespace {
+
+uint32_t TitleModule(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
+                     uint32_t elapsed) {
+  return app->title.Manage(buffer, screen, message, keys, elapsed);
+}
+
+uint32_t LevelModule(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
+                     uint32_t elapsed) {
+  return app->level.Manage(buffer, screen, message, keys, elapsed);
+}
+
+}  // namespace
+
+const ScreenModule kGameScreenModules[SCREEN_SLOTS] = {
+    nullptr, nullptr, TitleModule, nullptr, LevelModule,
+};

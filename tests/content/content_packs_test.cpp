@@ -267,7 +267,9 @@ TEST_F(ContentPacks, RgbaPicturesAreEightBitPngsThePngReaderTakes) {
         uint8_t alpha = 0;
         s.GetPixel(int32_t(x), int32_t(y), colour, alpha);
         ASSERT_EQ(p[3], alpha) << x << "," << y;
-        if (alpha) ASSERT_EQ(uint32_t(p[0] | p[1] << 8 | p[2] << 16), colour) << x << "," << y;
+        if (alpha) {
+          ASSERT_EQ(uint32_t(p[0] | p[1] << 8 | p[2] << 16), colour) << x << "," << y;
+        }
       }
   }
 }

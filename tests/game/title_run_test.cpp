@@ -1,7 +1,6 @@
 // The pause menu's Minimise in the whole program, headless: the framework's
-// entry and button loop, ClassMain's driver, the title and the console (held
-// by the test's shell until ClassMain holds them itself), a loader and a
-// placeholder level of the test's own. Minimise suspends the game; on this
+// entry and button loop, ClassMain's driver with its title and console, a
+// loader and a placeholder level of the test's own. Minimise suspends the game; on this
 // console the next key going down brings it back, and that key must not
 // minimise it again; the pause menu then resumes the level.
 #include <gtest/gtest.h>
@@ -26,9 +25,6 @@ namespace {
 
 struct Owned {
   MAINDATA* data = nullptr;
-  ClassTitle title;
-  ClassConsole console;
-  ClassPlayer player;
   uint32_t step = 0;
   uint32_t minimises = 0, restores = 0;
   std::vector<uint32_t> levelMessages;
@@ -60,24 +56,11 @@ uint32_t LoadScreen(ClassMain*, Y2DSurface* buffer, uint32_t* screen, uint32_t* 
   return 0;
 }
 
-// Screen 2: the title, and after it the console, as the driver will run them.
-uint32_t TitleScreen(ClassMain*, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
+// Screen 2: the game's title, counting its restore messages.
+uint32_t TitleScreen(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
                      uint32_t elapsed) {
-  Owned& o = *Game();
-  if (*message == MSG_ATTACH) {
-    MAINDATA* data = MainDataFromAttach(keys);
-    data->console = &o.console;
-    data->player = &o.player;
-    uint32_t attach = MSG_ATTACH;
-    o.title.Manage(nullptr, nullptr, &attach, keys, 0);
-    o.console.Manage(nullptr, nullptr, &attach, keys, 0);
-    return 0;
-  }
-  const bool restore = *message == MSG_RESTORE;  // outside the frame: the module alone
-  if (restore) ++o.restores;
-  o.title.Manage(buffer, screen, message, keys, elapsed);
-  if (!restore) o.console.Manage(buffer, screen, message, keys, elapsed);
-  return 0;
+  if (*message == MSG_RESTORE) ++Game()->restores;
+  return app->title.Manage(buffer, screen, message, keys, elapsed);
 }
 
 // Screen 4: pauses on entry; once resumed, ends the program.
