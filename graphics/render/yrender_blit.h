@@ -14,6 +14,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/render/yrender.h"
 #include "graphics/render/yrender_pixel.h"
 
@@ -393,15 +397,59 @@ void CopyRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t d
   for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * dp, src + y * sp, bytes);
 }
 
+// A keyed copy of 16-bit pixels, eight at a time: each group of eight is
+// loaded from both sides, the destination kept where the source is the key,
+// and stored back whole, which leaves keyed pixels as they were. A row's
+// last group overlaps the one before it when the width is not a multiple of
+// eight; its pixels are selected again from the same source, which gives
+// them the same values. Rows narrower than eight, and blits whose source
+// and destination share bytes (the order of the stores would show), take
+// the pair walk: false.
+template <class F>
+bool KeyedCopyEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+                     uint32_t srcPitch, uint32_t key) {
+#if defined(__SSE2__)
+  static_assert(F::kBytes == 2, "16-bit pixels");
+  if (w < 8 || h <= 0) return false;
+  const size_t dp = dstPitch & ~1u, sp = srcPitch & ~1u, bytes = 2 * size_t(w);
+  const uintptr_t d0 = Address(dst), s0 = Address(src);
+  const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
+  if (d0 < s1 && s0 < d1) return false;
+  const __m128i k = _mm_set1_epi16(static_cast<short>(key));
+  auto eight = [k](uint8_t* d, const uint8_t* s) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i keyed = _mm_cmpeq_epi16(sv, k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, sv)));
+  };
+  const size_t last = bytes - 16;
+  size_t so = 0, dof = 0;
+  for (int32_t y = 0; y < h; ++y, so += sp, dof += dp) {
+    const uint8_t* s = src + so;
+    uint8_t* d = dst + dof;
+    for (size_t i = 0; i < last; i += 16) eight(d + i, s + i);
+    eight(d + last, s + last);
+  }
+  return true;
+#else
+  (void)w, (void)h, (void)dst, (void)src, (void)dstPitch, (void)srcPitch, (void)key;
+  return false;
+#endif
+}
+
 template <class F, template <class, class> class Fx, bool kKey>
 int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
                uint32_t srcPitch, uint32_t key, uint32_t colour, uint32_t opacity) {
   const Args a{key, colour, opacity, 0};
   // An unkeyed copy (the 8-bit tint and opacities) moves whole rows.
   constexpr bool kCopy = std::is_same_v<Fx<F, typename F::One>, Copy<F, typename F::One>>;
-  if (kKey && key <= F::kKeyMax)
+  if (kKey && key <= F::kKeyMax) {
+    if constexpr (kCopy && F::kBytes == 2) {
+      if (KeyedCopyEights<F>(w, h, dst, src, dstPitch, srcPitch, key)) return 1;
+    }
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<true>>(a, {}));
-  else if (kCopy)
+  } else if (kCopy)
     CopyRows<F>(w, h, dst, src, dstPitch, srcPitch);
   else
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<false>>(a, {}));
