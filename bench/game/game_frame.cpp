@@ -137,7 +137,7 @@ uint32_t LevelScreen(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint3
     if (f == kSettle) AddCrowd(app->level);
     if (f == kSettle + kWarm) {
       run.inUse = SlotsInUse(app->level, &run.notGround);
-      std::printf("job game_frame %u\n", run.counted);
+      std::printf("job game_frame %u frame\n", run.counted);
       std::fflush(stdout);
       run.t0 = std::chrono::steady_clock::now();
       InsnBegin();

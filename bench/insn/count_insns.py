@@ -9,6 +9,9 @@ when it is translated (again if it is translated again). A block runs whole
 after the program's InsnBegin and before its InsnEnd is one job's count; the
 program names its jobs, in the same order, on standard output.
 
+A job whose peer is "frame" is whole frames: each is printed beside the
+console's budget for one.
+
     count_insns.py PROGRAM [QEMU]
 """
 import os
@@ -74,7 +77,14 @@ def main():
     for name, (n, units, peer) in table.items():
         if name in peers:
             continue
-        ours, theirs = net[name], net.get(peer, 0)
+        ours = net[name]
+        if peer == "frame":
+            # A whole frame per unit, beside the console's budget for one.
+            each = ours // units
+            print(f"{name:<26}{ours:>13,}{each:>11,}  {'frame budget':<20}{FRAME:>13,}"
+                  f"{each / FRAME:>7.2f}x{100 * each / FRAME:>7.1f}%")
+            continue
+        theirs = net.get(peer, 0)
         ratio = f"{ours / theirs:.1f}x" if theirs else "-"
         print(f"{name:<26}{ours:>13,}{ours // units:>11,}  {peer or '-':<20}{theirs:>13,}{ratio:>8}"
               f"{100 * ours / FRAME:>7.1f}%")
