@@ -22,7 +22,8 @@ arithmetic is on integers, so a picture is the same on every build.
     land SET C C C C                an island under every node of a node set
                                     (content/gfx/mapnodes.txt) and along the
                                     way between them: shallow water, sand
-                                    (5 pixels), grass, inland colours
+                                    (5 pixels), grass, and the inland colour
+                                    round each node
     sprite S[:F] X Y [xN] [flip]    a sprite frame (top left at X, Y)
     scatter S[:F] N X0 Y0 X1 Y1 [onland]  random copies of a sprite frame
     text X Y SIZE C C OUTLINE "WORDS"     big letters from the menu glyphs
@@ -182,10 +183,12 @@ class Painter:
         for _ in range(len(points)):
             x, y, r = blobs[rnd.below(len(blobs))]
             blobs.append((x + rnd.between(-25, 25), y + rnd.between(-25, 25), rnd.between(10, 18)))
-        for grow, col in ((12, cols[0]), (5, cols[1]), (0, cols[2]), (-12, cols[3])):
+        for grow, col in ((12, cols[0]), (5, cols[1]), (0, cols[2])):
             for x, y, r in blobs:
                 if r + grow > 0:
                     c.disc(x, y, r + grow, col)
+        for x, y, r in [(x, y, r) for x, y, r in blobs if r >= 22]:  # inland: round the nodes only
+            c.disc(x, y, r - 12, cols[3])
         return blobs
 
     def sprite(self, c, frame, x, y, scale, flip):
