@@ -225,6 +225,20 @@ class LintRules(unittest.TestCase):
         mod[1084 + 3] = 0x40
         b.songs = [(n, name, bytes(mod))] + b.songs[1:]
         self.assertBreaks("music", b)
+        b = built()
+        n, name, data = b.songs[0]
+        mod = bytearray(data)
+        patterns = max(mod[952:952 + mod[950]]) + 1
+        at = 1084 + 1024 * patterns
+        for i in range(31):  # the first looped sample lifted by 40
+            words, loop_words = struct.unpack_from(">H", mod, 42 + 30 * i)[0], struct.unpack_from(">H", mod, 48 + 30 * i)[0]
+            if loop_words > 1:
+                for k in range(2 * words):
+                    mod[at + k] = min(127, struct.unpack_from("b", mod, at + k)[0] + 40) & 255
+                break
+            at += 2 * words
+        b.songs = [(n, name, bytes(mod))] + b.songs[1:]
+        self.assertBreaks("music", b)
 
     def test_sounds(self):
         b = built()
@@ -232,6 +246,14 @@ class LintRules(unittest.TestCase):
         bad = data[:12] + b"LIST" + struct.pack("<I", 4) + b"INFO" + data[12:]
         b.packs = dict(b.packs, sfx=[(name, bad)] + b.packs["sfx"][1:])
         self.assertBreaks("sounds", b)
+        count = (len(data) - 44) // 2
+        samples = struct.unpack_from("<%dh" % count, data, 44)
+        for label, change in (("offset", lambda v: v - 2000), ("clipped", lambda v: max(-32767, min(32767, v * 8))),
+                              ("too loud", lambda v: 9000 if v >= 0 else -9000),
+                              ("too quiet", lambda v: v // 16)):
+            b.packs = dict(b.packs, sfx=[(name, data[:44] + struct.pack("<%dh" % count, *map(change, samples)))])
+            found = lint.RULES["sounds"](b)
+            self.assertNotEqual([], found, label)
 
     def test_model(self):
         b = built()

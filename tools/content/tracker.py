@@ -73,7 +73,7 @@ class Instrument:
                     wide = max(self.duty, 100 - self.duty)
                     v = 96 * (100 - self.duty) // wide if i * 100 < self.duty * n else -96 * self.duty // wide
                 elif self.wave == "saw":
-                    v = i * 192 // n - 96
+                    v = (2 * i + 1) * 96 // n - 96  # -93..93 on 32 samples: a mean of zero
                 elif self.wave == "tri":
                     v = (i * 384 // n - 96) if i < n // 2 else (96 - (i - n // 2) * 384 // n)
                 elif self.wave == "sine":
