@@ -275,6 +275,23 @@ class LintRules(unittest.TestCase):
         self.assertBreaks("model", b)
 
 
+class Scenes(unittest.TestCase):
+    def test_scenery_keeps_clear_of_the_ways_between_nodes(self):
+        import scenes
+        cases = [  # box x, y, w, h; way x0, y0, x1, y1; near
+            ((40, 40, 16, 16), (0, 48, 100, 48), True),     # across the way
+            ((40, 70, 16, 16), (0, 48, 100, 48), False),    # 22 pixels below it
+            ((40, 54, 16, 16), (0, 48, 100, 48), True),     # 6 pixels below: within the margin
+            ((130, 40, 16, 16), (0, 48, 100, 48), False),   # past its end
+            ((90, 90, 16, 16), (0, 0, 100, 100), True),     # on a diagonal
+            ((10, 80, 16, 16), (0, 0, 100, 100), False),
+            ((50, 50, 8, 8), (60, 60, 60, 60), True),       # a node alone
+            ((10, 10, 8, 8), (60, 60, 60, 60), False),
+        ]
+        for box, way, near in cases:
+            self.assertEqual(near, scenes._near_way(*box, way), (box, way))
+
+
 class Formats(unittest.TestCase):
     """The compiled files read back here from the formats alone."""
 
