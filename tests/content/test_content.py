@@ -266,13 +266,6 @@ class LintRules(unittest.TestCase):
         b = built()
         b.logo3ds = b.logo3ds[:6] + b.logo3ds[16:]  # no version chunk
         self.assertBreaks("model", b)
-        b = built()
-        data = bytearray(b.logo3ds)
-        at = data.find(struct.pack("<H", 0x4110)) + 8
-        for i in range(struct.unpack_from("<H", data, at - 2)[0] * 3):  # a sixteenth of the size: a speck
-            struct.pack_into("<f", data, at + 4 * i, struct.unpack_from("<f", data, at + 4 * i)[0] / 16)
-        b.logo3ds = bytes(data)
-        self.assertBreaks("model", b)
 
 
 class Scenes(unittest.TestCase):

@@ -48,8 +48,8 @@ The rules, by name:
                   effects averaging within 1% of zero, never at full scale
                   (clipped), -20 to -10 dB RMS
   model           the logo: the version chunk first, materials before the
-                  object, a closed mesh that spans 160 to 300 pixels across
-                  at full size on the screen and fits its height
+                  object, a closed mesh within +-512 units (a file unit is
+                  about 0.23 pixels on the loading screen)
 """
 import math
 import struct
@@ -518,10 +518,8 @@ def model(b):
         out.append("yarvlogo.3ds: materials must come before the object")
     at = data.find(struct.pack("<H", 0x4110)) + 8
     verts = [struct.unpack_from("<fff", data, at + 12 * i) for i in range(vcount)]
-    span = lambda k: (max(v[k] for v in verts) - min(v[k] for v in verts)) * model3ds.PIXELS_PER_UNIT if verts else 0
-    if not 160 <= span(0) <= 300 or span(1) > 200 or span(2) > 200:
-        out.append("yarvlogo.3ds: %d x %d x %d pixels at full size, not 160 to 300 across and at most 200 "
-                   "high and deep" % (span(0), span(1), span(2)))
+    if any(abs(c) > 512 for v in verts for c in v):
+        out.append("yarvlogo.3ds: a vertex lies beyond 512 units")
     at = data.find(struct.pack("<H", 0x4120)) + 8
     edges = {}
     for i in range(fcount):

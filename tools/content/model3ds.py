@@ -1,8 +1,7 @@
 """The engine logo: a pixel grid extruded into a closed 3DS mesh.
 
 content/gfx/logo3d.txt:
-    cell W [H]      file units a grid cell measures across (and down: H,
-                    when the cells are taller than wide)
+    cell N          file units a grid cell measures
     depth N         thickness in file units
     front C         material colours (palette characters) of the front,
     side C          the sides and the back
@@ -20,11 +19,6 @@ import struct
 
 from sprites import SourceError, read_lines
 
-# How big a file unit draws: the game loads the model with 3 fraction bits
-# (8 model units a file unit) and projects depth 0 with a perspective of
-# 240, 240 * 256 / 2^21 pixels a model unit.
-PIXELS_PER_UNIT = 8 * 240 * 256 / (1 << 21)
-
 
 def parse(path):
     opts, rows, in_grid = {}, [], False
@@ -36,8 +30,6 @@ def parse(path):
             rows.append(w[0])
         elif w[0] == "grid":
             in_grid = True
-        elif w[0] == "cell" and len(w) in (2, 3):
-            opts[w[0]] = " ".join(w[1:])
         elif len(w) == 2:
             opts[w[0]] = w[1]
         else:
@@ -47,14 +39,13 @@ def parse(path):
     return opts, rows
 
 
-def mesh(rows, cell, depth, cell_h=None):
+def mesh(rows, cell, depth):
     """(vertices, faces by material) of the extruded grid, centred on the
     origin, y up, the front at z = +depth/2."""
     h, w = len(rows), len(rows[0])
     filled = lambda x, y: 0 <= y < h and 0 <= x < w and rows[y][x] == "#"
     verts, faces = [], {"front": [], "side": [], "back": []}
-    cell_h = cell if cell_h is None else cell_h
-    x0, y0, zf, zb = -w * cell / 2, h * cell_h / 2, depth / 2, -depth / 2
+    x0, y0, zf, zb = -w * cell / 2, h * cell / 2, depth / 2, -depth / 2
 
     def quad(kind, corners):
         base = len(verts)
@@ -62,7 +53,7 @@ def mesh(rows, cell, depth, cell_h=None):
         faces[kind] += [(base, base + 1, base + 2), (base, base + 2, base + 3)]
 
     X = lambda gx: x0 + gx * cell
-    Y = lambda gy: y0 - gy * cell_h
+    Y = lambda gy: y0 - gy * cell
     for gy in range(h):  # a front and a back quad per cell: every edge meets its twin
         for gx in range(w):
             if filled(gx, gy):
@@ -92,13 +83,11 @@ def chunk(ident, body):
 def build(path, palette):
     opts, rows = parse(path)
     try:
-        cells = opts["cell"].split()
-        cell, depth = float(cells[0]), float(opts["depth"])
-        cell_h = float(cells[1]) if len(cells) > 1 else cell
+        cell, depth = float(opts["cell"]), float(opts["depth"])
         colours = {k: palette[opts[k]] for k in ("front", "side", "back")}
     except (KeyError, ValueError) as e:
         raise SourceError("%s: needs cell, depth, front, side and back (%s)" % (path, e)) from None
-    verts, faces = mesh(rows, cell, depth, cell_h)
+    verts, faces = mesh(rows, cell, depth)
     order = ("front", "side", "back")
     flat = [f for k in order for f in faces[k]]
     if len(verts) > 65535 or len(flat) > 65535:
