@@ -397,45 +397,98 @@ void CopyRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t d
   for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * dp, src + y * sp, bytes);
 }
 
-// A keyed copy of 16-bit pixels, eight at a time: each group of eight is
-// loaded from both sides, the destination kept where the source is the key,
-// and stored back whole, which leaves keyed pixels as they were. A row's
-// last group overlaps the one before it when the width is not a multiple of
-// eight; its pixels are selected again from the same source, which gives
-// them the same values. Rows narrower than eight, and blits whose source
-// and destination share bytes (the order of the stores would show), take
-// the pair walk: false.
-template <class F>
-bool KeyedCopyEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
-                     uint32_t srcPitch, uint32_t key) {
 #if defined(__SSE2__)
-  static_assert(F::kBytes == 2, "16-bit pixels");
-  if (w < 8 || h <= 0) return false;
-  const size_t dp = dstPitch & ~1u, sp = srcPitch & ~1u, bytes = 2 * size_t(w);
-  const uintptr_t d0 = Address(dst), s0 = Address(src);
-  const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
-  if (d0 < s1 && s0 < d1) return false;
-  const __m128i k = _mm_set1_epi16(static_cast<short>(key));
-  auto eight = [k](uint8_t* d, const uint8_t* s) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i keyed = _mm_cmpeq_epi16(sv, k);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                     _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, sv)));
-  };
-  const size_t last = bytes - 16;
-  size_t so = 0, dof = 0;
-  for (int32_t y = 0; y < h; ++y, so += sp, dof += dp) {
-    const uint8_t* s = src + so;
-    uint8_t* d = dst + dof;
-    for (size_t i = 0; i < last; i += 16) eight(d + i, s + i);
-    eight(d + last, s + last);
+// The effects that eight 16-bit pixels can take at once with the same
+// result as one pixel at a time: the copy, and the fixed opacities, whose
+// shifted and masked channels never borrow from or carry into a neighbour.
+template <class F, class L>
+struct EightsOf {
+  static constexpr bool kOn = false;
+};
+template <class F, class L>
+struct EightsOf<F, Copy<F, L>> {
+  static constexpr bool kOn = true;
+  explicit EightsOf(const Args&) {}
+  __m128i operator()(__m128i s, __m128i) const { return s; }
+};
+template <class F, class L>
+struct EightsOf<F, FixedHigh<F, L>> {
+  static constexpr bool kOn = true;
+  __m128i k, m;
+  explicit EightsOf(const Args& a)
+      : k(_mm_cvtsi32_si128(FixedShift(a.opacity, true))),
+        m(_mm_set1_epi16(static_cast<short>(F::FixedMask(FixedShift(a.opacity, true))))) {}
+  __m128i operator()(__m128i s, __m128i d) const {
+    return _mm_add_epi16(_mm_sub_epi16(s, _mm_and_si128(_mm_srl_epi16(s, k), m)),
+                         _mm_and_si128(_mm_srl_epi16(d, k), m));
   }
-  return true;
-#else
-  (void)w, (void)h, (void)dst, (void)src, (void)dstPitch, (void)srcPitch, (void)key;
-  return false;
+};
+template <class F, class L>
+struct EightsOf<F, FixedLow<F, L>> {
+  static constexpr bool kOn = true;
+  __m128i k, m;
+  explicit EightsOf(const Args& a)
+      : k(_mm_cvtsi32_si128(FixedShift(a.opacity, false))),
+        m(_mm_set1_epi16(static_cast<short>(F::FixedMask(FixedShift(a.opacity, false))))) {}
+  __m128i operator()(__m128i s, __m128i d) const {
+    return _mm_add_epi16(_mm_sub_epi16(d, _mm_and_si128(_mm_srl_epi16(d, k), m)),
+                         _mm_and_si128(_mm_srl_epi16(s, k), m));
+  }
+};
 #endif
+
+// A keyed blit of 16-bit pixels, eight at a time: each group of eight is
+// loaded from both sides, the effect applied, the destination kept where the
+// source is the key, and the group stored back whole, which leaves keyed
+// pixels as they were. For the copy, a row's last group overlaps the one
+// before it when the width is not a multiple of eight (its pixels are
+// selected again from the same source, which gives them the same values);
+// an effect that reads the destination takes the last few pixels one by
+// one. Rows narrower than eight, blits whose source and destination share
+// bytes (the order of the stores would show), other effects and machines
+// without SSE2 take the pair walk: false.
+template <class F, template <class, class> class Fx>
+bool KeyedEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+                 uint32_t srcPitch, const Args& a) {
+#if defined(__SSE2__)
+  using Eights = EightsOf<F, Fx<F, typename F::One>>;
+  if constexpr (Eights::kOn) {
+    static_assert(F::kBytes == 2, "16-bit pixels");
+    if (w < 8 || h <= 0) return false;
+    const size_t dp = dstPitch & ~1u, sp = srcPitch & ~1u, bytes = 2 * size_t(w);
+    const uintptr_t d0 = Address(dst), s0 = Address(src);
+    const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
+    if (d0 < s1 && s0 < d1) return false;
+    const Eights fx(a);
+    const __m128i k = _mm_set1_epi16(static_cast<short>(a.key));
+    auto eight = [k, &fx](uint8_t* d, const uint8_t* s) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+      const __m128i keyed = _mm_cmpeq_epi16(sv, k);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                       _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, fx(sv, dv))));
+    };
+    constexpr bool kCopy = std::is_same_v<Fx<F, typename F::One>, Copy<F, typename F::One>>;
+    const Op<F, Fx, StaticKey<true>> op(a, {});
+    const size_t whole = bytes & ~size_t(15);
+    size_t so = 0, dof = 0;
+    for (int32_t y = 0; y < h; ++y, so += sp, dof += dp) {
+      const uint8_t* s = src + so;
+      uint8_t* d = dst + dof;
+      if (kCopy) {
+        const size_t last = bytes - 16;
+        for (size_t i = 0; i < last; i += 16) eight(d + i, s + i);
+        eight(d + last, s + last);
+      } else {
+        for (size_t i = 0; i < whole; i += 16) eight(d + i, s + i);
+        for (size_t i = whole; i < bytes; i += 2) Put<F>(d + i, Load16(s + i), op);
+      }
+    }
+    return true;
+  }
+#endif
+  (void)w, (void)h, (void)dst, (void)src, (void)dstPitch, (void)srcPitch, (void)a;
+  return false;
 }
 
 template <class F, template <class, class> class Fx, bool kKey>
@@ -445,8 +498,8 @@ int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t 
   // An unkeyed copy (the 8-bit tint and opacities) moves whole rows.
   constexpr bool kCopy = std::is_same_v<Fx<F, typename F::One>, Copy<F, typename F::One>>;
   if (kKey && key <= F::kKeyMax) {
-    if constexpr (kCopy && F::kBytes == 2) {
-      if (KeyedCopyEights<F>(w, h, dst, src, dstPitch, srcPitch, key)) return 1;
+    if constexpr (F::kBytes == 2) {
+      if (KeyedEights<F, Fx>(w, h, dst, src, dstPitch, srcPitch, a)) return 1;
     }
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<true>>(a, {}));
   } else if (kCopy)

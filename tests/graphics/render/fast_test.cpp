@@ -158,10 +158,11 @@ TEST_P(FastBlit, KeyedRunsReachingTheRowEnds) {
   }
 }
 
-// The keyed copy over rows wide enough to be copied several pixels at a
-// time: every width from 8 to 24 and a few wider (the last group of a row
-// overlapping the one before it or not), the first pixel of each side at
-// every offset within 8 bytes, one-pixel pitches too.
+// The keyed copy and the keyed fixed opacities over rows wide enough to be
+// blitted several pixels at a time: every width from 8 to 24 and a few
+// wider (the last group of a row overlapping the one before it or not, or
+// the last pixels alone), the first pixel of each side at every offset
+// within 8 bytes, one-pixel pitches too.
 TEST_P(FastBlit, KeyedCopyOfWideRowsAtEveryOffset) {
   const Depth& d = GetParam();
   std::vector<int> widths{31, 32, 33, 40, 71};
@@ -171,12 +172,16 @@ TEST_P(FastBlit, KeyedCopyOfWideRowsAtEveryOffset) {
     for (int sa = 0; sa < pixels; ++sa) {
       for (int da = 0; da < pixels; ++da) {
         for (bool oddPitch : Pitches()) {
-          Check(
-              w, 3, {sa, da}, oddPitch, 1, 0,
-              [&](Scene& s, uint32_t c, uint32_t o) {
-                table_.fast[1](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, o);
-              },
-              true, "keyed copy");
+          const uint32_t high[] = {128, 192, 224, 240}, low[] = {16, 32, 64};
+          for (uint32_t slot : {1u, 65u, 129u}) {
+            const uint32_t opacity = slot == 65 ? high[w % 4] : slot == 129 ? low[w % 3] : 0;
+            Check(
+                w, 3, {sa, da}, oddPitch, slot, opacity,
+                [&](Scene& s, uint32_t c, uint32_t o) {
+                  table_.fast[slot](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, o);
+                },
+                true, "keyed kernel");
+          }
         }
       }
     }
