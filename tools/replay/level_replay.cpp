@@ -415,7 +415,10 @@ LevelReplay::View LevelReplay::Look() const {
         v.nearestBouncerDx = cx - v.heroX;
         v.nearestBouncerDy = cy - v.heroY;
       }
+    } else if ((m.data->entityInfo[e.type].flags & ENTITY_CLIMBABLE) != 0) {
+      v.ladders.push_back({e.x >> 8, e.y >> 8, (e.x >> 8) + e.width * e.tilesX, (e.y >> 8) + e.height * e.tilesY});
     } else if (e.type == kGoalItem) {
+      if ((e.flags & ENTITY_BLINK) == 0) v.goalItems.push_back({e.x >> 8, e.y >> 8, (e.x >> 8) + e.width, (e.y >> 8) + e.height});
       ++v.items;
       if (bestI < 0 || d < bestI) {
         bestI = d;

@@ -109,6 +109,10 @@ class LevelReplay {
     int32_t nearestItemDx, nearestItemDy;  // the nearest goal item (type 52), 0 when none
     uint32_t items;                       // goal items present
     uint32_t levelWidth, levelHeight;     // pixels
+    struct Box {
+      int32_t left, top, right, bottom;  // pixels
+    };
+    std::vector<Box> goalItems, ladders;  // goal items shown, climbable things
   };
   View Look() const;
 
