@@ -101,7 +101,9 @@ TEST(LevelReplayText, BadLinesAreRefusedWithTheirNumber) {
       "x +Jump\n",                 "# replay level 0\n",
       "# replay instant E 1\n",    "# replay level 3 result won\n",
       "# replay level 3 frames\n", "# replay map 3\n",
-      "99999999 +Up\n",
+      "99999999 +Up\n",           "99999999999999999999 +Up\n",
+      "# replay level 3 frames 12x\n", "# replay level 3 checksum 1234567890abc\n",
+      "# replay instant C -1\n",     "-4 +Up\n",
   };
   for (const char* text : bad) {
     ReplayScript s;

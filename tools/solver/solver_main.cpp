@@ -147,6 +147,7 @@ double Value(const LevelReplay::View& v, uint32_t startLives, ReplayEnd end) {
     if (best < 1e9) s -= 4.0 * best;
   } else if (v.bouncers != 0) {
     s -= 2.0 * std::abs(v.nearestBouncerDx);
+    if (v.nearestBouncerDy > 0) s -= 3.0 * v.nearestBouncerDy;  // the harpoon only flies up
   }
   return s;
 }
