@@ -452,6 +452,8 @@ LevelReplay::View LevelReplay::Look() const {
   v.lives = m.player.lives;
   v.score = m.player.score;
   v.timeLeftMs = m.player.timeLeft;
+  v.playState = lv.playState;
+  v.levelDone = m.player.levelDone;
   v.levelWidth = lv.header.width * 16u;
   v.levelHeight = lv.header.height * 16u;
   return v;

@@ -109,6 +109,7 @@ class LevelReplay {
     int32_t nearestItemDx, nearestItemDy;  // the nearest goal item (type 52), 0 when none
     uint32_t items;                       // goal items present
     uint32_t levelWidth, levelHeight;     // pixels
+    uint32_t playState, levelDone;        // the play loop's state; ms the hero has cheered
     struct Box {
       int32_t left, top, right, bottom;  // pixels
     };

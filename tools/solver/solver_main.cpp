@@ -133,6 +133,8 @@ double Value(const LevelReplay::View& v, uint32_t startLives, ReplayEnd end) {
   if (end == ReplayEnd::COMPLETE) return 1e12;
   if (end != ReplayEnd::RUNNING) return -1e12;
   double s = 0;
+  // Won, waiting for the hero to land and cheer: the sooner the better.
+  if (v.playState == 6) return 1e9 + 100.0 * v.levelDone;
   s -= 100000.0 * (startLives > v.lives ? startLives - v.lives : 0);
   s -= 3000.0 * v.bouncerMass;
   const bool collect = v.goalKind == 2 || v.goalKind == 3;
