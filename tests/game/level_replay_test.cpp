@@ -43,8 +43,9 @@ TEST_P(LevelReplayScript, EndsAsItsHeaderSays) {
   const bool endless = script.start.instant && script.start.letter <= 'B';
   EXPECT_EQ(endless ? ReplayEnd::GAMEOVER : ReplayEnd::COMPLETE, script.expect.end)
       << "what a winning script of this level ends with";
-  if (!script.start.instant)
+  if (!script.start.instant) {
     EXPECT_EQ(script.start.level % 10 == 8, (script.expect.flags & 2) != 0) << "the map flag: exit levels only";
+  }
   ASSERT_TRUE(Game().Ready()) << "the packs in " << VOSTREL_PACK_DIR;
   const ReplayResult r = Game().Play(script, script.expect.frames + 1);
   EXPECT_STREQ(Replay_EndName(script.expect.end), Replay_EndName(r.end));

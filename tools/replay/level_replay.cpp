@@ -70,8 +70,6 @@ void Put32(uint8_t* out, uint32_t v) {
 
 }  // namespace
 
-const char* Replay_KeyName(uint32_t entry) { return entry < 10 ? kKeyNames[entry] : nullptr; }
-
 const char* Replay_EndName(ReplayEnd end) {
   switch (end) {
     case ReplayEnd::COMPLETE: return "complete";
@@ -413,7 +411,7 @@ LevelReplay::View LevelReplay::Look() const {
     }
     return n;
   };
-  int64_t bestB = -1, bestI = -1;
+  int64_t bestB = -1;
   v.clearance = 9999;
   for (const ClassEntity& e : lv.slots) {
     if (e.type == 0) continue;
@@ -439,11 +437,6 @@ LevelReplay::View LevelReplay::Look() const {
     } else if (e.type == kGoalItem) {
       if ((e.flags & ENTITY_BLINK) == 0) v.goalItems.push_back({e.x >> 8, e.y >> 8, (e.x >> 8) + e.width, (e.y >> 8) + e.height});
       ++v.items;
-      if (bestI < 0 || d < bestI) {
-        bestI = d;
-        v.nearestItemDx = cx - v.heroX;
-        v.nearestItemDy = cy - v.heroY;
-      }
     }
   }
   v.collected = m.player.collected;

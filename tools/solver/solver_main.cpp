@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "game/behave_hero.h"
+#include "game/play.h"
 #include "tools/replay/level_replay.h"
 
 namespace {
@@ -134,13 +136,13 @@ double Value(const LevelReplay::View& v, uint32_t startLives, ReplayEnd end) {
   if (end != ReplayEnd::RUNNING) return -1e12;
   double s = 0;
   // Won, waiting for the hero to land and cheer: the sooner the better.
-  if (v.playState == 6) return 1e9 + 100.0 * v.levelDone;
+  if (v.playState == PLAY_COMPLETE) return 1e9 + 100.0 * v.levelDone;
   s -= 100000.0 * (startLives > v.lives ? startLives - v.lives : 0);
   s -= 3000.0 * v.bouncerMass;
   const bool collect = v.goalKind == 2 || v.goalKind == 3;
   if (collect) s += 5000.0 * v.collected;
   s += 0.5 * v.score;
-  if (!v.heroAlive || v.heroState == 36) return s - 100000;  // hurt: the life is as good as lost
+  if (!v.heroAlive || v.heroState == HERO_HURT) return s - 100000;  // the life is as good as lost
   if (v.clearance < 40) s -= 200.0 * (40 - v.clearance);
   const bool wantItems = collect && (v.goalKind == 3 || v.bouncers == 0) && v.items != 0;
   if (wantItems) {
@@ -201,7 +203,7 @@ int Solve(LevelReplay& game, const ReplayStart& start, const std::string& out, c
           after = game.Save();
           for (uint32_t k = 0; k < o.look && game.End() == ReplayEnd::RUNNING; ++k) game.Frame(a & ~FIRE);
           const LevelReplay::View w = game.Look();
-          if (game.End() == ReplayEnd::RUNNING && (w.lives < v.lives || !w.heroAlive || w.heroState == 36))
+          if (game.End() == ReplayEnd::RUNNING && (w.lives < v.lives || !w.heroAlive || w.heroState == HERO_HURT))
             c.score -= 60000;
           game.Restore(*after);
         }
