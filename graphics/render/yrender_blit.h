@@ -411,29 +411,28 @@ struct EightsOf<F, Copy<F, L>> {
   explicit EightsOf(const Args&) {}
   __m128i operator()(__m128i s, __m128i) const { return s; }
 };
-template <class F, class L>
-struct EightsOf<F, FixedHigh<F, L>> {
+// The fixed opacities: the source (high) or the destination (low) keeps all
+// but 1/2^k of itself, and the other side gives 1/2^k of its own.
+template <class F, bool kHigh>
+struct FixedEights {
   static constexpr bool kOn = true;
   __m128i k, m;
-  explicit EightsOf(const Args& a)
-      : k(_mm_cvtsi32_si128(FixedShift(a.opacity, true))),
-        m(_mm_set1_epi16(static_cast<short>(F::FixedMask(FixedShift(a.opacity, true))))) {}
+  explicit FixedEights(const Args& a)
+      : k(_mm_cvtsi32_si128(FixedShift(a.opacity, kHigh))),
+        m(_mm_set1_epi16(static_cast<short>(F::FixedMask(FixedShift(a.opacity, kHigh))))) {}
   __m128i operator()(__m128i s, __m128i d) const {
-    return _mm_add_epi16(_mm_sub_epi16(s, _mm_and_si128(_mm_srl_epi16(s, k), m)),
-                         _mm_and_si128(_mm_srl_epi16(d, k), m));
+    const __m128i keep = kHigh ? s : d, give = kHigh ? d : s;
+    return _mm_add_epi16(_mm_sub_epi16(keep, _mm_and_si128(_mm_srl_epi16(keep, k), m)),
+                         _mm_and_si128(_mm_srl_epi16(give, k), m));
   }
 };
 template <class F, class L>
-struct EightsOf<F, FixedLow<F, L>> {
-  static constexpr bool kOn = true;
-  __m128i k, m;
-  explicit EightsOf(const Args& a)
-      : k(_mm_cvtsi32_si128(FixedShift(a.opacity, false))),
-        m(_mm_set1_epi16(static_cast<short>(F::FixedMask(FixedShift(a.opacity, false))))) {}
-  __m128i operator()(__m128i s, __m128i d) const {
-    return _mm_add_epi16(_mm_sub_epi16(d, _mm_and_si128(_mm_srl_epi16(d, k), m)),
-                         _mm_and_si128(_mm_srl_epi16(s, k), m));
-  }
+struct EightsOf<F, FixedHigh<F, L>> : FixedEights<F, true> {
+  using FixedEights<F, true>::FixedEights;
+};
+template <class F, class L>
+struct EightsOf<F, FixedLow<F, L>> : FixedEights<F, false> {
+  using FixedEights<F, false>::FixedEights;
 };
 #endif
 
