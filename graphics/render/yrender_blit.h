@@ -490,6 +490,105 @@ bool KeyedEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_
   return false;
 }
 
+#if defined(__arm__) && !defined(__thumb__)
+// One row of a keyed copy of 16-bit pixels on ARM, without a branch per
+// pixel: each pixel is compared with the key and stored as a half-word only
+// when it is not the key (a conditional store), eight at a time from four
+// words of one load-multiple. s is word-aligned.
+inline void KeyedHalvesRow(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t key) {
+  const uint32_t low = key << 16;
+  uint32_t c = n >> 3;
+  if (c != 0) {
+    // Four named registers in ascending order: a load-multiple fills them
+    // by number, so each holds the word its name says.
+    register uint32_t a __asm__("r4");
+    register uint32_t b __asm__("r5");
+    register uint32_t x __asm__("r6");
+    register uint32_t y __asm__("r7");
+    __asm__ volatile(
+        "1:\n\t"
+        "ldmia %[s]!, {%[a], %[b], %[x], %[y]}\n\t"
+        "cmp %[low], %[a], lsl #16\n\t"
+        "strneh %[a], [%[d]]\n\t"
+        "mov %[a], %[a], lsr #16\n\t"
+        "cmp %[a], %[key]\n\t"
+        "strneh %[a], [%[d], #2]\n\t"
+        "cmp %[low], %[b], lsl #16\n\t"
+        "strneh %[b], [%[d], #4]\n\t"
+        "mov %[b], %[b], lsr #16\n\t"
+        "cmp %[b], %[key]\n\t"
+        "strneh %[b], [%[d], #6]\n\t"
+        "cmp %[low], %[x], lsl #16\n\t"
+        "strneh %[x], [%[d], #8]\n\t"
+        "mov %[x], %[x], lsr #16\n\t"
+        "cmp %[x], %[key]\n\t"
+        "strneh %[x], [%[d], #10]\n\t"
+        "cmp %[low], %[y], lsl #16\n\t"
+        "strneh %[y], [%[d], #12]\n\t"
+        "mov %[y], %[y], lsr #16\n\t"
+        "cmp %[y], %[key]\n\t"
+        "strneh %[y], [%[d], #14]\n\t"
+        "add %[d], %[d], #16\n\t"
+        "subs %[c], %[c], #1\n\t"
+        "bne 1b\n\t"
+        : [s] "+r"(s), [d] "+r"(d), [c] "+r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x), [y] "=&r"(y)
+        : [low] "r"(low), [key] "r"(key)
+        : "cc", "memory");
+  }
+  c = n & 7;
+  if (c != 0) {
+    uint32_t v;
+    __asm__ volatile(
+        "1:\n\t"
+        "ldrh %[v], [%[s]], #2\n\t"
+        "cmp %[v], %[key]\n\t"
+        "strneh %[v], [%[d]]\n\t"
+        "add %[d], %[d], #2\n\t"
+        "subs %[c], %[c], #1\n\t"
+        "bne 1b\n\t"
+        : [s] "+r"(s), [d] "+r"(d), [c] "+r"(c), [v] "=&r"(v)
+        : [key] "r"(key)
+        : "cc", "memory");
+  }
+}
+#endif
+
+// The keyed copy of 16-bit pixels with conditional stores on ARM (above),
+// row by row, an odd first pixel alone so that the loads are aligned. The
+// stores are those of the pair walk: every pixel not the key, once. Blits
+// whose source and destination share bytes take the pair walk (the order of
+// the stores would show): false, as on other processors.
+template <class F>
+bool KeyedCopyHalves(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+                     uint32_t srcPitch, uint32_t key) {
+#if defined(__arm__) && !defined(__thumb__)
+  static_assert(F::kBytes == 2, "16-bit pixels");
+  if (w <= 0 || h <= 0) return true;
+  const size_t dp = dstPitch & ~1u, sp = srcPitch & ~1u, bytes = 2 * size_t(w);
+  const uintptr_t d0 = Address(dst), s0 = Address(src);
+  const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
+  if (d0 < s1 && s0 < d1) return false;
+  size_t so = 0, dof = 0;
+  for (int32_t y = 0; y < h; ++y, so += sp, dof += dp) {
+    const uint8_t* s = src + so;
+    uint8_t* d = dst + dof;
+    uint32_t n = static_cast<uint32_t>(w);
+    if (Address(s) & 2) {
+      const uint32_t v = Load16(s);
+      if (v != key) Store16(d, v);
+      s += 2;
+      d += 2;
+      --n;
+    }
+    KeyedHalvesRow(s, d, n, key);
+  }
+  return true;
+#else
+  (void)w, (void)h, (void)dst, (void)src, (void)dstPitch, (void)srcPitch, (void)key;
+  return false;
+#endif
+}
+
 template <class F, template <class, class> class Fx, bool kKey>
 int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
                uint32_t srcPitch, uint32_t key, uint32_t colour, uint32_t opacity) {
@@ -499,6 +598,9 @@ int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t 
   if (kKey && key <= F::kKeyMax) {
     if constexpr (F::kBytes == 2) {
       if (KeyedEights<F, Fx>(w, h, dst, src, dstPitch, srcPitch, a)) return 1;
+      if constexpr (kCopy) {
+        if (KeyedCopyHalves<F>(w, h, dst, src, dstPitch, srcPitch, key)) return 1;
+      }
     }
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<true>>(a, {}));
   } else if (kCopy)
