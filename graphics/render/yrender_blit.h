@@ -491,6 +491,34 @@ bool KeyedEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_
 }
 
 #if defined(__arm__) && !defined(__thumb__)
+// Eight pixels from four words at s (then past them): each one that is not
+// the key stored as a half-word at d (then 16 bytes on). The words are in
+// named registers of ascending numbers, which a load-multiple fills in
+// order.
+#define KEYED_HALVES_EIGHT                        \
+  "ldmia %[s]!, {%[a], %[b], %[x], %[y]}\n\t"   \
+  "cmp %[low], %[a], lsl #16\n\t"               \
+  "strneh %[a], [%[d]]\n\t"                     \
+  "mov %[a], %[a], lsr #16\n\t"                 \
+  "cmp %[a], %[key]\n\t"                        \
+  "strneh %[a], [%[d], #2]\n\t"                 \
+  "cmp %[low], %[b], lsl #16\n\t"               \
+  "strneh %[b], [%[d], #4]\n\t"                 \
+  "mov %[b], %[b], lsr #16\n\t"                 \
+  "cmp %[b], %[key]\n\t"                        \
+  "strneh %[b], [%[d], #6]\n\t"                 \
+  "cmp %[low], %[x], lsl #16\n\t"               \
+  "strneh %[x], [%[d], #8]\n\t"                 \
+  "mov %[x], %[x], lsr #16\n\t"                 \
+  "cmp %[x], %[key]\n\t"                        \
+  "strneh %[x], [%[d], #10]\n\t"                \
+  "cmp %[low], %[y], lsl #16\n\t"               \
+  "strneh %[y], [%[d], #12]\n\t"                \
+  "mov %[y], %[y], lsr #16\n\t"                 \
+  "cmp %[y], %[key]\n\t"                        \
+  "strneh %[y], [%[d], #14]\n\t"                \
+  "add %[d], %[d], #16\n\t"
+
 // One row of a keyed copy of 16-bit pixels on ARM, without a branch per
 // pixel: each pixel is compared with the key and stored as a half-word only
 // when it is not the key (a conditional store), eight at a time from four
@@ -499,36 +527,13 @@ inline void KeyedHalvesRow(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t ke
   const uint32_t low = key << 16;
   uint32_t c = n >> 3;
   if (c != 0) {
-    // Four named registers in ascending order: a load-multiple fills them
-    // by number, so each holds the word its name says.
     register uint32_t a __asm__("r4");
     register uint32_t b __asm__("r5");
     register uint32_t x __asm__("r6");
     register uint32_t y __asm__("r7");
     __asm__ volatile(
         "1:\n\t"
-        "ldmia %[s]!, {%[a], %[b], %[x], %[y]}\n\t"
-        "cmp %[low], %[a], lsl #16\n\t"
-        "strneh %[a], [%[d]]\n\t"
-        "mov %[a], %[a], lsr #16\n\t"
-        "cmp %[a], %[key]\n\t"
-        "strneh %[a], [%[d], #2]\n\t"
-        "cmp %[low], %[b], lsl #16\n\t"
-        "strneh %[b], [%[d], #4]\n\t"
-        "mov %[b], %[b], lsr #16\n\t"
-        "cmp %[b], %[key]\n\t"
-        "strneh %[b], [%[d], #6]\n\t"
-        "cmp %[low], %[x], lsl #16\n\t"
-        "strneh %[x], [%[d], #8]\n\t"
-        "mov %[x], %[x], lsr #16\n\t"
-        "cmp %[x], %[key]\n\t"
-        "strneh %[x], [%[d], #10]\n\t"
-        "cmp %[low], %[y], lsl #16\n\t"
-        "strneh %[y], [%[d], #12]\n\t"
-        "mov %[y], %[y], lsr #16\n\t"
-        "cmp %[y], %[key]\n\t"
-        "strneh %[y], [%[d], #14]\n\t"
-        "add %[d], %[d], #16\n\t"
+        KEYED_HALVES_EIGHT
         "subs %[c], %[c], #1\n\t"
         "bne 1b\n\t"
         : [s] "+r"(s), [d] "+r"(d), [c] "+r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x), [y] "=&r"(y)
@@ -551,6 +556,78 @@ inline void KeyedHalvesRow(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t ke
         : "cc", "memory");
   }
 }
+
+// The same over whole rectangles whose rows all start word-aligned: the
+// walk from row to row is in the loop too (srcSkip and dstSkip bytes from
+// one row's end to the next row's start). rows >= 1.
+inline void KeyedHalvesRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t rest,
+                            uint32_t srcSkip, uint32_t dstSkip, uint32_t key) {
+  const uint32_t low = key << 16;
+  uint32_t c;
+  register uint32_t a __asm__("r4");
+  register uint32_t b __asm__("r5");
+  register uint32_t x __asm__("r6");
+  register uint32_t y __asm__("r7");
+  __asm__ volatile(
+      "0:\n\t"
+      "ldr %[c], %[blocks]\n\t"
+      "movs %[c], %[c]\n\t"
+      "beq 2f\n"
+      "1:\n\t"
+      KEYED_HALVES_EIGHT
+      "subs %[c], %[c], #1\n\t"
+      "bne 1b\n"
+      "2:\n\t"
+      "ldr %[c], %[rest]\n\t"
+      "movs %[c], %[c]\n\t"
+      "beq 4f\n"
+      "3:\n\t"
+      "ldrh %[a], [%[s]], #2\n\t"
+      "cmp %[a], %[key]\n\t"
+      "strneh %[a], [%[d]]\n\t"
+      "add %[d], %[d], #2\n\t"
+      "subs %[c], %[c], #1\n\t"
+      "bne 3b\n"
+      "4:\n\t"
+      "ldr %[a], %[srcSkip]\n\t"
+      "add %[s], %[s], %[a]\n\t"
+      "ldr %[a], %[dstSkip]\n\t"
+      "add %[d], %[d], %[a]\n\t"
+      "subs %[rows], %[rows], #1\n\t"
+      "bne 0b\n\t"
+      : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
+        [y] "=&r"(y)
+      : [low] "r"(low), [key] "r"(key), [blocks] "m"(blocks), [rest] "m"(rest), [srcSkip] "m"(srcSkip),
+        [dstSkip] "m"(dstSkip)
+      : "cc", "memory");
+}
+
+// Rows of whole eight-pixel blocks (blocks >= 1), the steps in registers.
+inline void KeyedHalvesBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t srcSkip,
+                              uint32_t dstSkip, uint32_t key) {
+  const uint32_t low = key << 16;
+  uint32_t c;
+  register uint32_t a __asm__("r4");
+  register uint32_t b __asm__("r5");
+  register uint32_t x __asm__("r6");
+  register uint32_t y __asm__("r7");
+  __asm__ volatile(
+      "0:\n\t"
+      "mov %[c], %[blocks]\n"
+      "1:\n\t"
+      KEYED_HALVES_EIGHT
+      "subs %[c], %[c], #1\n\t"
+      "bne 1b\n\t"
+      "add %[s], %[s], %[srcSkip]\n\t"
+      "add %[d], %[d], %[dstSkip]\n\t"
+      "subs %[rows], %[rows], #1\n\t"
+      "bne 0b\n\t"
+      : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
+        [y] "=&r"(y)
+      : [low] "r"(low), [key] "r"(key), [blocks] "r"(blocks), [srcSkip] "r"(srcSkip), [dstSkip] "r"(dstSkip)
+      : "cc", "memory");
+}
+#undef KEYED_HALVES_EIGHT
 #endif
 
 // The keyed copy of 16-bit pixels with conditional stores on ARM (above),
@@ -568,6 +645,17 @@ bool KeyedCopyHalves(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uin
   const uintptr_t d0 = Address(dst), s0 = Address(src);
   const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
   if (d0 < s1 && s0 < d1) return false;
+  if (((Address(src) | sp) & 3) == 0 && dp >= bytes && sp >= bytes) {
+    // Every row starts word-aligned: one loop for the rectangle.
+    const uint32_t n = static_cast<uint32_t>(w);
+    if ((n & 7) == 0)
+      KeyedHalvesBlocks(src, dst, static_cast<uint32_t>(h), n >> 3, static_cast<uint32_t>(sp - bytes),
+                        static_cast<uint32_t>(dp - bytes), key);
+    else
+      KeyedHalvesRect(src, dst, static_cast<uint32_t>(h), n >> 3, n & 7, static_cast<uint32_t>(sp - bytes),
+                      static_cast<uint32_t>(dp - bytes), key);
+    return true;
+  }
   size_t so = 0, dof = 0;
   for (int32_t y = 0; y < h; ++y, so += sp, dof += dp) {
     const uint8_t* s = src + so;
