@@ -519,55 +519,24 @@ bool KeyedEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_
   "strneh %[y], [%[d], #14]\n\t"                \
   "add %[d], %[d], #16\n\t"
 
-// One row of a keyed copy of 16-bit pixels on ARM, without a branch per
-// pixel: each pixel is compared with the key and stored as a half-word only
-// when it is not the key (a conditional store), eight at a time from four
-// words of one load-multiple. s is word-aligned.
-inline void KeyedHalvesRow(const uint8_t* s, uint8_t* d, uint32_t n, uint32_t key) {
-  const uint32_t low = key << 16;
-  uint32_t c = n >> 3;
-  if (c != 0) {
-    register uint32_t a __asm__("r4");
-    register uint32_t b __asm__("r5");
-    register uint32_t x __asm__("r6");
-    register uint32_t y __asm__("r7");
-    __asm__ volatile(
-        "1:\n\t"
-        KEYED_HALVES_EIGHT
-        "subs %[c], %[c], #1\n\t"
-        "bne 1b\n\t"
-        : [s] "+r"(s), [d] "+r"(d), [c] "+r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x), [y] "=&r"(y)
-        : [low] "r"(low), [key] "r"(key)
-        : "cc", "memory");
-  }
-  c = n & 7;
-  if (c != 0) {
-    uint32_t v;
-    __asm__ volatile(
-        "1:\n\t"
-        "ldrh %[v], [%[s]], #2\n\t"
-        "cmp %[v], %[key]\n\t"
-        "strneh %[v], [%[d]]\n\t"
-        "add %[d], %[d], #2\n\t"
-        "subs %[c], %[c], #1\n\t"
-        "bne 1b\n\t"
-        : [s] "+r"(s), [d] "+r"(d), [c] "+r"(c), [v] "=&r"(v)
-        : [key] "r"(key)
-        : "cc", "memory");
-  }
-}
+// The words of KEYED_HALVES_EIGHT.
+#define KEYED_HALVES_WORDS          \
+  register uint32_t a __asm__("r4"); \
+  register uint32_t b __asm__("r5"); \
+  register uint32_t x __asm__("r6"); \
+  register uint32_t y __asm__("r7")
 
-// The same over whole rectangles whose rows all start word-aligned: the
-// walk from row to row is in the loop too (srcSkip and dstSkip bytes from
-// one row's end to the next row's start). rows >= 1.
+// A keyed copy of 16-bit pixels on ARM without a branch per pixel: each
+// pixel is compared with the key and stored as a half-word only when it is
+// not the key (a conditional store), eight at a time from four words of one
+// load-multiple (blocks of them a row), then the rest of the row one by
+// one; srcSkip and dstSkip bytes lead from one row's end to the next row's
+// start. s is word-aligned at every row's start; rows >= 1.
 inline void KeyedHalvesRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t rest,
                             uint32_t srcSkip, uint32_t dstSkip, uint32_t key) {
   const uint32_t low = key << 16;
   uint32_t c;
-  register uint32_t a __asm__("r4");
-  register uint32_t b __asm__("r5");
-  register uint32_t x __asm__("r6");
-  register uint32_t y __asm__("r7");
+  KEYED_HALVES_WORDS;
   __asm__ volatile(
       "0:\n\t"
       "ldr %[c], %[blocks]\n\t"
@@ -602,15 +571,13 @@ inline void KeyedHalvesRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_
       : "cc", "memory");
 }
 
-// Rows of whole eight-pixel blocks (blocks >= 1), the steps in registers.
+// The same for rows of whole eight-pixel blocks (blocks >= 1), the steps in
+// registers.
 inline void KeyedHalvesBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t srcSkip,
                               uint32_t dstSkip, uint32_t key) {
   const uint32_t low = key << 16;
   uint32_t c;
-  register uint32_t a __asm__("r4");
-  register uint32_t b __asm__("r5");
-  register uint32_t x __asm__("r6");
-  register uint32_t y __asm__("r7");
+  KEYED_HALVES_WORDS;
   __asm__ volatile(
       "0:\n\t"
       "mov %[c], %[blocks]\n"
@@ -627,6 +594,7 @@ inline void KeyedHalvesBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint3
       : [low] "r"(low), [key] "r"(key), [blocks] "r"(blocks), [srcSkip] "r"(srcSkip), [dstSkip] "r"(dstSkip)
       : "cc", "memory");
 }
+#undef KEYED_HALVES_WORDS
 #undef KEYED_HALVES_EIGHT
 #endif
 
@@ -668,7 +636,7 @@ bool KeyedCopyHalves(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uin
       d += 2;
       --n;
     }
-    KeyedHalvesRow(s, d, n, key);
+    KeyedHalvesRect(s, d, 1, n >> 3, n & 7, 0, 0, key);
   }
   return true;
 #else
