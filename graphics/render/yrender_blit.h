@@ -494,29 +494,19 @@ bool KeyedEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_
 // Eight pixels from four words at s (then past them): each one that is not
 // the key stored as a half-word at d (then 16 bytes on). The words are in
 // named registers of ascending numbers, which a load-multiple fills in
-// order.
-#define KEYED_HALVES_EIGHT                        \
-  "ldmia %[s]!, {%[a], %[b], %[x], %[y]}\n\t"   \
-  "cmp %[low], %[a], lsl #16\n\t"               \
-  "strneh %[a], [%[d]]\n\t"                     \
-  "mov %[a], %[a], lsr #16\n\t"                 \
-  "cmp %[a], %[key]\n\t"                        \
-  "strneh %[a], [%[d], #2]\n\t"                 \
-  "cmp %[low], %[b], lsl #16\n\t"               \
-  "strneh %[b], [%[d], #4]\n\t"                 \
-  "mov %[b], %[b], lsr #16\n\t"                 \
-  "cmp %[b], %[key]\n\t"                        \
-  "strneh %[b], [%[d], #6]\n\t"                 \
-  "cmp %[low], %[x], lsl #16\n\t"               \
-  "strneh %[x], [%[d], #8]\n\t"                 \
-  "mov %[x], %[x], lsr #16\n\t"                 \
-  "cmp %[x], %[key]\n\t"                        \
-  "strneh %[x], [%[d], #10]\n\t"                \
-  "cmp %[low], %[y], lsl #16\n\t"               \
-  "strneh %[y], [%[d], #12]\n\t"                \
-  "mov %[y], %[y], lsr #16\n\t"                 \
-  "cmp %[y], %[key]\n\t"                        \
-  "strneh %[y], [%[d], #14]\n\t"                \
+// order. KEYED_HALVES_PAIR is one word's two pixels, at d + lo and d + hi.
+#define KEYED_HALVES_PAIR(w, lo, hi)         \
+  "cmp %[low], %[" #w "], lsl #16\n\t"           \
+  "strneh %[" #w "], [%[d], #" #lo "]\n\t"        \
+  "mov %[" #w "], %[" #w "], lsr #16\n\t"         \
+  "cmp %[" #w "], %[key]\n\t"                    \
+  "strneh %[" #w "], [%[d], #" #hi "]\n\t"
+#define KEYED_HALVES_EIGHT                      \
+  "ldmia %[s]!, {%[a], %[b], %[x], %[y]}\n\t" \
+  KEYED_HALVES_PAIR(a, 0, 2)                    \
+  KEYED_HALVES_PAIR(b, 4, 6)                    \
+  KEYED_HALVES_PAIR(x, 8, 10)                   \
+  KEYED_HALVES_PAIR(y, 12, 14)                  \
   "add %[d], %[d], #16\n\t"
 
 // The words of KEYED_HALVES_EIGHT.
@@ -594,8 +584,121 @@ inline void KeyedHalvesBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint3
       : [low] "r"(low), [key] "r"(key), [blocks] "r"(blocks), [srcSkip] "r"(srcSkip), [dstSkip] "r"(dstSkip)
       : "cc", "memory");
 }
+// The blocks of one row for KeyedWordsRect and KeyedWordsBlocks, c of
+// them (c >= 1), ending at label 20.
+#define KEYED_WORDS_ROW \
+  "1:\n\t"                                                            \
+  "ldmia %[s]!, {%[a], %[b], %[x], %[y]}\n\t"                         \
+  "teq %[a], %[pair]\n\t"                                             \
+  "bne 5f\n\t"                                                        \
+  "teq %[b], %[pair]\n\t"                                             \
+  "bne 7f\n\t"                                                        \
+  "teq %[x], %[pair]\n\t"                                             \
+  "teqeq %[y], %[pair]\n\t"                                           \
+  "bne 9f\n\t"                                                        \
+  /* All key. */                                                      \
+  "add %[d], %[d], #16\n\t"                                           \
+  "subs %[c], %[c], #1\n\t"                                           \
+  "bne 1b\n\t"                                                        \
+  "b 20f\n"                                                           \
+  "5:\n\t"                                                            \
+  "cmp %[low], %[a], lsl #16\n\t"                                     \
+  "teqne %[key], %[a], lsr #16\n\t"                                   \
+  "cmpne %[low], %[b], lsl #16\n\t"                                   \
+  "teqne %[key], %[b], lsr #16\n\t"                                   \
+  "beq 6f\n\t"                                                        \
+  "cmp %[low], %[x], lsl #16\n\t"                                     \
+  "teqne %[key], %[x], lsr #16\n\t"                                   \
+  "cmpne %[low], %[y], lsl #16\n\t"                                   \
+  "teqne %[key], %[y], lsr #16\n\t"                                   \
+  "beq 8f\n\t"                                                        \
+  /* No key. */                                                       \
+  "stmia %[d]!, {%[a], %[b], %[x], %[y]}\n\t"                         \
+  "subs %[c], %[c], #1\n\t"                                           \
+  "bne 1b\n\t"                                                        \
+  "b 20f\n"                                                           \
+  /* Pixel by pixel from the first pair, the second or the third. */  \
+  "6:\n\t"                                                            \
+  KEYED_HALVES_PAIR(a, 0, 2)                                          \
+  "7:\n\t"                                                            \
+  KEYED_HALVES_PAIR(b, 4, 6)                                          \
+  "9:\n\t"                                                            \
+  KEYED_HALVES_PAIR(x, 8, 10)                                         \
+  KEYED_HALVES_PAIR(y, 12, 14)                                        \
+  "add %[d], %[d], #16\n\t"                                           \
+  "subs %[c], %[c], #1\n\t"                                           \
+  "bne 1b\n\t"                                                        \
+  "b 20f\n"                                                           \
+  "8:\n\t"                                                            \
+  "stmia %[d], {%[a], %[b]}\n\t"                                      \
+  "b 9b\n"
+
+// The same as KeyedHalvesRect where d, too, is word-aligned at every row's
+// start, eight pixels (four words) at a time by what they hold: a block all
+// key is passed over, a block without the key is stored whole, and only a
+// block of both takes the pixel-by-pixel stores (from its second word when
+// the first is a keyed pair, from its third when the first two have no key).
+inline void KeyedWordsRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t rest,
+                           uint32_t srcSkip, uint32_t dstSkip, uint32_t key) {
+  const uint32_t low = key << 16, pair = low | key;
+  uint32_t c;
+  KEYED_HALVES_WORDS;
+  __asm__ volatile(
+      "0:\n\t"
+      "ldr %[c], %[blocks]\n\t"
+      "movs %[c], %[c]\n\t"
+      "beq 20f\n"
+      KEYED_WORDS_ROW
+      "20:\n\t"
+      "ldr %[c], %[rest]\n\t"
+      "movs %[c], %[c]\n\t"
+      "beq 4f\n"
+      "3:\n\t"
+      "ldrh %[a], [%[s]], #2\n\t"
+      "cmp %[a], %[key]\n\t"
+      "strneh %[a], [%[d]]\n\t"
+      "add %[d], %[d], #2\n\t"
+      "subs %[c], %[c], #1\n\t"
+      "bne 3b\n"
+      "4:\n\t"
+      "ldr %[a], %[srcSkip]\n\t"
+      "add %[s], %[s], %[a]\n\t"
+      "ldr %[a], %[dstSkip]\n\t"
+      "add %[d], %[d], %[a]\n\t"
+      "subs %[rows], %[rows], #1\n\t"
+      "bne 0b\n\t"
+      : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
+        [y] "=&r"(y)
+      : [low] "r"(low), [key] "r"(key), [pair] "r"(pair), [blocks] "m"(blocks), [rest] "m"(rest),
+        [srcSkip] "m"(srcSkip), [dstSkip] "m"(dstSkip)
+      : "cc", "memory");
+}
+// The same for rows of whole eight-pixel blocks (blocks >= 1), the steps in
+// registers.
+inline void KeyedWordsBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t srcSkip,
+                             uint32_t dstSkip, uint32_t key) {
+  const uint32_t low = key << 16, pair = low | key;
+  uint32_t c;
+  KEYED_HALVES_WORDS;
+  __asm__ volatile(
+      "0:\n\t"
+      "mov %[c], %[blocks]\n"
+      KEYED_WORDS_ROW
+      "20:\n\t"
+      "add %[s], %[s], %[srcSkip]\n\t"
+      "add %[d], %[d], %[dstSkip]\n\t"
+      "subs %[rows], %[rows], #1\n\t"
+      "bne 0b\n\t"
+      : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
+        [y] "=&r"(y)
+      : [low] "r"(low), [key] "r"(key), [pair] "r"(pair), [blocks] "r"(blocks), [srcSkip] "r"(srcSkip),
+        [dstSkip] "r"(dstSkip)
+      : "cc", "memory");
+}
 #undef KEYED_HALVES_WORDS
 #undef KEYED_HALVES_EIGHT
+#undef KEYED_HALVES_PAIR
+#undef KEYED_WORDS_ROW
 #endif
 
 // The keyed copy of 16-bit pixels with conditional stores on ARM (above),
@@ -613,15 +716,23 @@ bool KeyedCopyHalves(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uin
   const uintptr_t d0 = Address(dst), s0 = Address(src);
   const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
   if (d0 < s1 && s0 < d1) return false;
+  // Rows as narrow as a sprite's have the edge of a keyed run in most of
+  // their blocks, where the plain conditional stores cost less.
+  const bool words = w >= 32;
   if (((Address(src) | sp) & 3) == 0 && dp >= bytes && sp >= bytes) {
     // Every row starts word-aligned: one loop for the rectangle.
-    const uint32_t n = static_cast<uint32_t>(w);
-    if ((n & 7) == 0)
-      KeyedHalvesBlocks(src, dst, static_cast<uint32_t>(h), n >> 3, static_cast<uint32_t>(sp - bytes),
-                        static_cast<uint32_t>(dp - bytes), key);
-    else
-      KeyedHalvesRect(src, dst, static_cast<uint32_t>(h), n >> 3, n & 7, static_cast<uint32_t>(sp - bytes),
-                      static_cast<uint32_t>(dp - bytes), key);
+    const uint32_t n = static_cast<uint32_t>(w), rows = static_cast<uint32_t>(h);
+    const uint32_t srcSkip = static_cast<uint32_t>(sp - bytes), dstSkip = static_cast<uint32_t>(dp - bytes);
+    if (words && ((Address(dst) | dp) & 3) == 0) {
+      if ((n & 7) == 0)
+        KeyedWordsBlocks(src, dst, rows, n >> 3, srcSkip, dstSkip, key);
+      else
+        KeyedWordsRect(src, dst, rows, n >> 3, n & 7, srcSkip, dstSkip, key);
+    } else if ((n & 7) == 0) {
+      KeyedHalvesBlocks(src, dst, rows, n >> 3, srcSkip, dstSkip, key);
+    } else {
+      KeyedHalvesRect(src, dst, rows, n >> 3, n & 7, srcSkip, dstSkip, key);
+    }
     return true;
   }
   size_t so = 0, dof = 0;
@@ -636,7 +747,10 @@ bool KeyedCopyHalves(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uin
       d += 2;
       --n;
     }
-    KeyedHalvesRect(s, d, 1, n >> 3, n & 7, 0, 0, key);
+    if (words && (Address(d) & 2) == 0)
+      KeyedWordsRect(s, d, 1, n >> 3, n & 7, 0, 0, key);
+    else
+      KeyedHalvesRect(s, d, 1, n >> 3, n & 7, 0, 0, key);
   }
   return true;
 #else

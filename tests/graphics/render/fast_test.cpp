@@ -158,6 +158,47 @@ TEST_P(FastBlit, KeyedRunsReachingTheRowEnds) {
   }
 }
 
+// Wide rows of keyed and unkeyed runs, as in a picture: a row all key, a row
+// without it, then runs of 1 to 24 pixels and of 1 to 9 in turn, so that
+// whole groups of either kind and groups with the edge of a run at every
+// place come up, at every alignment and pitch.
+TEST_P(FastBlit, KeyedRunsOfWideRows) {
+  const int depth = GetParam().depth;
+  for (int w : {32, 33, 39, 40, 64, 71, 160}) {
+    const int h = 8;
+    for (auto align : Alignments()) {
+      for (bool oddPitch : Pitches()) {
+        for (uint32_t slot : {1u, 65u}) {
+          Scene s = blitref::MakeScene(depth, w, h, align.first, align.second, oddPitch, rng_);
+          for (int r = 0; r < h; ++r) {
+            bool keyed = (rng_() & 1) != 0;
+            int run = 0;
+            for (int x = 0; x < w; ++x) {
+              if (run-- <= 0) keyed = !keyed, run = int(rng_() % (r % 2 ? 24 : 9));
+              const bool k = r == 0 || (r != 1 && keyed);
+              uint8_t* p = s.Src() + r * s.srcPitch + x * s.bytes;
+              if (k)
+                std::memcpy(p, &s.key, s.bytes);
+              else if (std::memcmp(p, &s.key, s.bytes) == 0)
+                p[0] ^= 1;
+            }
+          }
+          const uint32_t o = slot == 65 ? 128 : 100, key = s.key;
+          table_.fast[slot](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, key, 0, o);
+          blitref::Rect(
+              depth, w, h, s.Ref(), s.dstPitch, s.Src(),
+              [&](int i, int j) { return ptrdiff_t(j * s.srcPitch + i * s.bytes); },
+              [&](uint32_t sv, uint32_t dv, uint32_t* out) {
+                return blitref::Slot(depth, slot, sv, dv, key, 0, o, out);
+              });
+          ASSERT_EQ(s.Mismatch(), "") << "width " << w << " slot " << slot << " alignment "
+                                      << align.first << "," << align.second << " odd pitch " << oddPitch;
+        }
+      }
+    }
+  }
+}
+
 // The keyed copy and the keyed fixed opacities over rows wide enough to be
 // blitted several pixels at a time: every width from 8 to 24 and a few
 // wider (the last group of a row overlapping the one before it or not, or
