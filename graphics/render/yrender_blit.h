@@ -636,8 +636,10 @@ inline void KeyedHalvesBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint3
 // The same as KeyedHalvesRect where d, too, is word-aligned at every row's
 // start, eight pixels (four words) at a time by what they hold: a block all
 // key is passed over, a block without the key is stored whole, and only a
-// block of both takes the pixel-by-pixel stores (from its second word when
-// the first is a keyed pair, from its third when the first two have no key).
+// block of both takes the pixel-by-pixel stores: from its second word when
+// only the first is a keyed pair, from its third when the first two are
+// keyed pairs or have no key (those two then stored whole), else from its
+// first.
 inline void KeyedWordsRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t rest,
                            uint32_t srcSkip, uint32_t dstSkip, uint32_t key) {
   const uint32_t low = key << 16, pair = low | key;
