@@ -45,7 +45,8 @@ The rules, by name:
   music           4-channel modules using only the effects the player knows
   sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits
   model           the logo: the version chunk first, materials before the
-                  object, a closed mesh within +-32 units
+                  object, a closed mesh within +-512 units (a file unit is
+                  about 0.23 pixels on the loading screen)
 """
 import struct
 
@@ -494,8 +495,8 @@ def model(b):
         out.append("yarvlogo.3ds: materials must come before the object")
     at = data.find(struct.pack("<H", 0x4110)) + 8
     verts = [struct.unpack_from("<fff", data, at + 12 * i) for i in range(vcount)]
-    if any(abs(c) > 32 for v in verts for c in v):
-        out.append("yarvlogo.3ds: a vertex lies beyond 32 units")
+    if any(abs(c) > 512 for v in verts for c in v):
+        out.append("yarvlogo.3ds: a vertex lies beyond 512 units")
     at = data.find(struct.pack("<H", 0x4120)) + 8
     edges = {}
     for i in range(fcount):
