@@ -287,7 +287,7 @@ void ClassMenu::Frame(Y2DSurface* screen, uint32_t* module, uint32_t* message, i
       RenderAll(screen);
       int32_t x, y;
       const bool pressed = TakePress(ACT_CONFIRM) | TakePress(ACT_ENTER) | TakePress(ACT_BACK);
-      if (mapClock >= kEndingInputMs && (pressed || Tap(x, y))) {
+      if (mapClock >= kEndingInputMs && (pressed || Tap(keys, x, y))) {
         mapState = STATE_ENDING_FADE;
         mapClock = 256;
       }
@@ -330,7 +330,14 @@ bool ClassMenu::TakePress(uint8_t action) {
   return pressed;
 }
 
-bool ClassMenu::Tap(int32_t& x, int32_t& y) const {
+// The stylus pressed this frame (the driver's key-state entry, whatever its
+// button), or a press of buttons 1 to 3 in the input queue.
+bool ClassMenu::Tap(const int32_t* keys, int32_t& x, int32_t& y) const {
+  if (keys[GK_STYLUS] == 1) {
+    x = keys[GK_STYLUSX];
+    y = keys[GK_STYLUSY];
+    return true;
+  }
   ClassYInput* input = Input();
   x = y = -1;
   return input != nullptr && input->GetClickPressCount(x, y, 0, false) != 0;
@@ -338,7 +345,7 @@ bool ClassMenu::Tap(int32_t& x, int32_t& y) const {
 
 void ClassMenu::ReadInput(Y2DSurface* screen, uint32_t* module, uint32_t* message, int32_t* keys) {
   int32_t x, y;
-  const bool tap = Tap(x, y);
+  const bool tap = Tap(keys, x, y);
   const bool inBar = tap && y >= kTapBarTop && y < 240;
   const bool confirm = TakePress(ACT_ENTER) | TakePress(ACT_CONFIRM);
   if (confirm || (tap && FindPoint(x, y) == currentNode) || (inBar && x < 64)) {
@@ -397,7 +404,6 @@ void ClassMenu::MoveTo(uint8_t node) {
 void ClassMenu::HandlePlayer(int32_t* keys, uint32_t) {
   ClassYInput* input = Input();
   const int32_t wheel = input != nullptr ? input->GetWheelScroll() : 0;
-  (void)keys;
   data->player->protectTimer = 0;
   const uint8_t count = NodeCount(location);
   if (currentNode >= count) currentNode = 0;
@@ -424,7 +430,7 @@ void ClassMenu::HandlePlayer(int32_t* keys, uint32_t) {
   }
 
   int32_t x, y;
-  if (Tap(x, y)) {
+  if (Tap(keys, x, y)) {
     const uint8_t hit = y < kTapBarTop ? FindPoint(x, y) : kNoNode;
     targetNode = hit != kNoNode ? hit : currentNode;
   }

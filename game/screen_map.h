@@ -114,7 +114,7 @@ class ClassMenu {
   void MoveTo(uint8_t node);
   // Takes the queued presses of an input action: true when one was a press.
   bool TakePress(uint8_t action);
-  bool Tap(int32_t& x, int32_t& y) const;
+  bool Tap(const int32_t* keys, int32_t& x, int32_t& y) const;
   void RenderNodes(Y2DSurface* screen);
   void RenderStatus(Y2DSurface* screen);
 };
