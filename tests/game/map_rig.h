@@ -64,5 +64,17 @@ struct MapRig : TitleRig {
     keys[GK_STYLUSY] = y;
   }
   uint8_t& Cfg(uint32_t at) { return config[at]; }
+  // A new game, then back from location 4's exit level (48) cleared for the
+  // first time: true once the ending shows.
+  bool ClearLastExitLevel() {
+    NewGame();
+    Cfg(kLvl + 47) = 250;
+    map.location = 4;
+    map.currentNode = 7;
+    screen = SCREEN_MAP;
+    message = MSG_LEVEL + 2;
+    for (int i = 0; i < 200 && map.mapState != ClassMenu::STATE_ENDING; ++i) Frame(20);
+    return map.mapState == ClassMenu::STATE_ENDING;
+  }
 };
 

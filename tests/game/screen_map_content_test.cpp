@@ -40,14 +40,7 @@ TEST(IslandMapContent, PicturesAndStatusBarFitTheViews) {
 
 TEST(IslandMapContent, TheEndingScrollsItsMessageInOneLine) {
   OwnMap rig;
-  rig.NewGame();
-  rig.Cfg(kLvl + 47) = 250;
-  rig.map.location = 4;
-  rig.map.currentNode = 7;
-  rig.screen = SCREEN_MAP;
-  rig.message = MSG_LEVEL + 2;
-  for (int i = 0; i < 200 && rig.map.mapState != ClassMenu::STATE_ENDING; ++i) rig.Frame(20);
-  ASSERT_EQ(ClassMenu::STATE_ENDING, rig.map.mapState);
+  ASSERT_TRUE(rig.ClearLastExitLevel());
   rig.Frames(150);  // 3 s: the picture is in, the message has come 125 pixels in
   GfxRig::Dump(rig.Buffer(), "map_ending");
   const int32_t h = rig.gfx.g.GetFontHeight(0);

@@ -49,7 +49,7 @@ struct IntroRig : TitleRig {
 TEST(LoadingScreen, OneStepAFrameThe500MsHoldAndTheDropAfter3500Ms) {
   // Frame lengths, including frames of 0 ms (the loop runs one step a frame,
   // not all of them in one frame, and never stands still).
-  for (uint32_t ms : {0u, 1u, 16u, 40u, 700u}) {
+  for (uint32_t ms : {0u, 3u, 16u, 40u, 700u}) {
     IntroRig rig;
     uint32_t clock = 0;  // ms since the first step, as the screen should count them
     uint32_t frame = 0;
@@ -232,14 +232,7 @@ TEST(IslandMap, BackFromALevelMarksGoldAndRevealsOneDotEvery128Ms) {
 
 TEST(IslandMap, TheEndingRunsOnceThenOpensTheExtraLevels) {
   MapRig rig;
-  rig.NewGame();
-  rig.Cfg(kLvl + 47) = 250;
-  rig.map.location = 4;
-  rig.map.currentNode = 7;
-  rig.screen = SCREEN_MAP;
-  rig.message = MSG_LEVEL + 2;
-  for (int i = 0; i < 200 && rig.map.mapState != ClassMenu::STATE_ENDING; ++i) rig.Frame(20);
-  ASSERT_EQ(ClassMenu::STATE_ENDING, rig.map.mapState);
+  ASSERT_TRUE(rig.ClearLastExitLevel());
   rig.Frame(20);
   bool fireworks = false;
   for (const ClassEntity& e : rig.map.slots) fireworks = fireworks || (e.type == 2 && e.param == -4);
