@@ -90,6 +90,7 @@ TEST(LoadingScreen, TheLogoTurns4096MsAfterTheDropThenTheTitleFollows) {
   IntroRig rig;
   while (rig.intro.phase == ClassIntro::PHASE_LOADING) ASSERT_TRUE(rig.Step(40));
   // The picture drops in and bounces to rest; then effect 24 sounds.
+  const uint32_t effect24 = rig.audio.sound.sfxLastPlayed[23];
   uint32_t drops = 0;
   while (rig.intro.phase == ClassIntro::PHASE_DROPPING && drops < 1000) {
     rig.Step(20);
@@ -97,12 +98,12 @@ TEST(LoadingScreen, TheLogoTurns4096MsAfterTheDropThenTheTitleFollows) {
   }
   ASSERT_EQ(ClassIntro::PHASE_TURNING, rig.intro.phase);
   EXPECT_EQ(0u, rig.intro.clock);
-  uint32_t turned = 0;
-  while (rig.Step(16)) {
-    turned += rig.data.skipFrameTime ? 0 : 16;
-    ASSERT_LT(turned, 10000u);
-  }
-  // The skip of the rest frame, then 4096 ms of 16 ms frames: 256 frames.
+  EXPECT_NE(effect24, rig.audio.sound.sfxLastPlayed[23]);  // the logo's effect at rest
+  // A frame of 0 ms (the skip after the drop), then 4096 ms of 16 ms frames:
+  // the title follows at the 256th.
+  uint32_t frames = 0;
+  while (rig.Step(16)) ASSERT_LT(++frames, 1000u);
+  EXPECT_EQ(256u, frames);
   EXPECT_EQ(ClassIntro::kTurnMs, rig.intro.clock);
   EXPECT_EQ(SCREEN_TITLE, rig.screen);
   EXPECT_EQ(MSG_ENTER, rig.message);
