@@ -509,6 +509,27 @@ bool KeyedEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_
   KEYED_HALVES_PAIR(y, 12, 14)                  \
   "add %[d], %[d], #16\n\t"
 
+// The rest of a row after its blocks, pixel by pixel (rest of them), then
+// the step to the next row and back to label 0 while rows remain.
+#define KEYED_HALVES_REST_AND_STEP \
+  "ldr %[c], %[rest]\n\t"          \
+  "movs %[c], %[c]\n\t"            \
+  "beq 4f\n"                       \
+  "3:\n\t"                         \
+  "ldrh %[a], [%[s]], #2\n\t"      \
+  "cmp %[a], %[key]\n\t"           \
+  "strneh %[a], [%[d]]\n\t"        \
+  "add %[d], %[d], #2\n\t"         \
+  "subs %[c], %[c], #1\n\t"        \
+  "bne 3b\n"                       \
+  "4:\n\t"                         \
+  "ldr %[a], %[srcSkip]\n\t"       \
+  "add %[s], %[s], %[a]\n\t"       \
+  "ldr %[a], %[dstSkip]\n\t"       \
+  "add %[d], %[d], %[a]\n\t"       \
+  "subs %[rows], %[rows], #1\n\t"  \
+  "bne 0b\n\t"
+
 // The words of KEYED_HALVES_EIGHT.
 #define KEYED_HALVES_WORDS          \
   register uint32_t a __asm__("r4"); \
@@ -537,23 +558,7 @@ inline void KeyedHalvesRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_
       "subs %[c], %[c], #1\n\t"
       "bne 1b\n"
       "2:\n\t"
-      "ldr %[c], %[rest]\n\t"
-      "movs %[c], %[c]\n\t"
-      "beq 4f\n"
-      "3:\n\t"
-      "ldrh %[a], [%[s]], #2\n\t"
-      "cmp %[a], %[key]\n\t"
-      "strneh %[a], [%[d]]\n\t"
-      "add %[d], %[d], #2\n\t"
-      "subs %[c], %[c], #1\n\t"
-      "bne 3b\n"
-      "4:\n\t"
-      "ldr %[a], %[srcSkip]\n\t"
-      "add %[s], %[s], %[a]\n\t"
-      "ldr %[a], %[dstSkip]\n\t"
-      "add %[d], %[d], %[a]\n\t"
-      "subs %[rows], %[rows], #1\n\t"
-      "bne 0b\n\t"
+      KEYED_HALVES_REST_AND_STEP
       : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
         [y] "=&r"(y)
       : [low] "r"(low), [key] "r"(key), [blocks] "m"(blocks), [rest] "m"(rest), [srcSkip] "m"(srcSkip),
@@ -652,23 +657,7 @@ inline void KeyedWordsRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t
       "beq 20f\n"
       KEYED_WORDS_ROW
       "20:\n\t"
-      "ldr %[c], %[rest]\n\t"
-      "movs %[c], %[c]\n\t"
-      "beq 4f\n"
-      "3:\n\t"
-      "ldrh %[a], [%[s]], #2\n\t"
-      "cmp %[a], %[key]\n\t"
-      "strneh %[a], [%[d]]\n\t"
-      "add %[d], %[d], #2\n\t"
-      "subs %[c], %[c], #1\n\t"
-      "bne 3b\n"
-      "4:\n\t"
-      "ldr %[a], %[srcSkip]\n\t"
-      "add %[s], %[s], %[a]\n\t"
-      "ldr %[a], %[dstSkip]\n\t"
-      "add %[d], %[d], %[a]\n\t"
-      "subs %[rows], %[rows], #1\n\t"
-      "bne 0b\n\t"
+      KEYED_HALVES_REST_AND_STEP
       : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
         [y] "=&r"(y)
       : [low] "r"(low), [key] "r"(key), [pair] "r"(pair), [blocks] "m"(blocks), [rest] "m"(rest),
@@ -701,6 +690,7 @@ inline void KeyedWordsBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint32
 #undef KEYED_HALVES_EIGHT
 #undef KEYED_HALVES_PAIR
 #undef KEYED_WORDS_ROW
+#undef KEYED_HALVES_REST_AND_STEP
 #endif
 
 // The keyed copy of 16-bit pixels with conditional stores on ARM (above),

@@ -72,6 +72,19 @@ class FastBlit : public testing::TestWithParam<Depth> {
     ASSERT_EQ(s.Mismatch(), "") << what << " flags " << f << " opacity " << o;
   }
 
+  // The kernel of a keyed slot (65 at opacity 128, the others at 100) on
+  // a scene, and the model on its reference copy.
+  void KeyedSlot(Scene& s, uint32_t slot) {
+    const int depth = GetParam().depth;
+    const uint32_t o = slot == 65 ? 128 : 100, key = s.key;
+    table_.fast[slot](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, key, 0, o);
+    blitref::Rect(
+        depth, s.w, s.h, s.Ref(), s.dstPitch, s.Src(),
+        [&](int i, int j) { return ptrdiff_t(j * s.srcPitch + i * s.bytes); },
+        [&](uint32_t sv, uint32_t dv, uint32_t* out) {
+          return blitref::Slot(depth, slot, sv, dv, key, 0, o, out);
+        });
+  }
   std::mt19937 rng_;
   YRDR_BLITTABLE table_{};
 };
@@ -142,14 +155,7 @@ TEST_P(FastBlit, KeyedRunsReachingTheRowEnds) {
           for (int r = 0; r < h; ++r)
             for (int x = 0; x < w; ++x)
               if (keyedAt(r, x)) std::memcpy(s.Src() + r * s.srcPitch + x * s.bytes, &s.key, s.bytes);
-          const uint32_t o = slot == 65 ? 128 : 100, key = s.key;
-          table_.fast[slot](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, key, 0, o);
-          blitref::Rect(
-              depth, w, h, s.Ref(), s.dstPitch, s.Src(),
-              [&](int i, int j) { return ptrdiff_t(j * s.srcPitch + i * s.bytes); },
-              [&](uint32_t sv, uint32_t dv, uint32_t* out) {
-                return blitref::Slot(depth, slot, sv, dv, key, 0, o, out);
-              });
+          KeyedSlot(s, slot);
           ASSERT_EQ(s.Mismatch(), "") << "width " << w << " slot " << slot << " alignment "
                                       << align.first << "," << align.second;
         }
@@ -183,14 +189,7 @@ TEST_P(FastBlit, KeyedRunsOfWideRows) {
                 p[0] ^= 1;
             }
           }
-          const uint32_t o = slot == 65 ? 128 : 100, key = s.key;
-          table_.fast[slot](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, key, 0, o);
-          blitref::Rect(
-              depth, w, h, s.Ref(), s.dstPitch, s.Src(),
-              [&](int i, int j) { return ptrdiff_t(j * s.srcPitch + i * s.bytes); },
-              [&](uint32_t sv, uint32_t dv, uint32_t* out) {
-                return blitref::Slot(depth, slot, sv, dv, key, 0, o, out);
-              });
+          KeyedSlot(s, slot);
           ASSERT_EQ(s.Mismatch(), "") << "width " << w << " slot " << slot << " alignment "
                                       << align.first << "," << align.second << " odd pitch " << oddPitch;
         }
