@@ -225,6 +225,20 @@ class LintRules(unittest.TestCase):
         mod[1084 + 3] = 0x40
         b.songs = [(n, name, bytes(mod))] + b.songs[1:]
         self.assertBreaks("music", b)
+        b = built()
+        n, name, data = b.songs[0]
+        mod = bytearray(data)
+        patterns = max(mod[952:952 + mod[950]]) + 1
+        at = 1084 + 1024 * patterns
+        for i in range(31):  # the first looped sample lifted by 40
+            words, loop_words = struct.unpack_from(">H", mod, 42 + 30 * i)[0], struct.unpack_from(">H", mod, 48 + 30 * i)[0]
+            if loop_words > 1:
+                for k in range(2 * words):
+                    mod[at + k] = min(127, struct.unpack_from("b", mod, at + k)[0] + 40) & 255
+                break
+            at += 2 * words
+        b.songs = [(n, name, bytes(mod))] + b.songs[1:]
+        self.assertBreaks("music", b)
 
     def test_sounds(self):
         b = built()
@@ -232,6 +246,14 @@ class LintRules(unittest.TestCase):
         bad = data[:12] + b"LIST" + struct.pack("<I", 4) + b"INFO" + data[12:]
         b.packs = dict(b.packs, sfx=[(name, bad)] + b.packs["sfx"][1:])
         self.assertBreaks("sounds", b)
+        count = (len(data) - 44) // 2
+        samples = struct.unpack_from("<%dh" % count, data, 44)
+        for label, change in (("offset", lambda v: v - 2000), ("clipped", lambda v: max(-32767, min(32767, v * 8))),
+                              ("too loud", lambda v: 9000 if v >= 0 else -9000),
+                              ("too quiet", lambda v: v // 16)):
+            b.packs = dict(b.packs, sfx=[(name, data[:44] + struct.pack("<%dh" % count, *map(change, samples)))])
+            found = lint.RULES["sounds"](b)
+            self.assertNotEqual([], found, label)
 
     def test_model(self):
         b = built()
@@ -244,6 +266,23 @@ class LintRules(unittest.TestCase):
         b = built()
         b.logo3ds = b.logo3ds[:6] + b.logo3ds[16:]  # no version chunk
         self.assertBreaks("model", b)
+
+
+class Scenes(unittest.TestCase):
+    def test_scenery_keeps_clear_of_the_ways_between_nodes(self):
+        import scenes
+        cases = [  # box x, y, w, h; way x0, y0, x1, y1; near
+            ((40, 40, 16, 16), (0, 48, 100, 48), True),     # across the way
+            ((40, 70, 16, 16), (0, 48, 100, 48), False),    # 22 pixels below it
+            ((40, 54, 16, 16), (0, 48, 100, 48), True),     # 6 pixels below: within the margin
+            ((130, 40, 16, 16), (0, 48, 100, 48), False),   # past its end
+            ((90, 90, 16, 16), (0, 0, 100, 100), True),     # on a diagonal
+            ((10, 80, 16, 16), (0, 0, 100, 100), False),
+            ((50, 50, 8, 8), (60, 60, 60, 60), True),       # a node alone
+            ((10, 10, 8, 8), (60, 60, 60, 60), False),
+        ]
+        for box, way, near in cases:
+            self.assertEqual(near, scenes._near_way(*box, way), (box, way))
 
 
 class Formats(unittest.TestCase):

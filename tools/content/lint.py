@@ -42,11 +42,16 @@ The rules, by name:
   islands         each island picture grows its land under its own node set
                   (island_main: main, island_subN: location N - 1), and the
                   12x12 marker of every node lies on land (sand or grass)
-  music           4-channel modules using only the effects the player knows
-  sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits
+  music           4-channel modules using only the effects the player knows,
+                  their looped (tone) samples averaging to zero
+  sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits; 16-bit
+                  effects averaging within 1% of zero, never at full scale
+                  (clipped), -20 to -10 dB RMS
   model           the logo: the version chunk first, materials before the
-                  object, a closed mesh within +-32 units
+                  object, a closed mesh within +-512 units (a file unit is
+                  about 0.23 pixels on the loading screen)
 """
+import math
 import struct
 
 import entities
@@ -466,6 +471,16 @@ def music(b):
         extra = tracker.effects_of(data) - MOD_EFFECTS
         if extra:
             out.append("%s uses effects %s that the player does not know" % (name, sorted(extra)))
+        patterns = max(data[952:952 + data[950]] or b"\0") + 1
+        at = 1084 + 1024 * patterns
+        for i in range(31):
+            words, _, _, loop_start, loop_words = struct.unpack_from(">HBBHH", data, 20 + 30 * i + 22)
+            sample = struct.unpack_from("%db" % (2 * words), data, at) if at + 2 * words <= len(data) else ()
+            at += 2 * words
+            if loop_words > 1 and sample:
+                cycle = sample[2 * loop_start:2 * (loop_start + loop_words)]
+                if abs(sum(cycle)) > 2 * len(cycle):  # a mean above 2 of 127
+                    out.append("%s: looped sample %d does not average to zero" % (name, i + 1))
     return out
 
 
@@ -478,6 +493,15 @@ def sounds(b):
             ok = tag == 1 and channels == 1 and bits in (8, 16) and rate > 0 and data[36:40] == b"data"
         if not ok:
             out.append("%s is not a canonical PCM WAV" % name)
+        elif bits == 16 and len(data) > 44:
+            v = struct.unpack_from("<%dh" % ((len(data) - 44) // 2), data, 44)
+            rms = 20 * math.log10(max(math.sqrt(sum(x * x for x in v) / len(v)), 1) / 32768)
+            if abs(sum(v)) > 328 * len(v):
+                out.append("%s: averages %d, more than 1%% off zero" % (name, sum(v) // len(v)))
+            if max(v) >= 32767 or min(v) <= -32767:
+                out.append("%s reaches full scale (clipped)" % name)
+            if not -20 <= rms <= -10:
+                out.append("%s: %.1f dB RMS, not -20 to -10" % (name, rms))
     return out
 
 
@@ -494,8 +518,8 @@ def model(b):
         out.append("yarvlogo.3ds: materials must come before the object")
     at = data.find(struct.pack("<H", 0x4110)) + 8
     verts = [struct.unpack_from("<fff", data, at + 12 * i) for i in range(vcount)]
-    if any(abs(c) > 32 for v in verts for c in v):
-        out.append("yarvlogo.3ds: a vertex lies beyond 32 units")
+    if any(abs(c) > 512 for v in verts for c in v):
+        out.append("yarvlogo.3ds: a vertex lies beyond 512 units")
     at = data.find(struct.pack("<H", 0x4120)) + 8
     edges = {}
     for i in range(fcount):

@@ -22,9 +22,13 @@ arithmetic is on integers, so a picture is the same on every build.
     land SET C C C C                an island under every node of a node set
                                     (content/gfx/mapnodes.txt) and along the
                                     way between them: shallow water, sand
-                                    (5 pixels), grass, inland colours
+                                    (5 pixels), grass, and the inland colour
+                                    round each node
     sprite S[:F] X Y [xN] [flip]    a sprite frame (top left at X, Y)
-    scatter S[:F] N X0 Y0 X1 Y1 [onland]  random copies of a sprite frame
+    scatter S[:F] N X0 Y0 X1 Y1 [onland] [offpath]  random copies of a
+                                    sprite frame (onland: standing on land;
+                                    offpath: clear of the nodes and of the
+                                    ways between them, which the map draws)
     text X Y SIZE C C OUTLINE "WORDS"     big letters from the menu glyphs
     centred Y SIZE C C OUTLINE "WORDS"   the same, centred across
 Colours are palette characters or RRGGBB.
@@ -72,6 +76,20 @@ def load_nodes(path):
         else:
             raise SourceError("%s:%d: 'set NAME' and then 'X Y' lines" % (path, n))
     return sets
+
+
+def _near_way(x, y, w, h, way, margin=8):
+    """Whether the box (x, y, w, h) comes within margin pixels of the line
+    from (x0, y0) to (x1, y1) (a node when both ends are one)."""
+    x0, y0, x1, y1 = way
+    cx, cy = x + w // 2, y + h // 2
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+    t = 0 if length2 == 0 else max(0, min(length2, (cx - x0) * dx + (cy - y0) * dy))
+    px, py = (x0 * length2 + t * dx, y0 * length2 + t * dy) if length2 else (x0, y0)
+    if length2:
+        px, py = px // length2, py // length2
+    return abs(cx - px) <= w // 2 + margin and abs(cy - py) <= h // 2 + margin
 
 
 class Painter:
@@ -179,13 +197,17 @@ class Painter:
                 steps = max(abs(nx - x), abs(ny - y)) // 10 + 1
                 for k in range(1, steps):
                     blobs.append((x + (nx - x) * k // steps, y + (ny - y) * k // steps, rnd.between(14, 20)))
-        for _ in range(len(points)):
+        for _ in range(3 * len(points)):  # room beside the ways for the scenery
             x, y, r = blobs[rnd.below(len(blobs))]
-            blobs.append((x + rnd.between(-25, 25), y + rnd.between(-25, 25), rnd.between(10, 18)))
-        for grow, col in ((12, cols[0]), (5, cols[1]), (0, cols[2]), (-12, cols[3])):
+            x, y, r = x + rnd.between(-34, 34), y + rnd.between(-34, 34), rnd.between(12, 21)
+            edge = r + 14  # the shallows stay inside the picture
+            blobs.append((min(max(x, edge), c.width - edge), min(max(y, edge), c.height - edge), r))
+        for grow, col in ((12, cols[0]), (5, cols[1]), (0, cols[2])):
             for x, y, r in blobs:
                 if r + grow > 0:
                     c.disc(x, y, r + grow, col)
+        for x, y, r in [(x, y, r) for x, y, r in blobs if r >= 22]:  # inland: round the nodes only
+            c.disc(x, y, r - 12, cols[3])
         return blobs
 
     def sprite(self, c, frame, x, y, scale, flip):
@@ -220,6 +242,7 @@ class Painter:
         c = Canvas(w, h, KEY if keyed else (0, 0, 0))
         rnd = Rand(seed)
         land = []
+        ways = []  # (x0, y0, x1, y1) between the nodes of the land layers so far
         for where, words, quoted in layers:
             k, a = words[0], words[1:]
             try:
@@ -258,6 +281,8 @@ class Painter:
                         raise SourceError("no node set " + a[0])
                     blobs = self.land(c, rnd, self.nodes[a[0]], [self.colour(v) for v in a[1:5]])
                     land += blobs
+                    pts = self.nodes[a[0]]
+                    ways += [pts[i] + pts[min(i + 1, len(pts) - 1)] for i in range(len(pts))]
                     self.lands.setdefault(name, []).append((a[0], blobs))
                 elif k == "sprite":
                     scale = int(a[3][1:]) if len(a) > 3 and a[3].startswith("x") else 1
@@ -270,6 +295,8 @@ class Painter:
                         x, y = rnd.between(num(2), num(4)), rnd.between(num(3), num(5))
                         if "onland" in a and not any((x + f.width // 2 - bx) ** 2 + (y + f.height - by) ** 2
                                                      < (br - 4) ** 2 for bx, by, br in land):
+                            continue
+                        if "offpath" in a and any(_near_way(x, y, f.width, f.height, w) for w in ways):
                             continue
                         c.blit(f, x, y)
                         done += 1

@@ -11,7 +11,8 @@ A layer is a wave (square, saw, tri, sine, noise) and key=value settings:
     f=A[>B]     frequency in Hz, sliding linearly from A to B (for noise:
                 how often a new random value is drawn)
     arp=A,B,..  frequencies stepped through, step=N ms each, repeating
-    duty=N      pulse width of a square in percent
+    duty=N      pulse width of a square in percent (its two levels are
+                set so that the wave averages to zero)
     vib=D,R     vibrato of D Hz at R Hz
     a= d= s= r= envelope: attack ms, decay ms to the sustain level s (%),
                 release ms at the end
@@ -27,6 +28,7 @@ from sprites import SourceError, read_lines
 RATE = 22050
 WAVES = ("square", "saw", "tri", "sine", "noise")
 SINE_STEPS = 1024
+OVERSAMPLE = 4
 
 
 def _sine_table():
@@ -53,6 +55,14 @@ def _sine_table():
 
 
 SINE = _sine_table()
+
+
+def _clock(noise, n):
+    """The 15-bit noise register shifted n times."""
+    for _ in range(n):
+        bit = (noise ^ (noise >> 1)) & 1
+        noise = (noise >> 1) | (bit << 14)
+    return noise
 
 
 class Layer:
@@ -96,8 +106,11 @@ class Layer:
         n = self.ms * RATE // 1000
         start = self.at * RATE // 1000
         phase = 0
-        noise, held, hold_phase = self.seed & 0x7FFF or 1, 0, 0
+        noise, held, hold_phase = _clock(self.seed & 0x7FFF or 1, 60), 0, 0  # past the seed's run of zeros
         amp = self.vol * 32767 // 100
+        wide = max(self.duty, 100 - self.duty)
+        hi, lo = 32767 * (100 - self.duty) // wide, -32767 * self.duty // wide
+        edge = self.duty * 1024 // 100
         for i in range(n):
             t = i * 1000 // RATE
             if self.arp:
@@ -109,10 +122,15 @@ class Layer:
             step = max(f, 1) * (1 << 32) // RATE
             phase = (phase + step) & 0xFFFFFFFF
             p = phase >> 22  # 0..1023
-            if self.wave == "square":
-                v = 32767 if p < self.duty * 1024 // 100 else -32767
+            # Square and saw: the mean of four points across the sample, which
+            # softens their edges and keeps most of their overtones above
+            # half the rate from folding back as harsh inharmonic tones.
+            if self.wave == "square":  # levels that average to zero at any duty
+                high = sum(((phase - step * k // OVERSAMPLE) & 0xFFFFFFFF) >> 22 < edge for k in range(OVERSAMPLE))
+                v = (hi * high + lo * (OVERSAMPLE - high)) // OVERSAMPLE
             elif self.wave == "saw":
-                v = p * 64 - 32767
+                v = sum((((phase - step * k // OVERSAMPLE) & 0xFFFFFFFF) >> 22) * 64 - 32767
+                        for k in range(OVERSAMPLE)) // OVERSAMPLE
             elif self.wave == "tri":
                 v = (p * 128 - 32767) if p < 512 else (32767 - (p - 512) * 128)
             elif self.wave == "sine":
@@ -121,8 +139,7 @@ class Layer:
                 hold_phase += step
                 while hold_phase >= 1 << 32:
                     hold_phase -= 1 << 32
-                    bit = ((noise >> 0) ^ (noise >> 1)) & 1
-                    noise = (noise >> 1) | (bit << 14)
+                    noise = _clock(noise, 8)  # eight fresh bits a value
                     held = (noise & 0xFF) * 257 - 32767
                 v = held
             j = start + i

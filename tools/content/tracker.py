@@ -8,7 +8,8 @@
     instrument N NAME WAVE key=value ...
         WAVE square, saw, tri, sine, organ: one looped cycle of cycle=N
         samples (32: C-2 sounds as middle C; 64 an octave lower), duty=N
-        percent for square, vol=N (0..64, the default volume)
+        percent for square (levels set so the cycle averages to zero),
+        vol=N (0..64, the default volume)
         WAVE kick, snare, hat: a drum of len=N samples at 8363 Hz, played
         at C-2; vol=N
     alias NAME = @N NOTE       a name for an instrument and a note (drums)
@@ -68,10 +69,11 @@ class Instrument:
             out = []
             for i in range(n):
                 p = i * SINE_STEPS // n
-                if self.wave == "square":
-                    v = 96 if i * 100 < self.duty * n else -96
+                if self.wave == "square":  # two levels that average to zero
+                    wide = max(self.duty, 100 - self.duty)
+                    v = 96 * (100 - self.duty) // wide if i * 100 < self.duty * n else -96 * self.duty // wide
                 elif self.wave == "saw":
-                    v = i * 192 // n - 96
+                    v = (2 * i + 1) * 96 // n - 96  # -93..93 on 32 samples: a mean of zero
                 elif self.wave == "tri":
                     v = (i * 384 // n - 96) if i < n // 2 else (96 - (i - n // 2) * 384 // n)
                 elif self.wave == "sine":
