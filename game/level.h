@@ -70,6 +70,7 @@ constexpr uint32_t kLevelEntitiesAt = kLevelHeaderSize + kLevelBlock1Size + kLev
 constexpr uint32_t kLevelEntitySize = 24;
 constexpr uint16_t kHeroType = 100;
 constexpr uint16_t kMarkerType = 11;  // bouncer markers of the instant stages
+constexpr uint16_t kDelayedSpawnerType = 1;  // becomes its transform type after a delay
 constexpr uint16_t kNoHero = 65535;
 
 class ClassLevel {
@@ -118,7 +119,9 @@ class ClassLevel {
   // Repeat of the combined keys 32-38: 1 -> 350, 2 -> 110, above 2 counts
   // down by elapsed to 2. The level screen runs it after each slice.
   void CheckInputRates(int32_t* keys, uint32_t elapsed);
-  uint16_t FindBouncers() const;  // slots holding a bouncer (types 125-146)
+  // Slots holding a bouncer (types 125-146) or a delayed spawner (type 1)
+  // that will become one.
+  uint16_t FindBouncers() const;
   // The Marathon or Hot-tour stage within its location: instantCounter mod
   // 20 split into locations of 2, 3, 4, 5 and 6 stages.
   uint32_t GetMarathonLvl() const;

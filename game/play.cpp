@@ -68,9 +68,13 @@ uint32_t Play_EnduranceDifficulty(uint32_t counter) {
 
 // --- Small routines ---------------------------------------------------------
 
+// A delayed spawner that will become a bouncer counts as one: otherwise
+// popping the first bouncers of a wave ends the level before the rest of it
+// has come in.
 uint16_t ClassLevel::FindBouncers() const {
   uint16_t n = 0;
-  for (const ClassEntity& e : slots) n += IsBouncer(e.type) ? 1 : 0;
+  for (const ClassEntity& e : slots)
+    n += IsBouncer(e.type) || (e.type == kDelayedSpawnerType && IsBouncer(e.transformType)) ? 1 : 0;
   return n;
 }
 

@@ -125,8 +125,15 @@ int32_t Y2DSurface::BltFast(int32_t x, int32_t y, Y2DSurface* source, const tagR
     const YRdrBltFastFn* table = nullptr;
     if (display != nullptr && display->blitTable != nullptr && display->bufferType == videoType)
       table = display->blitTable->fast;
-    dispatch(w, h, D, S, pitch * dstBytes, source->pitch * srcBytes, source->colorKey,
-             KernelColour(videoType, colour, F), o, table, FixedOpacityFlags(e, o));
+    // No colour (the sprite's case) packs to 0 in every layout.
+    const uint32_t kernelColour = colour != 0 ? KernelColour(videoType, colour, F) : 0;
+    const uint32_t slot = FixedOpacityFlags(e, o);
+    const uint32_t dstPitch = pitch * dstBytes, srcPitch = source->pitch * srcBytes;
+    // The table's kernel for the flags straight away, as the dispatcher
+    // would call it first; the dispatcher when there is none or it declines.
+    const YRdrBltFastFn kernel = table != nullptr ? table[slot & 255] : nullptr;
+    if (kernel == nullptr || kernel(w, h, D, S, dstPitch, srcPitch, source->colorKey, kernelColour, o) == 0)
+      dispatch(w, h, D, S, dstPitch, srcPitch, source->colorKey, kernelColour, o, table, slot);
   } else if (e == 0) {
     const uint8_t* lookup = nullptr;
     if (videoType == YVT_INDEX8 && display != nullptr && display->BuildPaletteLookup() != 0)

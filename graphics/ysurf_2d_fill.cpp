@@ -59,12 +59,36 @@ void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pa
   }
 }
 
-// Walks any depth a pixel at a time.
+// Walks any depth a pixel at a time. The size is a constant of each walk,
+// and 16- and 32-bit pixels are aligned to their size (the pixel memory
+// starts word-aligned), so that each pixel is one load and one store where
+// the processor has no unaligned word access.
+template <uint8_t kBytes, class Op>
+void WalkPixelsOf(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Op op) {
+  for (int32_t y = r->top; y < r->bottom; ++y) {
+    uint8_t* p = RowStart(pixels, y, r->left, pitch, kBytes);
+    for (int32_t x = r->left; x < r->right; ++x, p += kBytes) {
+      if constexpr (kBytes == 2) {
+        Store16(p, op(Load16(p)));
+      } else if constexpr (kBytes == 4) {
+        uint32_t v;
+        std::memcpy(&v, __builtin_assume_aligned(p, 4), 4);
+        v = op(v);
+        std::memcpy(__builtin_assume_aligned(p, 4), &v, 4);
+      } else {
+        YPix_Store(p, kBytes, op(YPix_Load(p, kBytes)));
+      }
+    }
+  }
+}
 template <class Op>
 void WalkPixels(const tagRECT* r, uint8_t* pixels, uint32_t pitch, uint8_t bytes, Op op) {
-  for (int32_t y = r->top; y < r->bottom; ++y) {
-    uint8_t* p = RowStart(pixels, y, r->left, pitch, bytes);
-    for (int32_t x = r->left; x < r->right; ++x, p += bytes) YPix_Store(p, bytes, op(YPix_Load(p, bytes)));
+  switch (bytes) {
+    case 1: return WalkPixelsOf<1>(r, pixels, pitch, op);
+    case 2: return WalkPixelsOf<2>(r, pixels, pitch, op);
+    case 3: return WalkPixelsOf<3>(r, pixels, pitch, op);
+    case 4: return WalkPixelsOf<4>(r, pixels, pitch, op);
+    default: return;
   }
 }
 

@@ -79,6 +79,13 @@ bool Y2DSurfaceBase::PrepareBlitRect(int32_t& x, int32_t& y, tagRECT* rect, int3
                                      int32_t sourceHeight, int32_t, int32_t) {
   if (rect == nullptr || x >= clip.right || y >= clip.bottom) return false;
   tagRECT& r = *rect;
+  // Wholly inside the source and the clip, as a sprite on screen mostly is:
+  // nothing to trim (the sizes below cannot overflow, every side being
+  // within its surface).
+  if (r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= sourceWidth &&
+      r.bottom <= sourceHeight && x >= clip.left && y >= clip.top && x <= clip.right - (r.right - r.left) &&
+      y <= clip.bottom - (r.bottom - r.top))
+    return true;
   if (r.left >= r.right || r.top >= r.bottom || r.right < 0 || r.bottom < 0 || r.left >= sourceWidth ||
       r.top >= sourceHeight)
     return false;

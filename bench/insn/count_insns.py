@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Counts the ARM instructions that each job of insn_bench executes.
 
-Runs the program under qemu-arm one instruction per translation block
-(-singlestep) without block chaining, so that qemu's "exec" log has one line
-per executed instruction, naming the function it belongs to. The lines after
-the program's InsnBegin and before its InsnEnd are one job's count; the
+Runs the program under qemu-arm without block chaining, so that qemu's
+"exec" log has one line per executed translation block, naming its guest
+address and function; the "in_asm" log lists each block's instructions once,
+when it is translated (again if it is translated again). A block runs whole
+(it ends at the first branch), so the sum of the lengths of the blocks run
+after the program's InsnBegin and before its InsnEnd is one job's count; the
 program names its jobs, in the same order, on standard output.
+
+A job whose peer is "frame" is whole frames: each is printed beside the
+console's budget for one.
 
     count_insns.py PROGRAM [QEMU]
 """
@@ -22,19 +27,32 @@ def count(program, qemu):
     with tempfile.TemporaryDirectory() as folder:
         fifo = os.path.join(folder, "log")
         os.mkfifo(fifo)
-        proc = subprocess.Popen([qemu, "-singlestep", "-d", "nochain,exec", "-D", fifo, program],
+        proc = subprocess.Popen([qemu, "-d", "nochain,in_asm,exec", "-D", fifo, program],
                                 stdout=subprocess.PIPE, text=True)
         counts, running, n = [], False, 0
+        length = {}  # guest address of a block -> its instructions
+        block, size = None, 0
         with open(fifo, encoding="ascii", errors="replace") as log:
             for line in log:
-                if line.endswith(" InsnBegin\n"):
-                    running, n = True, 0
-                elif line.endswith(" InsnEnd\n"):
-                    if running:
-                        counts.append(n)
-                    running = False
-                elif running:
-                    n += 1
+                if line.startswith("Trace "):
+                    # Trace 0: 0x<host> [<flags>/<guest pc>/<...>/<...>] <function>
+                    fields = line.split(None, 4)
+                    name = fields[4].rstrip("\n") if len(fields) > 4 else ""
+                    if name == "InsnBegin":
+                        running, n = True, 0
+                    elif name == "InsnEnd":
+                        if running:
+                            counts.append(n)
+                        running = False
+                    elif running:
+                        n += length[fields[3].split("/")[1]]
+                elif line.startswith("0x"):
+                    if block is None:
+                        block, size = line[2:10], 0
+                    size += 1
+                elif block is not None and not line.strip():
+                    length[block] = size
+                    block = None
         out = proc.stdout.read()
     if proc.wait() != 0:
         sys.exit(f"{program} failed with {proc.returncode}")
@@ -59,7 +77,14 @@ def main():
     for name, (n, units, peer) in table.items():
         if name in peers:
             continue
-        ours, theirs = net[name], net.get(peer, 0)
+        ours = net[name]
+        if peer == "frame":
+            # A whole frame per unit, beside the console's budget for one.
+            each = ours // units
+            print(f"{name:<26}{ours:>13,}{each:>11,}  {'frame budget':<20}{FRAME:>13,}"
+                  f"{each / FRAME:>7.2f}x{100 * each / FRAME:>7.1f}%")
+            continue
+        theirs = net.get(peer, 0)
         ratio = f"{ours / theirs:.1f}x" if theirs else "-"
         print(f"{name:<26}{ours:>13,}{ours // units:>11,}  {peer or '-':<20}{theirs:>13,}{ratio:>8}"
               f"{100 * ours / FRAME:>7.1f}%")

@@ -140,6 +140,15 @@ void Graphics() {
   for (int i = 0; i < 60; ++i) screen.BltFast(xs[i], ys[i], &ball, nullptr, 1, 0);
   InsnEnd();
 
+  // The same sprites through the table's kernel alone: what BltFast adds.
+  const YRdrBltFastFn* table = rig.display.blitTable->fast;
+  Job("keyed_sprite_kernel", 60, "memcpy_sprite_rows");
+  InsnBegin();
+  for (int i = 0; i < 60; ++i)
+    table[1](16, 16, screen.pixels + (size_t(ys[i]) * screen.pitch + xs[i]) * 2, ball.pixels, screen.pitch * 2,
+             ball.pitch * 2, ball.colorKey, 0, 0);
+  InsnEnd();
+
   Job("keyed_sprite_opacity128", 60, "memcpy_sprite_rows");
   InsnBegin();
   for (int i = 0; i < 60; ++i) screen.BltFast(xs[i], ys[i], &ball, nullptr, 1 | 8, 128);

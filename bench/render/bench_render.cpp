@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "graphics/render/yrender.h"
+#include "tests/graphics/display_rig.h"
 
 #ifdef VOSTREL_HAVE_SDL2
 #include <SDL.h>
@@ -289,6 +290,34 @@ void BM_Sprite16x16_KeyOpacity128_General(benchmark::State& state) {
 BENCHMARK(BM_Sprite16x16_Key)->UseManualTime()->Iterations(kRounds);
 BENCHMARK(BM_Sprite16x16_KeyOpacity128_Fixed)->UseManualTime()->Iterations(kRounds);
 BENCHMARK(BM_Sprite16x16_KeyOpacity128_General)->UseManualTime()->Iterations(kRounds);
+
+// The same sprite through Y2DSurface::BltFast onto the display's buffer:
+// flags, clipping and dispatch included, as the game draws its sprites.
+void BM_Sprite16x16_Key_BltFast(benchmark::State& state) {
+  Image sprite = Sprite16(), dst = RandomScreen(16, 2);
+  std::vector<Peer> peers;
+  AddSdl(peers, sprite, dst, Sdl::kKey, true);
+  HostDisplay rig;
+  if (rig.Open() != 0) state.SkipWithError("display did not open");
+  Y2DSurface& screen = rig.display.buffer;
+  Y2DSurface ball;
+  ball.LinkYCD(&rig.ycd);
+  if (ball.Create(16, 16, 4, 1) != 0) state.SkipWithError("surface not created");
+  for (int y = 0; y < 16; ++y)
+    std::memcpy(ball.pixels + size_t(y) * ball.pitch * 2, sprite.At(0, y, 2), 32);
+  ball.SetColorKey(0xFF00FF);  // kKey16 in 5:6:5
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(screen.pixels + size_t(y) * screen.pitch * 2, dst.At(0, y, 2), kW * 2);
+  Walker walker;
+  Versus(
+      state,
+      [&] {
+        auto [x, y] = walker.Next();
+        screen.BltFast(x, y, &ball, nullptr, 1, 0);
+      },
+      peers);
+}
+BENCHMARK(BM_Sprite16x16_Key_BltFast)->UseManualTime()->Iterations(kRounds);
 
 // ---- Every table kernel against the dispatcher's own loop ------------------
 

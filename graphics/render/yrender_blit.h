@@ -14,6 +14,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/render/yrender.h"
 #include "graphics/render/yrender_pixel.h"
 
@@ -393,15 +397,269 @@ void CopyRows(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t d
   for (int32_t y = 0; y < h; ++y) std::memmove(dst + y * dp, src + y * sp, bytes);
 }
 
+#if defined(__SSE2__)
+// The effects that eight 16-bit pixels can take at once with the same
+// result as one pixel at a time: the copy, and the fixed opacities, whose
+// shifted and masked channels never borrow from or carry into a neighbour.
+template <class F, class L>
+struct EightsOf {
+  static constexpr bool kOn = false;
+};
+template <class F, class L>
+struct EightsOf<F, Copy<F, L>> {
+  static constexpr bool kOn = true;
+  explicit EightsOf(const Args&) {}
+  __m128i operator()(__m128i s, __m128i) const { return s; }
+};
+// The fixed opacities: the source (high) or the destination (low) keeps all
+// but 1/2^k of itself, and the other side gives 1/2^k of its own.
+template <class F, bool kHigh>
+struct FixedEights {
+  static constexpr bool kOn = true;
+  __m128i k, m;
+  explicit FixedEights(const Args& a)
+      : k(_mm_cvtsi32_si128(FixedShift(a.opacity, kHigh))),
+        m(_mm_set1_epi16(static_cast<short>(F::FixedMask(FixedShift(a.opacity, kHigh))))) {}
+  __m128i operator()(__m128i s, __m128i d) const {
+    const __m128i keep = kHigh ? s : d, give = kHigh ? d : s;
+    return _mm_add_epi16(_mm_sub_epi16(keep, _mm_and_si128(_mm_srl_epi16(keep, k), m)),
+                         _mm_and_si128(_mm_srl_epi16(give, k), m));
+  }
+};
+template <class F, class L>
+struct EightsOf<F, FixedHigh<F, L>> : FixedEights<F, true> {
+  using FixedEights<F, true>::FixedEights;
+};
+template <class F, class L>
+struct EightsOf<F, FixedLow<F, L>> : FixedEights<F, false> {
+  using FixedEights<F, false>::FixedEights;
+};
+#endif
+
+// A keyed blit of 16-bit pixels, eight at a time: each group of eight is
+// loaded from both sides, the effect applied, the destination kept where the
+// source is the key, and the group stored back whole, which leaves keyed
+// pixels as they were. For the copy, a row's last group overlaps the one
+// before it when the width is not a multiple of eight (its pixels are
+// selected again from the same source, which gives them the same values);
+// an effect that reads the destination takes the last few pixels one by
+// one. Rows narrower than eight, blits whose source and destination share
+// bytes (the order of the stores would show), other effects and machines
+// without SSE2 take the pair walk: false.
+template <class F, template <class, class> class Fx>
+bool KeyedEights(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+                 uint32_t srcPitch, const Args& a) {
+#if defined(__SSE2__)
+  using Eights = EightsOf<F, Fx<F, typename F::One>>;
+  if constexpr (Eights::kOn) {
+    static_assert(F::kBytes == 2, "16-bit pixels");
+    if (w < 8 || h <= 0) return false;
+    const size_t dp = dstPitch & ~1u, sp = srcPitch & ~1u, bytes = 2 * size_t(w);
+    const uintptr_t d0 = Address(dst), s0 = Address(src);
+    const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
+    if (d0 < s1 && s0 < d1) return false;
+    const Eights fx(a);
+    const __m128i k = _mm_set1_epi16(static_cast<short>(a.key));
+    auto eight = [k, &fx](uint8_t* d, const uint8_t* s) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+      const __m128i keyed = _mm_cmpeq_epi16(sv, k);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                       _mm_or_si128(_mm_and_si128(keyed, dv), _mm_andnot_si128(keyed, fx(sv, dv))));
+    };
+    constexpr bool kCopy = std::is_same_v<Fx<F, typename F::One>, Copy<F, typename F::One>>;
+    const Op<F, Fx, StaticKey<true>> op(a, {});
+    const size_t whole = bytes & ~size_t(15);
+    size_t so = 0, dof = 0;
+    for (int32_t y = 0; y < h; ++y, so += sp, dof += dp) {
+      const uint8_t* s = src + so;
+      uint8_t* d = dst + dof;
+      if (kCopy) {
+        const size_t last = bytes - 16;
+        for (size_t i = 0; i < last; i += 16) eight(d + i, s + i);
+        eight(d + last, s + last);
+      } else {
+        for (size_t i = 0; i < whole; i += 16) eight(d + i, s + i);
+        for (size_t i = whole; i < bytes; i += 2) Put<F>(d + i, Load16(s + i), op);
+      }
+    }
+    return true;
+  }
+#endif
+  (void)w, (void)h, (void)dst, (void)src, (void)dstPitch, (void)srcPitch, (void)a;
+  return false;
+}
+
+#if defined(__arm__) && !defined(__thumb__)
+// Eight pixels from four words at s (then past them): each one that is not
+// the key stored as a half-word at d (then 16 bytes on). The words are in
+// named registers of ascending numbers, which a load-multiple fills in
+// order.
+#define KEYED_HALVES_EIGHT                        \
+  "ldmia %[s]!, {%[a], %[b], %[x], %[y]}\n\t"   \
+  "cmp %[low], %[a], lsl #16\n\t"               \
+  "strneh %[a], [%[d]]\n\t"                     \
+  "mov %[a], %[a], lsr #16\n\t"                 \
+  "cmp %[a], %[key]\n\t"                        \
+  "strneh %[a], [%[d], #2]\n\t"                 \
+  "cmp %[low], %[b], lsl #16\n\t"               \
+  "strneh %[b], [%[d], #4]\n\t"                 \
+  "mov %[b], %[b], lsr #16\n\t"                 \
+  "cmp %[b], %[key]\n\t"                        \
+  "strneh %[b], [%[d], #6]\n\t"                 \
+  "cmp %[low], %[x], lsl #16\n\t"               \
+  "strneh %[x], [%[d], #8]\n\t"                 \
+  "mov %[x], %[x], lsr #16\n\t"                 \
+  "cmp %[x], %[key]\n\t"                        \
+  "strneh %[x], [%[d], #10]\n\t"                \
+  "cmp %[low], %[y], lsl #16\n\t"               \
+  "strneh %[y], [%[d], #12]\n\t"                \
+  "mov %[y], %[y], lsr #16\n\t"                 \
+  "cmp %[y], %[key]\n\t"                        \
+  "strneh %[y], [%[d], #14]\n\t"                \
+  "add %[d], %[d], #16\n\t"
+
+// The words of KEYED_HALVES_EIGHT.
+#define KEYED_HALVES_WORDS          \
+  register uint32_t a __asm__("r4"); \
+  register uint32_t b __asm__("r5"); \
+  register uint32_t x __asm__("r6"); \
+  register uint32_t y __asm__("r7")
+
+// A keyed copy of 16-bit pixels on ARM without a branch per pixel: each
+// pixel is compared with the key and stored as a half-word only when it is
+// not the key (a conditional store), eight at a time from four words of one
+// load-multiple (blocks of them a row), then the rest of the row one by
+// one; srcSkip and dstSkip bytes lead from one row's end to the next row's
+// start. s is word-aligned at every row's start; rows >= 1.
+inline void KeyedHalvesRect(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t rest,
+                            uint32_t srcSkip, uint32_t dstSkip, uint32_t key) {
+  const uint32_t low = key << 16;
+  uint32_t c;
+  KEYED_HALVES_WORDS;
+  __asm__ volatile(
+      "0:\n\t"
+      "ldr %[c], %[blocks]\n\t"
+      "movs %[c], %[c]\n\t"
+      "beq 2f\n"
+      "1:\n\t"
+      KEYED_HALVES_EIGHT
+      "subs %[c], %[c], #1\n\t"
+      "bne 1b\n"
+      "2:\n\t"
+      "ldr %[c], %[rest]\n\t"
+      "movs %[c], %[c]\n\t"
+      "beq 4f\n"
+      "3:\n\t"
+      "ldrh %[a], [%[s]], #2\n\t"
+      "cmp %[a], %[key]\n\t"
+      "strneh %[a], [%[d]]\n\t"
+      "add %[d], %[d], #2\n\t"
+      "subs %[c], %[c], #1\n\t"
+      "bne 3b\n"
+      "4:\n\t"
+      "ldr %[a], %[srcSkip]\n\t"
+      "add %[s], %[s], %[a]\n\t"
+      "ldr %[a], %[dstSkip]\n\t"
+      "add %[d], %[d], %[a]\n\t"
+      "subs %[rows], %[rows], #1\n\t"
+      "bne 0b\n\t"
+      : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
+        [y] "=&r"(y)
+      : [low] "r"(low), [key] "r"(key), [blocks] "m"(blocks), [rest] "m"(rest), [srcSkip] "m"(srcSkip),
+        [dstSkip] "m"(dstSkip)
+      : "cc", "memory");
+}
+
+// The same for rows of whole eight-pixel blocks (blocks >= 1), the steps in
+// registers.
+inline void KeyedHalvesBlocks(const uint8_t* s, uint8_t* d, uint32_t rows, uint32_t blocks, uint32_t srcSkip,
+                              uint32_t dstSkip, uint32_t key) {
+  const uint32_t low = key << 16;
+  uint32_t c;
+  KEYED_HALVES_WORDS;
+  __asm__ volatile(
+      "0:\n\t"
+      "mov %[c], %[blocks]\n"
+      "1:\n\t"
+      KEYED_HALVES_EIGHT
+      "subs %[c], %[c], #1\n\t"
+      "bne 1b\n\t"
+      "add %[s], %[s], %[srcSkip]\n\t"
+      "add %[d], %[d], %[dstSkip]\n\t"
+      "subs %[rows], %[rows], #1\n\t"
+      "bne 0b\n\t"
+      : [s] "+r"(s), [d] "+r"(d), [rows] "+r"(rows), [c] "=&r"(c), [a] "=&r"(a), [b] "=&r"(b), [x] "=&r"(x),
+        [y] "=&r"(y)
+      : [low] "r"(low), [key] "r"(key), [blocks] "r"(blocks), [srcSkip] "r"(srcSkip), [dstSkip] "r"(dstSkip)
+      : "cc", "memory");
+}
+#undef KEYED_HALVES_WORDS
+#undef KEYED_HALVES_EIGHT
+#endif
+
+// The keyed copy of 16-bit pixels with conditional stores on ARM (above),
+// row by row, an odd first pixel alone so that the loads are aligned. The
+// stores are those of the pair walk: every pixel not the key, once. Blits
+// whose source and destination share bytes take the pair walk (the order of
+// the stores would show): false, as on other processors.
+template <class F>
+bool KeyedCopyHalves(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
+                     uint32_t srcPitch, uint32_t key) {
+#if defined(__arm__) && !defined(__thumb__)
+  static_assert(F::kBytes == 2, "16-bit pixels");
+  if (w <= 0 || h <= 0) return true;
+  const size_t dp = dstPitch & ~1u, sp = srcPitch & ~1u, bytes = 2 * size_t(w);
+  const uintptr_t d0 = Address(dst), s0 = Address(src);
+  const uintptr_t d1 = d0 + dp * size_t(h - 1) + bytes, s1 = s0 + sp * size_t(h - 1) + bytes;
+  if (d0 < s1 && s0 < d1) return false;
+  if (((Address(src) | sp) & 3) == 0 && dp >= bytes && sp >= bytes) {
+    // Every row starts word-aligned: one loop for the rectangle.
+    const uint32_t n = static_cast<uint32_t>(w);
+    if ((n & 7) == 0)
+      KeyedHalvesBlocks(src, dst, static_cast<uint32_t>(h), n >> 3, static_cast<uint32_t>(sp - bytes),
+                        static_cast<uint32_t>(dp - bytes), key);
+    else
+      KeyedHalvesRect(src, dst, static_cast<uint32_t>(h), n >> 3, n & 7, static_cast<uint32_t>(sp - bytes),
+                      static_cast<uint32_t>(dp - bytes), key);
+    return true;
+  }
+  size_t so = 0, dof = 0;
+  for (int32_t y = 0; y < h; ++y, so += sp, dof += dp) {
+    const uint8_t* s = src + so;
+    uint8_t* d = dst + dof;
+    uint32_t n = static_cast<uint32_t>(w);
+    if (Address(s) & 2) {
+      const uint32_t v = Load16(s);
+      if (v != key) Store16(d, v);
+      s += 2;
+      d += 2;
+      --n;
+    }
+    KeyedHalvesRect(s, d, 1, n >> 3, n & 7, 0, 0, key);
+  }
+  return true;
+#else
+  (void)w, (void)h, (void)dst, (void)src, (void)dstPitch, (void)srcPitch, (void)key;
+  return false;
+#endif
+}
+
 template <class F, template <class, class> class Fx, bool kKey>
 int32_t Kernel(int32_t w, int32_t h, uint8_t* dst, const uint8_t* src, uint32_t dstPitch,
                uint32_t srcPitch, uint32_t key, uint32_t colour, uint32_t opacity) {
   const Args a{key, colour, opacity, 0};
   // An unkeyed copy (the 8-bit tint and opacities) moves whole rows.
   constexpr bool kCopy = std::is_same_v<Fx<F, typename F::One>, Copy<F, typename F::One>>;
-  if (kKey && key <= F::kKeyMax)
+  if (kKey && key <= F::kKeyMax) {
+    if constexpr (F::kBytes == 2) {
+      if (KeyedEights<F, Fx>(w, h, dst, src, dstPitch, srcPitch, a)) return 1;
+      if constexpr (kCopy) {
+        if (KeyedCopyHalves<F>(w, h, dst, src, dstPitch, srcPitch, key)) return 1;
+      }
+    }
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<true>>(a, {}));
-  else if (kCopy)
+  } else if (kCopy)
     CopyRows<F>(w, h, dst, src, dstPitch, srcPitch);
   else
     WalkFast<F>(w, h, dst, src, dstPitch, srcPitch, Op<F, Fx, StaticKey<false>>(a, {}));

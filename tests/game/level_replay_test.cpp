@@ -2,14 +2,17 @@
 // must end as its header says (adventure levels and the stages of the
 // Marathon and the Hot tour complete; the endurance test, gold mine and
 // skyscraper in game over at a score) on the frame it names, with the same
-// checksum of the last frame, on the host and on the console build. Also the
+// checksum of the last frame, on the host and on the console build. A new
+// start forgets the last replay and a saved state plays on alike. Also the
 // script text itself: steps, keys that stay held, bad lines.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/maindata.h"
 #include "tools/replay/level_replay.h"
 
 namespace {
@@ -43,6 +46,9 @@ TEST_P(LevelReplayScript, EndsAsItsHeaderSays) {
   const bool endless = script.start.instant && script.start.letter <= 'B';
   EXPECT_EQ(endless ? ReplayEnd::GAMEOVER : ReplayEnd::COMPLETE, script.expect.end)
       << "what a winning script of this level ends with";
+  if (!script.start.instant) {
+    EXPECT_EQ(script.start.level % 10 == 8, (script.expect.flags & 2) != 0) << "the map flag: exit levels only";
+  }
   ASSERT_TRUE(Game().Ready()) << "the packs in " << VOSTREL_PACK_DIR;
   const ReplayResult r = Game().Play(script, script.expect.frames + 1);
   EXPECT_STREQ(Replay_EndName(script.expect.end), Replay_EndName(r.end));
@@ -61,6 +67,35 @@ std::string TestName(const testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Content, LevelReplayScript, testing::ValuesIn(ScriptFiles()), TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelReplayScript);
+
+// The docks' script, played twice in one game object and cut in two by a
+// saved state: a new start forgets the last replay, and a state put back
+// plays on to the same frames as the game that was never interrupted.
+TEST(LevelReplayGame, StartsAfreshAndPlaysOnFromASavedState) {
+  std::string text, error;
+  ASSERT_TRUE(Replay_ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/content/replays/level01.keys", text));
+  ReplayScript script;
+  ASSERT_TRUE(Replay_Parse(text, script, error)) << error;
+  LevelReplay& game = Game();
+  ASSERT_TRUE(game.Ready());
+  const ReplayResult first = game.Play(script, 700);
+  EXPECT_EQ(ReplayEnd::RUNNING, first.end);
+  EXPECT_EQ(700u, first.frames);
+  const ReplayResult again = game.Play(script, 700);
+  EXPECT_EQ(first.checksum, again.checksum) << "a new start keeps nothing of the last replay";
+
+  game.Begin(script.start, Replay_HeldAt(script.held, 0));
+  while (game.Frames() < 400) game.Frame(Replay_HeldAt(script.held, game.Frames()));
+  const std::shared_ptr<LevelReplay::State> saved = game.Save();
+  const uint32_t before = game.Result().checksum;
+  // Somewhere else: the hero walks left and fires for a while.
+  for (int i = 0; i < 150; ++i) game.Frame(ReplayKey(GK_LEFT) | (i % 20 == 0 ? ReplayKey(GK_FIRE) : 0));
+  EXPECT_NE(before, game.Result().checksum);
+  game.Restore(*saved);
+  EXPECT_EQ(400u, game.Frames());
+  while (game.Frames() < 700) game.Frame(Replay_HeldAt(script.held, game.Frames()));
+  EXPECT_EQ(first.checksum, game.Result().checksum) << "the saved state plays on as the game did";
+}
 
 TEST(LevelReplayText, StepsHoldKeysUntilTheyAreLetUp) {
   ReplayScript s;
@@ -101,7 +136,9 @@ TEST(LevelReplayText, BadLinesAreRefusedWithTheirNumber) {
       "x +Jump\n",                 "# replay level 0\n",
       "# replay instant E 1\n",    "# replay level 3 result won\n",
       "# replay level 3 frames\n", "# replay map 3\n",
-      "99999999 +Up\n",
+      "99999999 +Up\n",           "99999999999999999999 +Up\n",
+      "# replay level 3 frames 12x\n", "# replay level 3 checksum 1234567890abc\n",
+      "# replay instant C -1\n",     "-4 +Up\n",
   };
   for (const char* text : bad) {
     ReplayScript s;

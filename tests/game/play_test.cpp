@@ -271,6 +271,25 @@ TEST(PlayGoals, ByKind) {
   }
 }
 
+TEST(PlayGoals, AWaveStillComingKeepsTheLevelRunning) {
+  Play p;
+  p.Type(1).script = 0;  // the spawners wait
+  p.level->header.goalKind = GOAL_WAVES;
+  p.player.cells[0] = 3;  // three bouncers, the last two delayed
+  p.Step(16);
+  ASSERT_EQ(GOAL_BOUNCERS, p.level->header.goalKind);
+  const std::vector<uint16_t> spawners = p.Holding(1);
+  ASSERT_EQ(3u, spawners.size());
+  p[spawners[0]].Destroy();  // the first one popped at once
+  p.Step(16);
+  EXPECT_EQ(2u, p.level->bouncers);
+  EXPECT_EQ(PLAY_RUNNING, p.level->playState) << "two bouncers of the wave are still to come";
+  p[spawners[1]].Destroy();
+  p[spawners[2]].Destroy();
+  p.Step(16);
+  EXPECT_EQ(PLAY_COMPLETE, p.level->playState);
+}
+
 TEST(PlayGoals, CompletionStopsPlatformsAndSwitches) {
   Play p;
   p.Tiles(FLOOR, 0, 12, 20);

@@ -43,13 +43,32 @@ int32_t KeyEntry(const std::string& name) {
   return -1;
 }
 
+// A whole decimal (or hex) number of at most 32 bits; false for anything else.
+bool Number(const std::string& text, int base, uint32_t& out) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+  }
+  if (v > 0xFFFFFFFFu) return false;
+  out = static_cast<uint32_t>(v);
+  return true;
+}
+
 void Put32(uint8_t* out, uint32_t v) {
   for (int b = 0; b < 4; ++b) out[b] = static_cast<uint8_t>(v >> (8 * b));
 }
 
 }  // namespace
-
-const char* Replay_KeyName(uint32_t entry) { return entry < 10 ? kKeyNames[entry] : nullptr; }
 
 const char* Replay_EndName(ReplayEnd end) {
   switch (end) {
@@ -81,12 +100,14 @@ bool Replay_Parse(const std::string& text, ReplayScript& out, std::string& error
       std::string kind;
       w >> kind;
       if (kind == "level") {
+        std::string word;
         uint32_t level = 0;
-        if (!(w >> level) || level < 1 || level > 255) return fail("bad level");
+        if (!(w >> word) || !Number(word, 10, level) || level < 1 || level > 255) return fail("bad level");
         out.start.level = static_cast<uint8_t>(level);
       } else if (kind == "instant") {
-        std::string letter;
-        if (!(w >> letter >> out.start.counter) || letter.size() != 1 || letter[0] < '@' || letter[0] > 'D')
+        std::string letter, counter;
+        if (!(w >> letter >> counter) || letter.size() != 1 || letter[0] < '@' || letter[0] > 'D' ||
+            !Number(counter, 10, out.start.counter))
           return fail("bad instant game");
         out.start.instant = true;
         out.start.letter = static_cast<uint8_t>(letter[0]);
@@ -106,16 +127,14 @@ bool Replay_Parse(const std::string& text, ReplayScript& out, std::string& error
               known = true;
             }
           if (!known) return fail("unknown result " + value);
-        } else if (key == "flags") {
-          out.expect.flags = static_cast<uint32_t>(std::stoul(value));
-        } else if (key == "frames") {
-          out.expect.frames = static_cast<uint32_t>(std::stoul(value));
-        } else if (key == "score") {
-          out.expect.score = static_cast<uint32_t>(std::stoul(value));
-        } else if (key == "checksum") {
-          out.expect.checksum = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
         } else {
-          return fail("unknown field " + key);
+          uint32_t* field = key == "flags"      ? &out.expect.flags
+                            : key == "frames"   ? &out.expect.frames
+                            : key == "score"    ? &out.expect.score
+                            : key == "checksum" ? &out.expect.checksum
+                                                : nullptr;
+          if (field == nullptr) return fail("unknown field " + key);
+          if (!Number(value, key == "checksum" ? 16 : 10, *field)) return fail("bad number for " + key);
         }
       }
       continue;
@@ -123,12 +142,10 @@ bool Replay_Parse(const std::string& text, ReplayScript& out, std::string& error
     const size_t hash = line.find('#');
     if (hash != std::string::npos) line.resize(hash);
     std::istringstream w(line);
+    std::string first;
+    if (!(w >> first)) continue;  // blank
     uint32_t frame;
-    if (!(w >> frame)) {
-      std::string rest;
-      if (std::istringstream(line) >> rest) return fail("frame number expected");
-      continue;
-    }
+    if (!Number(first, 10, frame)) return fail("frame number expected");
     if (frame > kReplayMaxFrames) return fail("frame past the limit");
     for (std::string step; w >> step;) {
       const int32_t key = step.size() > 1 ? KeyEntry(step.substr(1)) : -1;
@@ -394,7 +411,7 @@ LevelReplay::View LevelReplay::Look() const {
     }
     return n;
   };
-  int64_t bestB = -1, bestI = -1;
+  int64_t bestB = -1;
   v.clearance = 9999;
   for (const ClassEntity& e : lv.slots) {
     if (e.type == 0) continue;
@@ -415,13 +432,11 @@ LevelReplay::View LevelReplay::Look() const {
         v.nearestBouncerDx = cx - v.heroX;
         v.nearestBouncerDy = cy - v.heroY;
       }
+    } else if ((m.data->entityInfo[e.type].flags & ENTITY_CLIMBABLE) != 0) {
+      v.ladders.push_back({e.x >> 8, e.y >> 8, (e.x >> 8) + e.width * e.tilesX, (e.y >> 8) + e.height * e.tilesY});
     } else if (e.type == kGoalItem) {
+      if ((e.flags & ENTITY_BLINK) == 0) v.goalItems.push_back({e.x >> 8, e.y >> 8, (e.x >> 8) + e.width, (e.y >> 8) + e.height});
       ++v.items;
-      if (bestI < 0 || d < bestI) {
-        bestI = d;
-        v.nearestItemDx = cx - v.heroX;
-        v.nearestItemDy = cy - v.heroY;
-      }
     }
   }
   v.collected = m.player.collected;
@@ -430,6 +445,8 @@ LevelReplay::View LevelReplay::Look() const {
   v.lives = m.player.lives;
   v.score = m.player.score;
   v.timeLeftMs = m.player.timeLeft;
+  v.playState = lv.playState;
+  v.levelDone = m.player.levelDone;
   v.levelWidth = lv.header.width * 16u;
   v.levelHeight = lv.header.height * 16u;
   return v;

@@ -29,8 +29,6 @@ constexpr uint32_t kReplayMaxFrames = 30000;
 
 // Game keys (key-state entries 0-9) as bits of a held mask.
 constexpr uint32_t ReplayKey(uint32_t entry) { return 1u << entry; }
-// The name of key-state entry 0-9 ("Up" .. "Pause"); null for others.
-const char* Replay_KeyName(uint32_t entry);
 
 enum class ReplayEnd : uint8_t {
   RUNNING,     // not ended (yet)
@@ -106,9 +104,13 @@ class LevelReplay {
     int32_t clearance;  // the least gap between the hero's box and a bouncer's, pixels (9999 none)
     uint32_t collected, goalCount, goalKind;
     uint32_t lives, score, timeLeftMs;
-    int32_t nearestItemDx, nearestItemDy;  // the nearest goal item (type 52), 0 when none
-    uint32_t items;                       // goal items present
+    uint32_t items;                       // goal items present (type 52)
     uint32_t levelWidth, levelHeight;     // pixels
+    uint32_t playState, levelDone;        // the play loop's state; ms the hero has cheered
+    struct Box {
+      int32_t left, top, right, bottom;  // pixels
+    };
+    std::vector<Box> goalItems, ladders;  // goal items shown, climbable things
   };
   View Look() const;
 

@@ -8,7 +8,7 @@
 //       replays FILE and writes its header line (result, frames, score,
 //       checksum) in place of the one it has
 //   vostrel_solver PACKS solve (level N | instant L C) OUT [--beam B] [--step K]
-//                  [--seconds S] [--prefix FILE]
+//                  [--seconds S] [--prefix FILE] [--look L]
 //       searches a winning script: a beam search over macro-actions (a move
 //       held for K frames, fire tapped on the first), scored by what is left
 //       to do, lives, score and the hero's place; writes OUT with its header
@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "game/behave_hero.h"
+#include "game/play.h"
 #include "tools/replay/level_replay.h"
 
 namespace {
@@ -34,7 +36,7 @@ int Usage() {
                "usage: vostrel_solver PACKS play FILE [--dump DIR] [--every N]\n"
                "       vostrel_solver PACKS stamp FILE\n"
                "       vostrel_solver PACKS solve (level N | instant L C) OUT [--beam B] [--step K] [--seconds S]"
-               " [--prefix FILE]\n");
+               " [--prefix FILE] [--look L]\n");
   return 2;
 }
 
@@ -76,6 +78,11 @@ ReplayResult PlayAll(LevelReplay& game, const ReplayScript& script, std::vector<
       Replay_WritePpm(dump + name, game.Pixels());
     }
     const uint32_t held = Replay_HeldAt(script.held, f);
+    if (std::getenv("VOSTREL_SOLVER_TRACE") != nullptr && f % 100 == 0) {
+      const LevelReplay::View v = game.Look();
+      std::printf("frame %u: bouncers %u mass %u goal %u collected %u score %u lives %u hero %d,%d\n", f, v.bouncers,
+                  v.bouncerMass, v.goalKind, v.collected, v.score, v.lives, v.heroX, v.heroY);
+    }
     if (used != nullptr) used->push_back(held);
     game.Frame(held);
   }
@@ -100,8 +107,26 @@ struct Options {
   uint32_t beam = 12;
   uint32_t step = 8;
   uint32_t seconds = 600;
+  uint32_t look = 16;  // frames played on (move held, no fire) to see a hit coming
   std::string prefix;
 };
+
+// How far the hero is from a goal item: straight there when the item is
+// within a jump above, else by way of the ladder that makes the climb
+// shortest.
+double Route(const LevelReplay::View& v, const LevelReplay::View::Box& item) {
+  const int32_t ix = (item.left + item.right) / 2, iy = (item.top + item.bottom) / 2;
+  const int32_t dx = std::abs(ix - v.heroX), dy = iy - v.heroY;
+  if (dy > -56) return dx + std::abs(dy);
+  double best = 1e9;
+  for (const LevelReplay::View::Box& l : v.ladders) {
+    if (l.top > iy + 40 || l.bottom < v.heroY) continue;  // reaches from the hero's floor to the item's
+    const int32_t lx = (l.left + l.right) / 2;
+    const double d = std::abs(lx - v.heroX) + std::abs(ix - lx) + 1.5 * -dy;
+    if (d < best) best = d;
+  }
+  return best < 1e9 ? best : dx + 2.0 * -dy;
+}
 
 // Higher is better: what is done of the goal weighs most, then staying
 // alive, then being somewhere useful (under a bouncer, near an item) and
@@ -110,24 +135,29 @@ double Value(const LevelReplay::View& v, uint32_t startLives, ReplayEnd end) {
   if (end == ReplayEnd::COMPLETE) return 1e12;
   if (end != ReplayEnd::RUNNING) return -1e12;
   double s = 0;
+  // Won, waiting for the hero to land and cheer: the sooner the better.
+  if (v.playState == PLAY_COMPLETE) return 1e9 + 100.0 * v.levelDone;
   s -= 100000.0 * (startLives > v.lives ? startLives - v.lives : 0);
   s -= 3000.0 * v.bouncerMass;
   const bool collect = v.goalKind == 2 || v.goalKind == 3;
   if (collect) s += 5000.0 * v.collected;
   s += 0.5 * v.score;
-  if (!v.heroAlive || v.heroState == 36) return s - 100000;  // hurt: the life is as good as lost
+  if (!v.heroAlive || v.heroState == HERO_HURT) return s - 100000;  // the life is as good as lost
   if (v.clearance < 40) s -= 200.0 * (40 - v.clearance);
   const bool wantItems = collect && (v.goalKind == 3 || v.bouncers == 0) && v.items != 0;
   if (wantItems) {
-    s -= 4.0 * (std::abs(v.nearestItemDx) + 0.7 * std::abs(v.nearestItemDy));
+    double best = 1e9;
+    for (const LevelReplay::View::Box& item : v.goalItems) best = std::min(best, Route(v, item));
+    if (best < 1e9) s -= 4.0 * best;
   } else if (v.bouncers != 0) {
     s -= 2.0 * std::abs(v.nearestBouncerDx);
+    if (v.nearestBouncerDy > 0) s -= 3.0 * v.nearestBouncerDy;  // the harpoon only flies up
   }
   return s;
 }
 
 uint64_t Key(const LevelReplay::View& v) {
-  return (uint64_t(uint32_t(v.heroX) / 4) << 40) ^ (uint64_t(uint32_t(v.heroY) / 4) << 24) ^
+  return (uint64_t(uint32_t(v.heroX) / 12) << 40) ^ (uint64_t(uint32_t(v.heroY) / 12) << 24) ^
          (uint64_t(v.bouncerMass) << 12) ^ (uint64_t(v.collected) << 6) ^ v.lives;
 }
 
@@ -168,6 +198,15 @@ int Solve(LevelReplay& game, const ReplayStart& start, const std::string& out, c
         const LevelReplay::View v = game.Look();
         c.score = Value(v, startLives, game.End());
         c.lives = v.lives;
+        std::shared_ptr<LevelReplay::State> after;
+        if (o.look != 0 && game.End() == ReplayEnd::RUNNING) {
+          after = game.Save();
+          for (uint32_t k = 0; k < o.look && game.End() == ReplayEnd::RUNNING; ++k) game.Frame(a & ~FIRE);
+          const LevelReplay::View w = game.Look();
+          if (game.End() == ReplayEnd::RUNNING && (w.lives < v.lives || !w.heroAlive || w.heroState == HERO_HURT))
+            c.score -= 60000;
+          game.Restore(*after);
+        }
         if (game.End() == ReplayEnd::COMPLETE) {
           ReplayScript s;
           s.start = start;
@@ -187,17 +226,18 @@ int Solve(LevelReplay& game, const ReplayStart& start, const std::string& out, c
         auto it = seen.find(key);
         if (it != seen.end()) {
           if (next[it->second].score >= c.score) continue;
-          c.state = game.Save();
+          c.state = after ? after : game.Save();
           next[it->second] = std::move(c);
           continue;
         }
-        c.state = game.Save();
+        c.state = after ? after : game.Save();
         seen[key] = next.size();
         next.push_back(std::move(c));
       }
     }
     if (next.empty()) {
       std::fprintf(stderr, "every line of play ended without the level complete\n");
+      WriteText(out + ".partial", Replay_Write(start, ReplayResult(), beam[0].held));
       return 1;
     }
     std::stable_sort(next.begin(), next.end(), [](const Node& a, const Node& b) { return a.score > b.score; });
@@ -239,6 +279,12 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> used;
     const ReplayResult r = PlayAll(game, script, &used, dump, every);
     Print(argv[3], r);
+    if (std::getenv("VOSTREL_SOLVER_LOOK") != nullptr) {
+      const LevelReplay::View v = game.Look();
+      std::printf("hero %d,%d state %d\n", v.heroX, v.heroY, v.heroState);
+      for (const auto& b : v.ladders) std::printf("ladder %d,%d-%d,%d\n", b.left, b.top, b.right, b.bottom);
+      for (const auto& b : v.goalItems) std::printf("item %d,%d-%d,%d\n", b.left, b.top, b.right, b.bottom);
+    }
     if (cmd == "stamp") {
       used.resize(std::min<size_t>(used.size(), std::max<size_t>(script.held.size(), 1)));
       return WriteText(argv[3], Replay_Write(script.start, r, used)) ? 0 : 1;
@@ -273,6 +319,7 @@ int main(int argc, char** argv) {
       else if (opt == "--step") o.step = static_cast<uint32_t>(std::atoi(argv[i + 1]));
       else if (opt == "--seconds") o.seconds = static_cast<uint32_t>(std::atoi(argv[i + 1]));
       else if (opt == "--prefix") o.prefix = argv[i + 1];
+      else if (opt == "--look") o.look = static_cast<uint32_t>(std::atoi(argv[i + 1]));
       else return Usage();
     }
     if (o.beam == 0 || o.step == 0) return Usage();

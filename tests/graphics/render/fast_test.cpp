@@ -121,7 +121,7 @@ TEST_P(FastBlit, EveryTableKernelMatchesTheModelAndTheOwnLoop) {
 // destination and those that do not, at every alignment.
 TEST_P(FastBlit, KeyedRunsReachingTheRowEnds) {
   const int depth = GetParam().depth;
-  for (int w : {1, 2, 3, 4, 5, 8, 9, 17}) {
+  for (int w : {1, 2, 3, 4, 5, 8, 9, 16, 17, 24, 33}) {
     // Row r: pattern r % 6 split at k = r / 6 (keyed where the pattern says).
     auto keyedAt = [w](int r, int x) {
       const int k = r / 6;
@@ -152,6 +152,36 @@ TEST_P(FastBlit, KeyedRunsReachingTheRowEnds) {
               });
           ASSERT_EQ(s.Mismatch(), "") << "width " << w << " slot " << slot << " alignment "
                                       << align.first << "," << align.second;
+        }
+      }
+    }
+  }
+}
+
+// The keyed copy and the keyed fixed opacities over rows wide enough to be
+// blitted several pixels at a time: every width from 8 to 24 and a few
+// wider (the last group of a row overlapping the one before it or not, or
+// the last pixels alone), the first pixel of each side at every offset
+// within 8 bytes, one-pixel pitches too.
+TEST_P(FastBlit, KeyedCopyOfWideRowsAtEveryOffset) {
+  const Depth& d = GetParam();
+  std::vector<int> widths{31, 32, 33, 40, 71};
+  for (int w = 8; w <= 24; ++w) widths.push_back(w);
+  const int pixels = 8 / (d.depth == 8 ? 1 : d.depth == 32 ? 4 : 2);
+  for (int w : widths) {
+    for (int sa = 0; sa < pixels; ++sa) {
+      for (int da = 0; da < pixels; ++da) {
+        for (bool oddPitch : Pitches()) {
+          const uint32_t high[] = {128, 192, 224, 240}, low[] = {16, 32, 64};
+          for (uint32_t slot : {1u, 65u, 129u}) {
+            const uint32_t opacity = slot == 65 ? high[w % 4] : slot == 129 ? low[w % 3] : 0;
+            Check(
+                w, 3, {sa, da}, oddPitch, slot, opacity,
+                [&](Scene& s, uint32_t c, uint32_t o) {
+                  table_.fast[slot](s.w, s.h, s.Dst(), s.Src(), s.dstPitch, s.srcPitch, s.key, c, o);
+                },
+                true, "keyed kernel");
+          }
         }
       }
     }
