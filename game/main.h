@@ -25,6 +25,8 @@
 #include "game/level.h"
 #include "game/maindata.h"
 #include "game/player.h"
+#include "game/screen_intro.h"
+#include "game/screen_map.h"
 #include "game/screen_title.h"
 #include "game/sound.h"
 
@@ -89,7 +91,9 @@ class ClassMain : public ClassYarv {
   const char* configName;
   const char* configTempName;
   // The screens the game's module table runs (game/modules.cpp).
+  ClassIntro intro;
   ClassTitle title;
+  ClassMenu map;
   ClassLevel level;
 
  private:

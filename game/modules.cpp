@@ -5,9 +5,19 @@
 
 namespace {
 
+uint32_t IntroModule(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
+                     uint32_t elapsed) {
+  return app->intro.Manage(buffer, screen, message, keys, elapsed);
+}
+
 uint32_t TitleModule(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
                      uint32_t elapsed) {
   return app->title.Manage(buffer, screen, message, keys, elapsed);
+}
+
+uint32_t MapModule(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
+                   uint32_t elapsed) {
+  return app->map.Manage(buffer, screen, message, keys, elapsed);
 }
 
 uint32_t LevelModule(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
@@ -18,5 +28,5 @@ uint32_t LevelModule(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint3
 }  // namespace
 
 const ScreenModule kGameScreenModules[SCREEN_SLOTS] = {
-    nullptr, nullptr, TitleModule, nullptr, LevelModule,
+    nullptr, IntroModule, TitleModule, MapModule, LevelModule,
 };

@@ -248,7 +248,7 @@ TEST(GameShell, VolumeKeysStepBothVolumes) {
 TEST(GameShell, AnEmptySlotOrAQuitIndexSavesAndEndsTheProgram) {
   ShellRig r;
   r.Start();
-  r.app->screen = 3;  // nothing there
+  r.app->screen = 5;  // nothing there (slots 1-4 hold the screens)
   r.Frame(20);
   EXPECT_EQ(SCREEN_QUIT, r.app->screen);
   EXPECT_EQ(1, r.instance.running);

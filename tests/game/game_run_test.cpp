@@ -1,0 +1,135 @@
+// The whole game as the program runs it: the framework's entry (ycMain) with
+// the game's own factory and screens, headless on the virtual clock, on the
+// game's content packs. A replay of a key script from start-up through the
+// loading screen, the title, a new game, the map and level 1 (won), back to
+// the title with a new high score, to Quit; and a soak under seeded random
+// keys for half an hour of game time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/cevent.h"
+#include "game/gamecfg.h"
+#include "platform/host.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string kPacks = VOSTREL_PACK_DIR;
+const char* const kPackNames[] = {"gfx.ypk", "sfx.ypk", "bgm.ypk", "misc.ypk", "levels.ypk", "instant.ypk"};
+
+// A folder with the game's packs in res/, made the current folder for the
+// life of the object.
+struct GameFolder {
+  TempDir dir;
+  char previous[4096] = {};
+  GameFolder() {
+    EXPECT_NE(nullptr, getcwd(previous, sizeof previous));
+    mkdir(dir.file("res").c_str(), 0755);
+    for (const char* name : kPackNames) WriteFile(dir.file(std::string("res/") + name), ReadFile(kPacks + "/" + name));
+    EXPECT_EQ(0, chdir(dir.path().c_str()));
+    setenv("VOSTREL_SOUND", "null", 1);
+  }
+  ~GameFolder() { EXPECT_EQ(0, chdir(previous)); }
+};
+
+// One run of the program; the passes it ran.
+uint32_t RunProgram(const std::vector<std::string>& options) {
+  ycHostRunReset();
+  std::vector<std::string> args = {"vostrel", "--headless"};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  EXPECT_EQ(0, ycMain(static_cast<int>(argv.size()), argv.data()));
+  return ycHostRunPasses();
+}
+
+// "game.cfg" as the game loads it: false when it is missing or its sums fail.
+bool LoadCfg(uint8_t cfg[kGameCfgSize]) {
+  const std::string bytes = ReadFile("game.cfg");
+  if (bytes.size() != kGameCfgSize) return false;
+  std::memcpy(cfg, bytes.data(), kGameCfgSize);
+  return GameCfg_Valid(cfg);
+}
+
+TEST(GameRun, AWholeGameFromStartUpToQuitKeepsItsProgressAndHighScore) {
+  GameFolder folder;
+  WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
+  const uint32_t frames = 4800;
+  const uint32_t passes = RunProgram({"--frames", std::to_string(frames), "--seed", "1", "--keys", "keys.txt"});
+  // The title's Quit ended it, not the frame limit.
+  EXPECT_LT(passes, frames);
+
+  uint8_t cfg[kGameCfgSize];
+  ASSERT_TRUE(LoadCfg(cfg));
+  // Level 1 won: its best score, the path to level 2 revealed, nothing further.
+  const uint32_t best = GameCfg_Get32(cfg, CFG_LEVEL_SCORES);
+  EXPECT_GT(best, 0u);
+  EXPECT_EQ(250, cfg[CFG_LOCATION_PROGRESS]);
+  EXPECT_GE(cfg[CFG_LEVEL_PROGRESS + 0], 250);
+  EXPECT_EQ(250, cfg[CFG_LEVEL_PROGRESS + 1]);
+  EXPECT_EQ(0, cfg[CFG_LEVEL_PROGRESS + 2]);
+  for (uint32_t l : {10u, 20u, 30u, 40u}) EXPECT_EQ(250, cfg[CFG_LEVEL_PROGRESS + l]) << l;
+  // The game's score (the level's with its bonuses) entered as "qW", in order.
+  uint32_t place = 5;
+  for (uint32_t i = 0; i < 5; ++i)
+    if (std::strncmp(reinterpret_cast<const char*>(cfg + CFG_NAMES + 16 * i), "qW", 3) == 0) place = i;
+  ASSERT_LT(place, 5u);
+  const uint32_t score = GameCfg_Get32(cfg, CFG_HIGH_SCORES + 4 * place);
+  EXPECT_EQ(best, score);
+  for (uint32_t i = 0; i + 1 < 5; ++i)
+    EXPECT_GE(GameCfg_Get32(cfg, CFG_HIGH_SCORES + 4 * i), GameCfg_Get32(cfg, CFG_HIGH_SCORES + 4 * i + 4));
+}
+
+// Seeded random presses, held 1 to 40 frames, mostly the joystick and the
+// two main buttons; a new key every 2 to 30 frames.
+std::string RandomKeys(uint32_t seed, uint32_t frames) {
+  static const char* const kKeys[] = {"Left", "Right", "Up",    "Down", "Left", "Right", "B", "Y", "B",
+                                      "Y",    "A",     "X",     "L",    "R",    "Start", "Select", "UpLeft", "DownRight"};
+  std::mt19937 random(seed);
+  std::string text;
+  for (uint32_t f = 1; f < frames;) {
+    const char* key = kKeys[random() % (sizeof kKeys / sizeof kKeys[0])];
+    const uint32_t hold = 1 + random() % 40;
+    text += std::to_string(f) + " +" + key + "\n" + std::to_string(f + hold) + " -" + key + "\n";
+    f += 2 + random() % 29;
+  }
+  return text;
+}
+
+// Half an hour of game time (60 frames a second), natively also under the
+// sanitizers (about 15 s); the ARM build under emulation runs two minutes of
+// the same.
+#if defined(__arm__)
+constexpr uint32_t kSoakFrames = 7200;
+#else
+constexpr uint32_t kSoakFrames = 108000;
+#endif
+
+TEST(GameRun, SoakUnderRandomKeys) {
+  GameFolder folder;
+  // Random keys quit the game now and then: it starts again on the same
+  // "game.cfg", as a player would, until the frames are used up.
+  uint32_t total = 0, runs = 0;
+  while (total < kSoakFrames) {
+    const uint32_t left = kSoakFrames - total;
+    WriteFile("keys.txt", RandomKeys(1000 + runs, left));
+    const uint32_t passes = RunProgram({"--frames", std::to_string(left), "--seed", std::to_string(runs + 1),
+                                        "--keys", "keys.txt"});
+    ASSERT_GT(passes, 0u);
+    total += passes;
+    ++runs;
+    uint8_t cfg[kGameCfgSize];
+    ASSERT_TRUE(LoadCfg(cfg)) << "run " << runs;
+    ASSERT_LT(runs, 200u);
+  }
+  EXPECT_GE(total, kSoakFrames);
+}
+
+}  // namespace
