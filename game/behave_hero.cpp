@@ -436,6 +436,9 @@ void Hero::Cheer(uint32_t ms) {
 // On the ground or in the air since the frame began: a hero that has just
 // stepped off or let go of a ladder does not take it again in that frame.
 void Hero::TakeLadder(int32_t began) {
+  // A finished level has made the hero let go of its ladder to celebrate: a
+  // held Up must not take it again (the tally waits for the celebration).
+  if (player.levelDone != 0) return;
   const bool free = (began == HERO_GROUND || began == HERO_AIR) && (state == HERO_GROUND || state == HERO_AIR);
   if (!free || Held(GK_C_LEFT) || Held(GK_C_RIGHT)) return;
   const bool up = Held(GK_C_UP);

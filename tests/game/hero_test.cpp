@@ -417,6 +417,24 @@ TEST(Hero, LetsGoOfALadderThatWentAway) {
   EXPECT_EQ(HERO_AIR, rig[hero].param);
 }
 
+TEST(Hero, AFinishedLevelTakesTheHeroOffItsLadderForGoodThoughUpIsHeld) {
+  PlayRig rig;
+  rig.Tiles(FLOOR, 0, 12, 20);
+  rig.Tiles(LADDER, 6, 2, 1, 10, 0);
+  const uint16_t hero = rig.PutHero(106, 192);
+  rig.Step(16);
+  rig.keys[GK_C_UP] = 3;
+  for (int i = 0; i < 8; ++i) rig.Step(16);
+  ASSERT_EQ(HERO_LADDER, rig[hero].param);
+  rig.level->header.goalKind = GOAL_BOUNCERS;  // none left: the level is won
+  for (int i = 0; i < 150 && rig.player.levelDone < 1000; ++i) {
+    rig.keys[GK_C_UP] = 3;
+    rig.Step(16);
+  }
+  EXPECT_GE(rig.player.levelDone, 1000u) << "the hero celebrates, so the tally can start";
+  EXPECT_EQ(HERO_CHEER, rig[hero].param);
+}
+
 TEST(Hero, FallingOffTheLevelCostsALife) {
   PlayRig rig;
   rig.SetLevelSize(20, 10);
