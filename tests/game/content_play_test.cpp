@@ -2,10 +2,12 @@
 // res/misc.ypk, the levels of res/levels.ypk and the sprite sheet of
 // res/gfx.ypk (its mask decides the touches). The hero stands on each
 // location's first level; on the docks a harpoon reaches the ceiling above
-// the view; a scripted run of the docks and of the built-in endurance level
-// replays the same frame by frame.
+// the view; one thrown under the throne's dragon reaches its head; a
+// scripted run of the docks and of the built-in endurance level replays the
+// same frame by frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "loaders/yldr_bmp.h"
@@ -67,6 +69,29 @@ TEST(ContentPlay, AHarpoonReachesTheDocksCeilingAboveTheView) {
   }
   EXPECT_TRUE(stuck);
   EXPECT_LT(harpoon.y + harpoon.height * 256, rig.player.scrollY) << "above the view";
+}
+
+// The throne's dragon: a harpoon thrown from under its head rises past its
+// body and wounds it.
+TEST(ContentPlay, AHarpoonRisesPastTheDragonsBodyToItsHead) {
+  ContentPlay rig(5);
+  rig.Start(48);
+  rig.Frames(10);
+  const std::vector<uint16_t> heads = rig.Holding(122);
+  ASSERT_EQ(1u, heads.size());
+  const ClassEntity& head = rig[heads[0]];
+  const int32_t headX = (head.x >> 8) + head.width / 2;
+  auto heroX = [&] { return (rig.HeroEntity().x >> 8) + rig.HeroEntity().width / 2; };
+  rig.Hold({headX > heroX() ? GK_RIGHT : GK_LEFT});
+  for (int i = 0; i < 200 && std::abs(heroX() - headX) > 4; ++i) rig.Frame(16);
+  ASSERT_LE(std::abs(heroX() - headX), 4) << "under the head";
+  rig.Hold({GK_FIRE});
+  rig.Frame(16);
+  rig.Release();
+  const uint8_t before = rig.player.bossHealth;
+  ASSERT_EQ(1u, rig.Holding(WEAPON_HARPOON).size());
+  for (int i = 0; i < 60 && rig.player.bossHealth == before; ++i) rig.Frame(16);
+  EXPECT_EQ(before - 1, rig.player.bossHealth);
 }
 
 std::vector<uint32_t> ContentRun(uint8_t n, uint8_t gameType, uint8_t letter) {

@@ -48,6 +48,8 @@ TEST(ContentPacks, EveryAdventureLevelLoadsWithItsHero) {
     EXPECT_LE(rig.level->header.goalKind, GOAL_WAVES) << what;
     EXPECT_EQ(n, rig.level->levelNumber);
     EXPECT_EQ(rig.level->header.time * 1000, rig.player.timeLeft) << what;
+    EXPECT_EQ(n == 48, rig.level->header.goalKind == GOAL_HEAD) << what << ": one dragon, the last exit's";
+    EXPECT_EQ(n == 48 ? 1u : 0u, rig.Holding(124).size()) << what;
     rig.ExpectSane(what.c_str());
   }
 }
@@ -101,24 +103,21 @@ TEST(ContentPacks, ALevelsFirstSecondsReplay) {
 
 }  // namespace
 
-// The lair's dragon on the game's own table: the body makes its head and
+// The throne's dragon on the game's own table: the body makes its head and
 // wings; the head takes its four hit points and one more, then sinks with
-// its body, wings and the raised floor, and the level is won.
-TEST(ContentPacks, TheLairsDragonIsBeatenOnItsFifthHit) {
+// its body and wings, and the level is won.
+TEST(ContentPacks, TheThronesDragonIsBeatenOnItsFifthHit) {
   ContentRig rig(5);
   rig.player.gameType = GAME_ADVENTURE;
-  rig.level->StartLevel(41);
+  rig.level->StartLevel(48);
   ASSERT_EQ(GOAL_HEAD, rig.level->header.goalKind);
   ASSERT_EQ(1u, rig.Holding(122).size());
   EXPECT_EQ(2u, rig.Holding(123).size());
+  ASSERT_EQ(1u, rig.Holding(124).size());
   EXPECT_EQ(4, rig.player.bossHealthMax);
   const uint16_t head = rig.Holding(122)[0];
   const uint16_t wing = rig.Holding(123)[0];
-  std::vector<uint16_t> raised;
-  for (uint16_t t = 191; t <= 193; ++t)
-    for (uint16_t s : rig.Holding(t))
-      if (rig[s].param == 1) raised.push_back(s);
-  ASSERT_EQ(3u, raised.size());
+  const uint16_t body = rig.Holding(124)[0];
   uint32_t hits = 0;
   for (uint32_t ms = 0; ms < 120000 && rig[head].param != 12; ms += 32) {
     const uint8_t health = rig.player.bossHealth;
@@ -130,11 +129,11 @@ TEST(ContentPacks, TheLairsDragonIsBeatenOnItsFifthHit) {
     rig.Step(32);
   }
   EXPECT_EQ(5u, hits);
-  const int32_t wingY = rig[wing].y, floorY = rig[raised[0]].y;
+  const int32_t wingY = rig[wing].y, bodyY = rig[body].y;
   for (uint32_t ms = 0; ms < 10000 && rig.player.bossDefeated == 0; ms += 32) rig.Step(32);
   EXPECT_EQ(1, rig.player.bossDefeated);
   EXPECT_GT(rig[wing].y - wingY, 100 * 256) << "sunk out of the way";
-  EXPECT_EQ(rig[wing].y - wingY, rig[raised[0]].y - floorY);
+  EXPECT_EQ(rig[wing].y - wingY, rig[body].y - bodyY);
 }
 
 // The temple's platform (mode 3, q 64) swings 32.25 pixels either side.

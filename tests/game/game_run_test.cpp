@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,13 +62,53 @@ bool LoadCfg(uint8_t cfg[kGameCfgSize]) {
   return GameCfg_Valid(cfg);
 }
 
+// Frames of the whole-game replay kept as pictures: the loading screen, the
+// title, the map, level 1 under way, the map again, the name entry.
+const char* const kCheckedFrames = "150,700,960,1500,2200,2500,2900,3300,3900";
+const std::string kFrameSums = std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.sums";
+
+// "frameNNNNN.bmp CRC" for every picture of the list and "game.cfg CRC", one
+// a line: the same on every build of the program.
+std::string FrameSums() {
+  std::string text;
+  std::stringstream list(kCheckedFrames);
+  std::string frame;
+  std::vector<std::string> names;
+  while (std::getline(list, frame, ',')) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame%05u.bmp", static_cast<unsigned>(std::stoul(frame)));
+    names.push_back(std::string("frames/") + name);
+  }
+  names.push_back("game.cfg");
+  for (const std::string& name : names) {
+    const std::string bytes = ReadFile(name);
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    char line[64];
+    std::snprintf(line, sizeof line, " %08lx %zu\n", static_cast<unsigned long>(crc), bytes.size());
+    text += name + line;
+  }
+  return text;
+}
+
 TEST(GameRun, AWholeGameFromStartUpToQuitKeepsItsProgressAndHighScore) {
   GameFolder folder;
   WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
+  mkdir("frames", 0755);
   const uint32_t frames = 4800;
-  const uint32_t passes = RunProgram({"--frames", std::to_string(frames), "--seed", "1", "--keys", "keys.txt"});
+  const uint32_t passes = RunProgram({"--frames", std::to_string(frames), "--seed", "1", "--keys", "keys.txt",
+                                      "--dump", kCheckedFrames, "--dump-dir", "frames"});
   // The title's Quit ended it, not the frame limit.
   EXPECT_LT(passes, frames);
+
+  // The same pictures and "game.cfg", bit for bit, on the host and on the
+  // console build (VOSTREL_UPDATE_GOLDEN=1 stores new sums after a
+  // deliberate change of the content or the game).
+  const std::string sums = FrameSums();
+  if (std::getenv("VOSTREL_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(kFrameSums, std::ios::binary) << sums;
+  } else {
+    EXPECT_EQ(ReadFile(kFrameSums), sums) << "new sums (VOSTREL_UPDATE_GOLDEN=1 stores them):\n" << sums;
+  }
 
   uint8_t cfg[kGameCfgSize];
   ASSERT_TRUE(LoadCfg(cfg));

@@ -35,6 +35,7 @@ namespace {
 
 const char* const kKeyNames[10] = {"Up", "Down", "Left", "Right", "Fire", "Jump", "JumpLeft", "JumpRight", "Weapon", "Pause"};
 constexpr uint16_t kGoalItem = 52;
+constexpr uint16_t kHeadType = 122;
 constexpr uint32_t kInstantMessage[5] = {MSG_ENTER, MSG_LEVEL + 2, MSG_LEVEL + 1, 0, 0};
 
 int32_t KeyEntry(const std::string& name) {
@@ -413,6 +414,7 @@ LevelReplay::View LevelReplay::Look() const {
   };
   int64_t bestB = -1;
   v.clearance = 9999;
+  v.headX = -1;
   for (const ClassEntity& e : lv.slots) {
     if (e.type == 0) continue;
     const int32_t cx = (e.x >> 8) + e.width / 2, cy = (e.y >> 8) + e.height / 2;
@@ -434,6 +436,9 @@ LevelReplay::View LevelReplay::Look() const {
       }
     } else if ((m.data->entityInfo[e.type].flags & ENTITY_CLIMBABLE) != 0) {
       v.ladders.push_back({e.x >> 8, e.y >> 8, (e.x >> 8) + e.width * e.tilesX, (e.y >> 8) + e.height * e.tilesY});
+    } else if (e.type == kHeadType) {
+      v.headX = cx;
+      v.headHits = static_cast<uint32_t>(m.player.bossHealthMax - m.player.bossHealth) + (e.param >= 12 ? 1u : 0u);
     } else if (e.type == kGoalItem) {
       if ((e.flags & ENTITY_BLINK) == 0) v.goalItems.push_back({e.x >> 8, e.y >> 8, (e.x >> 8) + e.width, (e.y >> 8) + e.height});
       ++v.items;

@@ -107,6 +107,8 @@ class LevelReplay {
     uint32_t items;                       // goal items present (type 52)
     uint32_t levelWidth, levelHeight;     // pixels
     uint32_t playState, levelDone;        // the play loop's state; ms the hero has cheered
+    uint32_t headHits;                    // hits the head creature has taken (its last one starts its dying)
+    int32_t headX;                        // the head's centre, pixels (-1 when there is none)
     struct Box {
       int32_t left, top, right, bottom;  // pixels
     };

@@ -142,6 +142,7 @@ double Value(const LevelReplay::View& v, uint32_t startLives, ReplayEnd end) {
   const bool collect = v.goalKind == 2 || v.goalKind == 3;
   if (collect) s += 5000.0 * v.collected;
   s += 0.5 * v.score;
+  s += 40000.0 * v.headHits;
   if (!v.heroAlive || v.heroState == HERO_HURT) return s - 100000;  // the life is as good as lost
   if (v.clearance < 40) s -= 200.0 * (40 - v.clearance);
   const bool wantItems = collect && (v.goalKind == 3 || v.bouncers == 0) && v.items != 0;
@@ -153,12 +154,14 @@ double Value(const LevelReplay::View& v, uint32_t startLives, ReplayEnd end) {
     s -= 2.0 * std::abs(v.nearestBouncerDx);
     if (v.nearestBouncerDy > 0) s -= 3.0 * v.nearestBouncerDy;  // the harpoon only flies up
   }
+  if (v.headX >= 0) s -= (v.bouncers != 0 ? 0.5 : 2.0) * std::abs(v.headX - v.heroX);  // under the head
+
   return s;
 }
 
 uint64_t Key(const LevelReplay::View& v) {
   return (uint64_t(uint32_t(v.heroX) / 12) << 40) ^ (uint64_t(uint32_t(v.heroY) / 12) << 24) ^
-         (uint64_t(v.bouncerMass) << 12) ^ (uint64_t(v.collected) << 6) ^ v.lives;
+         (uint64_t(v.bouncerMass) << 12) ^ (uint64_t(v.collected) << 6) ^ v.lives ^ (uint64_t(v.headHits) << 56);
 }
 
 int Solve(LevelReplay& game, const ReplayStart& start, const std::string& out, const Options& o) {
