@@ -511,6 +511,18 @@ void ClassEntity::Render(Y2DSurface* buffer, int32_t viewX, int32_t viewY) {
                                  tilesY, effectFlags);
 }
 
+void Entity_RenderLayer(ClassEntity* slots, uint32_t layer, Y2DSurface* buffer, int32_t viewX, int32_t viewY) {
+  static const struct {
+    uint16_t mask, value;
+  } kLayers[kEntityRenderLayers] = {{0x20, 0x20}, {ENTITY_LAYERS, 0}, {0x40, 0x40}, {0x80, 0x80}};
+  if (layer >= kEntityRenderLayers) return;
+  for (uint32_t i = 0; i < kEntitySlots; ++i) {
+    ClassEntity& e = slots[i];
+    if (e.type != 0 && (e.flags & ENTITY_BLINK) == 0 && (e.flags & kLayers[layer].mask) == kLayers[layer].value)
+      e.Render(buffer, viewX, viewY);
+  }
+}
+
 void ClassEntity::CheckBoundaries(int32_t viewX, int32_t viewY) {
   if ((flags & ENTITY_OFFVIEW) == 0) return;
   const int64_t px = x, py = y;

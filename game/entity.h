@@ -209,3 +209,10 @@ class ClassEntity {
 // Creation nesting deeper than this frees the slot instead: a damaged table
 // whose creation rules and transform types form a cycle ends there.
 constexpr uint32_t kMaxCreateDepth = 32;
+
+// The drawing layers of a slot array, in the order they are drawn: flag 0x20,
+// then none of 0x20, 0x40 and 0x80, then 0x40, then 0x80.
+constexpr uint32_t kEntityRenderLayers = 4;
+// Draws the entities of one layer (blink-hidden ones are not drawn), view
+// position in 24.8.
+void Entity_RenderLayer(ClassEntity* slots, uint32_t layer, Y2DSurface* buffer, int32_t viewX, int32_t viewY);

@@ -256,15 +256,8 @@ void ClassLevel::RenderAll(Y2DSurface* screen) {
     Level_BackgroundSource(bx, by, picture->GetWidth(), picture->GetHeight(), sx, sy);
     g->DrawBackGround(screen, sx, sy);
 
-    // Four layers by the flags: 0x20, then none of 0x20/0x40/0x80, then 0x40,
-    // then 0x80; blink-hidden entities are not drawn.
-    static const struct {
-      uint16_t mask, value;
-    } kLayers[4] = {{0x20, 0x20}, {ENTITY_LAYERS, 0}, {0x40, 0x40}, {0x80, 0x80}};
-    for (const auto& layer : kLayers)
-      for (ClassEntity& e : slots)
-        if (e.type != 0 && (e.flags & ENTITY_BLINK) == 0 && (e.flags & layer.mask) == layer.value)
-          e.Render(screen, viewX, viewY);
+    for (uint32_t layer = 0; layer < kEntityRenderLayers; ++layer)
+      Entity_RenderLayer(slots, layer, screen, viewX, viewY);
 
     if ((header.flags & LEVEL_RAIN) != 0) g->DrawRain(screen, playClock, viewX, viewY);
     RenderHUD(screen);

@@ -519,18 +519,12 @@ void ClassMenu::RenderAll(Y2DSurface* screen) {
   g->DrawBackGround(screen, viewX, viewY);
   RenderNodes(screen);
 
-  static const struct {
-    uint16_t mask, value;
-  } kLayers[3] = {{0x20, 0x20}, {ENTITY_LAYERS, 0}, {0x40, 0x40}};
+  // The end picture goes between the entities' third and last layers.
   const int32_t vx = viewX * 256, vy = viewY * 256;
-  auto layer = [&](uint16_t mask, uint16_t value) {
-    for (ClassEntity& e : slots)
-      if (e.type != 0 && (e.flags & ENTITY_BLINK) == 0 && (e.flags & mask) == value) e.Render(screen, vx, vy);
-  };
-  for (const auto& l : kLayers) layer(l.mask, l.value);
+  for (uint32_t layer = 0; layer + 1 < kEntityRenderLayers; ++layer) Entity_RenderLayer(slots, layer, screen, vx, vy);
   const bool ending = mapState == STATE_ENDING || mapState == STATE_ENDING_FADE;
   if (ending) g->DrawEndPicture(screen, mapClock);
-  layer(0x80, 0x80);
+  Entity_RenderLayer(slots, kEntityRenderLayers - 1, screen, vx, vy);
 
   if (ending) {
     const int32_t x = 320 - static_cast<int32_t>(endClock * 4 / 96);
@@ -555,14 +549,12 @@ void ClassMenu::RenderNodes(Y2DSurface* screen) {
     if (byte == NODE_CLOSED) continue;
     const MAPNODE& n = nodes[k];
     if (byte == NODE_REVEALED) {
-      const ENTITYINFO& info = data->entityInfo[TYPE_SPARKLE];
       for (uint32_t j = 0; j < 16; ++j) {
         const uint16_t at = slots[0].SearchAvailable(TYPE_SPARKLE);
         if (at == kNoSlot) break;
         slots[at].OnCreate(n.x, n.y, TYPE_SPARKLE, static_cast<int32_t>(128 + 256 * j), 1, 1, 0, 0);
         if (j % 2 == 0) slots[at].aniClock /= 2;
       }
-      (void)info;
       data->sound->PlaySfx(kSfxReveal);
       byte = NODE_OPEN;
     }
