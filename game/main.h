@@ -9,9 +9,10 @@
 // frame.
 //
 // Screen modules plug in through kGameScreenModules (slots 1 intro, 2 title,
-// 3 island map, 4 level); behaviours through game/entity_scripts.def. The
-// overlay console runs after the screen every frame (not on the restore
-// message, which is the screen's alone). A module
+// 3 island map, 4 level: the wrappers WManageIntro, WManageTitle,
+// WManageMenu and WManageLevel); behaviours through
+// game/entity_scripts.def. The overlay console runs after the screen every
+// frame (not on the restore message, which is the screen's alone). A module
 // put into `modules` before OnInit stays there in place of the table's,
 // which is how tests run the shell with modules of their own.
 #pragma once
@@ -69,6 +70,16 @@ class ClassMain : public ClassYarv {
   void AttachModules();
   void AttachEntityScripts();
   void LoadEntityInfo();
+  // The screen-module wrappers of slots 1-4 (game/modules.cpp): each hands
+  // the driver's call to the screen's Manage.
+  static uint32_t WManageIntro(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message,
+                               int32_t* keys, uint32_t elapsed);
+  static uint32_t WManageTitle(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message,
+                               int32_t* keys, uint32_t elapsed);
+  static uint32_t WManageMenu(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message,
+                              int32_t* keys, uint32_t elapsed);
+  static uint32_t WManageLevel(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message,
+                               int32_t* keys, uint32_t elapsed);
 
   // Fields, in order after the framework's.
   ClassGraphics graphics;

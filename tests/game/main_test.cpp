@@ -122,6 +122,8 @@ TEST(GameShell, AttachHandsEveryModuleTheSharedContext) {
   EXPECT_EQ(&r.app->coreData, d.coreData);
   EXPECT_EQ(SCREEN_INTRO, r.app->screen);
   EXPECT_EQ(MSG_ENTER, r.app->message);
+  // A slot the test left empty takes the game's own wrapper.
+  EXPECT_EQ(&ClassMain::WManageMenu, r.app->modules[SCREEN_MAP]);
 }
 
 TEST(GameShell, ModulesRunWithTheirMessagesAndElapsedTime) {
