@@ -141,12 +141,11 @@ int ClassMain::OnNextFrame(ClassYDisplay*, uint32_t elapsed) {
     return 0;
   }
   HandleVirtualKeys(keys);
-  if (modules[screen] != nullptr) {
+  if (modules[screen] != nullptr)
     RunModule(&message, elapsed);
-    console.Manage(&display.buffer, &screen, &message, keys, elapsed);
-  } else {
+  else
     screen = SCREEN_QUIT;
-  }
+  console.Manage(&display.buffer, &screen, &message, keys, elapsed);
   sound.Update(config[CFG_SOUND_OFF]);
   CheckInputRates(keys, elapsed);
   if (message == MSG_MINIMIZE) {

@@ -251,9 +251,11 @@ TEST(GameShell, AnEmptySlotOrAQuitIndexSavesAndEndsTheProgram) {
   ShellRig r;
   r.Start();
   r.app->screen = 5;  // nothing there (slots 1-4 hold the screens)
+  r.app->console.SendMessage("bye");
   r.Frame(20);
   EXPECT_EQ(SCREEN_QUIT, r.app->screen);
   EXPECT_EQ(1, r.instance.running);
+  EXPECT_EQ(20u, r.app->console.value) << "the console ran after the empty slot too";
   EXPECT_NE(0, access(r.cfg.c_str(), F_OK));
   r.app->config[600] = 42;
   r.Frame(20);
