@@ -306,16 +306,17 @@ void Hero::Air(uint32_t ms) {
   if (!Held(GK_C_FIRE)) fire = 0;
 }
 
-// The first climbable entity in slot order touching the ladder from above
-// (below) on the same vertical line.
+// The first climbable entity in slot order directly above (below) the
+// ladder: on the same vertical line, reaching higher (lower) than its top
+// (bottom). A ladder that only touches this one's bottom from below is not
+// above it: taken at the top, the climb would turn back and forth between
+// the two and carry the hero up into the air.
 ClassEntity* NextLadder(ClassEntity& e, const ClassEntity& ladder, bool above) {
   for (uint32_t i = 0; i < kEntitySlots; ++i) {
     const ClassEntity& o = e.slots[i];
     if (&o == &ladder || o.type == 0 || (o.flags & ENTITY_CLIMBABLE) == 0) continue;
     if (BoxCentreX(o) != BoxCentreX(ladder)) continue;
-    const bool touches = above ? BoxTop(o) < BoxTop(ladder) && BoxBottom(o) >= BoxTop(ladder)
-                               : BoxBottom(o) > BoxBottom(ladder) && BoxTop(o) <= BoxBottom(ladder);
-    if (touches) return &e.slots[i];
+    if (above ? BoxTop(o) < BoxTop(ladder) : BoxBottom(o) > BoxBottom(ladder)) return &e.slots[i];
   }
   return nullptr;
 }

@@ -398,6 +398,35 @@ TEST(Hero, ClimbsALadderAndStepsOffItsTop) {
   EXPECT_EQ(96, rig.HeroFeet()) << "on the ledge beside the ladder's top";
 }
 
+// Ladders whose state word is 0 lead on to the next one in their line, across
+// a gap too. Deliberate: the ladder taken at the top lies above this one.
+// The plain test (same centre, its top no lower than this ladder's bottom)
+// also takes a ladder that touches this one's bottom from below: the climb
+// would switch between the two every step, rising on with nothing above.
+TEST(Hero, DeliberateAtALaddersTopOnlyALadderAboveIsTaken) {
+  PlayRig rig;
+  rig.Tiles(FLOOR, 0, 12, 20);
+  rig.Tiles(LADDER, 6, 9, 1, 3);                       // y 144..192, first in slot order
+  rig.Tiles(LADDER, 6, 6, 1, 3);                       // y 96..144, touching it from above
+  const uint16_t top = rig.Tiles(LADDER, 6, 1, 1, 3);  // y 16..64, a gap below it
+  const uint16_t hero = rig.PutHero(104, 192);
+  rig.Step(16);
+  rig.keys[GK_C_UP] = 3;
+  for (int i = 0; i < 400 && !(rig[hero].value3 == top && rig.HeroFeet() <= 36); ++i) rig.Step(16);
+  EXPECT_EQ(top, rig[hero].value3) << "across the gap to the ladder above";
+  for (int i = 0; i < 50; ++i) rig.Step(16);
+  EXPECT_EQ(HERO_LADDER, rig[hero].param);
+  EXPECT_EQ(top, rig[hero].value3);
+  EXPECT_EQ(36, rig.HeroFeet()) << "stopped 20 pixels below the last ladder's top";
+  // And down again, across the gap, to the floor.
+  rig.keys[GK_C_UP] = 0;
+  rig.keys[GK_C_DOWN] = 3;
+  for (int i = 0; i < 400 && rig[hero].param == HERO_LADDER; ++i) rig.Step(16);
+  rig.keys[GK_C_DOWN] = 0;
+  EXPECT_EQ(HERO_GROUND, rig[hero].param);
+  EXPECT_EQ(192, rig.HeroFeet());
+}
+
 TEST(Hero, LetsGoOfALadderThatWentAway) {
   PlayRig rig;
   rig.Tiles(FLOOR, 0, 12, 20);
@@ -417,7 +446,11 @@ TEST(Hero, LetsGoOfALadderThatWentAway) {
   EXPECT_EQ(HERO_AIR, rig[hero].param);
 }
 
-TEST(Hero, AFinishedLevelTakesTheHeroOffItsLadderForGoodThoughUpIsHeld) {
+// Deliberate: once the level is finished the hero takes no ladder. The plain
+// rule lets the finished level take the hero off its ladder and the hero,
+// Up still held, take it again in its next frame, over and over: it never
+// celebrates, and the tally that waits for the celebration never starts.
+TEST(Hero, DeliberateAFinishedLevelTakesTheHeroOffItsLadderForGoodThoughUpIsHeld) {
   PlayRig rig;
   rig.Tiles(FLOOR, 0, 12, 20);
   rig.Tiles(LADDER, 6, 2, 1, 10, 0);
