@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/game/entity_rig.h"
 
@@ -284,6 +285,35 @@ TEST(Switch, FallsWhenUnsupportedLandsAndRidesAPlatform) {
   ride[hero].newY = ride[hero].y + 512;  // stepping down onto it
   ride.level->slots[0].BoxColission();
   EXPECT_EQ(1, ride.player.switchState);
+}
+
+// Deliberate: every fall of a switch block starts from rest. The plain rule
+// keeps the fall speed it had when it landed, so a block whose support goes
+// (a switched block turned off) would drop at its old landing speed from
+// the first step, however long it stood still.
+TEST(Switch, DeliberateEveryFallStartsFromRest) {
+  Platforms rig;
+  const uint16_t sw = rig.Make(SWITCH_SETS, 100, 20);
+  const uint16_t ledge = rig.Make(GROUND, 100, 180);  // taken away once the block stands on it
+  rig.Make(GROUND, 100, 300);
+  // The drops of a fall's first frames, once the block has begun to fall.
+  auto firstDrops = [&] {
+    for (int i = 0; i < 10 && rig[sw].param != 2; ++i) rig.Step(16);
+    std::vector<int32_t> drops;
+    for (int i = 0; i < 6; ++i) {
+      const int32_t y = rig[sw].y;
+      rig.Step(16);
+      drops.push_back(rig[sw].y - y);
+    }
+    return drops;
+  };
+  const std::vector<int32_t> first = firstDrops();
+  for (int i = 0; i < 200 && rig[sw].param == 2; ++i) rig.Step(16);
+  ASSERT_EQ(0, rig[sw].param) << "landed on the ledge";
+  ASSERT_EQ(rig[ledge].y - 16 * 256, rig[sw].y);
+  for (int i = 0; i < 20; ++i) rig.Step(16);  // stands a while
+  rig[ledge].Destroy();
+  EXPECT_EQ(first, firstDrops());
 }
 
 TEST(Switch, AFallingBlockIsFreedBelowTheLevel) {
