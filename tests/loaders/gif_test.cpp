@@ -324,8 +324,13 @@ TEST(GifExpander, StringTable) {
   gif.stringOffsets = gif.stringLengths = nullptr;
 }
 
-// Extensions before the image are skipped whole, whatever their sub-blocks.
-TEST(GifReader, BlocksBeforeTheImage) {
+// Deliberate: extensions before the image are skipped whole, whatever their
+// sub-blocks, and a stray 0x00 alone. The plain rule skips only an
+// extension's first sub-block (an application extension's first two) and a
+// 0x00 together with the byte after it, so a comment of two sub-blocks, or
+// a 0x00 before an image descriptor, leaves the reader inside data it then
+// takes for blocks: a valid picture found as no image.
+TEST(GifReader, DeliberateExtensionsBeforeTheImageAreSkippedWhole) {
   const std::string netscape = std::string("\x21\xFF\x0B" "NETSCAPE2.0" "\x03\x01\x00\x00" "\x00", 19);
   const std::string comment = std::string("\x21\xFE\x05" "first" "\x06" "second" "\x01" "!" "\x00", 18);
   const std::string plainText = std::string("\x21\x01\x0C", 3) + std::string(12, '\x01') + "\x02xy" + '\0';

@@ -473,9 +473,14 @@ TEST(JpegReader, DamagedFilesReturnTheirCodes) {
   }
 }
 
-// An error met after the last row's data (here looking for the end of the
-// image) takes no row: every row is delivered, then the error is answered.
-TEST(JpegReader, AnErrorAfterTheLastRowKeepsEveryRow) {
+// Deliberate: an error the decoder meets once the surface is made (a CMYK
+// or 4:1:1 picture refused at set-up, damaged tables or entropy data) is
+// answered 1, no memory 2; the rows delivered before it stay in the surface.
+// The plain rule answers 0 for all of these, as for a picture read whole: a
+// failure reported as success. Here the error comes after the last row's
+// data (looking for the end of the image): every row is delivered, then the
+// error is answered.
+TEST(JpegReader, DeliberateAnErrorWhileDecodingIsAFailureAndTheRowsStay) {
   std::string file = Fixture("c420");
   file.insert(file.size() - 2, "\xFF\xD0");
   RecordingSurface s;
