@@ -150,7 +150,12 @@ TEST_F(Tilt, PastTheThresholdAKeyGoesDownAndBackItComesUp) {
   EXPECT_EQ(Keys(), (Log{"down 3", "down 1"}));
 }
 
-TEST_F(Tilt, ADiagonalTiltHoldsBothKeysAndReleasesBoth) {
+// Deliberate: every key whose threshold the reading passes goes down, and
+// comes up when it no longer does. The plain rule presses and releases one
+// key a reading, the last of left, up, right, down that passes: a diagonal
+// tilt presses only one of its two keys, and a tilt from one side to the
+// other releases the old key but never presses the new one.
+TEST_F(Tilt, DeliberateADiagonalTiltHoldsBothKeysAndReleasesBoth) {
   Reading(3100, 3100);
   EXPECT_EQ(Keys(), (Log{"down 7", "down 5"}));
   Reading(3100, 0);
@@ -161,7 +166,11 @@ TEST_F(Tilt, ADiagonalTiltHoldsBothKeysAndReleasesBoth) {
   EXPECT_EQ(Keys(), (Log{"up 3"}));
 }
 
-TEST_F(Tilt, OnlyKeysTheEmulationPressedAreReleased) {
+// Deliberate: the plain rule releases a key whenever the reading comes
+// back past its threshold, also one it never pressed (key emulation was
+// off, or another key won the reading): the application gets key-ups
+// without their downs.
+TEST_F(Tilt, DeliberateOnlyKeysTheEmulationPressedAreReleased) {
   // A reading beyond the threshold while the keys were off...
   r.app.StartTiltEmulator(0, 0, false, 7000, false, 3000);
   Reading(-5000, 5000);
@@ -181,7 +190,9 @@ TEST_F(Tilt, OnlyKeysTheEmulationPressedAreReleased) {
   EXPECT_EQ(r.app.input.KeyHold(0xA3), 0u);
 }
 
-TEST_F(Tilt, ARangeOfZeroIsRefused) {
+// Deliberate: the plain rule takes any range, and the stylus mapping
+// divides by twice the range.
+TEST_F(Tilt, DeliberateARangeOfZeroIsRefused) {
   r.app.StartTiltEmulator(5, 6, true, 0, false, 100);
   EXPECT_EQ(r.app.tilt.stylusRange, 7000);
   EXPECT_EQ(r.app.tilt.centreX, 0);

@@ -258,7 +258,12 @@ TEST(HttpStack, BeforeTheHeaderEndsNothingIsHandedOut) {
   EXPECT_EQ(s.used, 23u);
 }
 
-TEST(HttpStack, HeaderNamesMatchWholeAtLineStartsInAnyCase) {
+// Deliberate: a field is a line that starts with its name and a colon, the
+// first such line counts, and the value starts after any blanks. The plain
+// rule finds the name anywhere in the header ("location:" inside
+// "Content-Location:" or a value) and takes the value one byte after the
+// colon.
+TEST(HttpStack, DeliberateHeaderNamesMatchWholeAtLineStartsInAnyCase) {
   const char text[] =
       "HTTP/1.0 302 Found\r\nContent-Location: /wrong\r\nX-Location: /wrong\r\nx-content-length: 9\r\n"
       "LOCATION:/right?a=1\r\nlocation: /second\r\ncontent-LENGTH:   12\r\nCONTENT-ENCODING: X-GZIP\r\n\r\n";
@@ -272,7 +277,11 @@ TEST(HttpStack, HeaderNamesMatchWholeAtLineStartsInAnyCase) {
   EXPECT_EQ(s.gzip, 1);
 }
 
-TEST(HttpStack, StatusLinesAndLineEndsOfOneLf) {
+// Deliberate: the header ends at its first empty line, CR LF or a lone LF.
+// The plain detector knows only CR, any byte, CR, any byte: a server whose
+// lines end in LF alone never completes its header, and "\rx\ry" inside a
+// line would end it there.
+TEST(HttpStack, DeliberateStatusLinesAndLineEndsOfOneLf) {
   const struct {
     const char* text;
     uint16_t status;
@@ -478,7 +487,11 @@ TEST_F(HttpTest, AMultipartPostFramesEveryEntry) {
   EXPECT_EQ(text.substr(text.size() - body.size()), body);
 }
 
-TEST_F(HttpTest, RequestsThatDoNotFitOrWouldInjectLinesAreRefused) {
+// Deliberate: a host, path, referer, user agent, name, file name or type
+// holding a line break (or a quotation mark where it stands quoted), or a
+// field without its terminator, refuses the request; the plain rule copies
+// them into the text, so a caller's value can add header lines of its own.
+TEST_F(HttpTest, DeliberateRequestsThatDoNotFitOrWouldInjectLinesAreRefused) {
   auto refused = [&](const std::function<void(YHTTPRequest&)>& change, bool multipartOnly = false) {
     YHTTPRequest r;
     ToListener(r);

@@ -108,7 +108,9 @@ TEST_F(StackTest, PingsPopAsPingsAndAPayloadOfTheirBytesAsData) {
   EXPECT_EQ(PopOne(stack).result, YNET_POP_DATA);
 }
 
-TEST_F(StackTest, PopWithoutAFrameOrBufferFailsAndATooSmallRoomChangesNothing) {
+// Deliberate: Pop without a buffer answers 0 (no frame) with length 0; the
+// plain rule answers 1, data popped, with nothing copied.
+TEST_F(StackTest, DeliberatePopWithoutAFrameOrBufferFailsAndATooSmallRoomChangesNothing) {
   YNetStack none;
   uint8_t out[8];
   uint32_t length = sizeof(out);
@@ -152,7 +154,10 @@ TEST_F(StackTest, LengthsOutsideTheRingOrBelowAFrameStartNothing) {
   EXPECT_EQ(PopOne(stack).payload, (Bytes{42}));
 }
 
-TEST_F(StackTest, FramesWithAnEmptyPayloadAreDropped) {
+// Deliberate: the plain finder reports a valid frame of no payload as the
+// first frame, with length 0, which Peek and Pop take for no frame at all:
+// every frame behind it would wait for good.
+TEST_F(StackTest, DeliberateFramesWithAnEmptyPayloadAreDropped) {
   ASSERT_TRUE(Push({0xFF, 0xFA, 0x08, 0x00, 0x00, 0x7F, 0xFF, 0xFB}));
   EXPECT_EQ(stack.Peek(), 0u);
   EXPECT_EQ(stack.count, 0u);
@@ -161,7 +166,11 @@ TEST_F(StackTest, FramesWithAnEmptyPayloadAreDropped) {
   EXPECT_EQ(stack.Peek(), 1u);
 }
 
-TEST_F(StackTest, JunkWithNoFrameAfterItNeverStallsTheStream) {
+// Deliberate: Push makes room by dropping what cannot begin or complete a
+// frame. The plain rule refuses any chunk that does not fit beside what is
+// held, and junk is dropped only by a scan that finds a frame after it:
+// once junk fills the ring, nothing more is ever taken.
+TEST_F(StackTest, DeliberateJunkWithNoFrameAfterItNeverStallsTheStream) {
   std::mt19937 random(7);
   Bytes junk(1000);
   for (int round = 0; round < 200; ++round) {
