@@ -112,7 +112,7 @@ TEST(Head, OnlyWeaponsHitAndNotTheRopeNorDuringItsGuardedPhases) {
   rig[head].Send(EMSG_TOUCH, rock, nullptr, 0);
   rig[head].Send(EMSG_TOUCH, 400, nullptr, 0);
   EXPECT_EQ(4, rig.player.bossHealth);
-  for (int32_t guarded : {5, 9, 10, 12, 13}) {
+  for (int32_t guarded : {5, 9, 10, 12}) {
     rig[head].param = guarded;
     rig[head].Send(EMSG_TOUCH, sword, nullptr, 0);
     EXPECT_EQ(4, rig.player.bossHealth) << guarded;
@@ -133,6 +133,21 @@ TEST(Head, OnlyWeaponsHitAndNotTheRopeNorDuringItsGuardedPhases) {
   rig[head].Send(EMSG_TOUCH, seed, nullptr, 0);
   EXPECT_EQ(2, rig.player.bossHealth);
   EXPECT_EQ(0, rig[seed].type);
+}
+
+// Deliberate: a beaten head (phase 13) takes no more hits. The plain rule
+// guards only phases 5, 9, 10 and 12: a weapon touching the sunken head
+// would send it to phase 12 again, to die a second time in a level already
+// won.
+TEST(Head, DeliberateABeatenHeadTakesNoMoreHits) {
+  Lair rig;
+  const uint16_t head = rig.MakeHead();
+  const uint16_t sword = rig.Make(SWORD, 150, 200);
+  rig.player.bossHealth = 0;
+  rig[head].param = 13;
+  rig[head].Send(EMSG_TOUCH, sword, nullptr, 0);
+  EXPECT_EQ(13, rig[head].param);
+  EXPECT_EQ(0, rig.player.bossHealth);
 }
 
 TEST(Head, SummonAndRainCallWaitForTheCooldownAndHalfItsHitPoints) {

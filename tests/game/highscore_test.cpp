@@ -222,7 +222,19 @@ TEST(HighScores, TheNameTakesEightCharactersBackspaceAndClear) {
   rig.Settle();
   EXPECT_EQ(ClassTitle::MENU_MAIN, rig.title.menu);
   EXPECT_EQ(0, rig.title.row);
-  // The entry is saved at once.
+}
+
+// Deliberate: the name entry asks for a save as it ends. The plain rule
+// saves only on leaving the options or the high-score tables and at the
+// program's end, which a console switched off never reaches: the new high
+// score would be lost.
+TEST(HighScores, DeliberateAnEnteredNameIsSavedAtOnce) {
+  Ended rig;
+  rig.End(GAME_ADVENTURE, 3000, 0);
+  ASSERT_EQ(ClassConsole::MODE_INPUT, rig.console.Busy());
+  rig.Type("Vo");
+  rig.Type("\r");
+  rig.Settle();
   EXPECT_GE(rig.saves, 1u);
   uint8_t stored[kGameCfgSize];
   GameCfg_Load(stored, rig.cfgPath.c_str(), &rig.buttons);

@@ -232,9 +232,11 @@ TEST(LevelLoad, TheHeroSlotIsForgottenAndThePlayFieldsReset) {
   EXPECT_EQ(160, rig.L().restart.x);
 }
 
-// A wave level: goal kind 5, a chooser (type 17) and its markers. The level
-// start resets the player first, so the selectors the chooser writes stay.
-TEST(LevelStart, AWaveLevelKeepsItsWaveSelectors) {
+// A wave level: goal kind 5, a chooser (type 17) and its markers.
+// Deliberate: the level start resets the player before it reads the level,
+// so the selectors the chooser writes as it is made stay. The plain order,
+// the reset after the load, clears them: a wave level without its waves.
+TEST(LevelStart, DeliberateAWaveLevelKeepsItsWaveSelectors) {
   LevelRig rig;
   rig.player.gameType = GAME_ADVENTURE;
   LevelRecord wave;

@@ -256,6 +256,21 @@ TEST(IslandMap, TheEndingRunsOnceThenOpensTheExtraLevels) {
   EXPECT_EQ(251, rig.Cfg(kLvl + 47));
 }
 
+// Deliberate: the ending raises the extra levels of locations 0-3 to open
+// and leaves a byte already above it. The plain rule sets each to 250, so a
+// gold extra level (a game saved while the path to level 49 was still
+// closed, then played on) would lose its gold.
+TEST(IslandMap, DeliberateTheEndingLeavesAGoldExtraLevelGold) {
+  MapRig rig;
+  rig.Cfg(kLvl + 18) = 251;  // level 19
+  ASSERT_TRUE(rig.ClearLastExitLevel());
+  rig.Frames(100);
+  rig.Press(KEY_B);
+  rig.Rest();
+  EXPECT_EQ(251, rig.Cfg(kLvl + 18));
+  for (uint32_t l : {8u, 28u, 38u}) EXPECT_EQ(250, rig.Cfg(kLvl + l)) << l;
+}
+
 TEST(IslandMap, TheHeroWalksToOpenNodesByKeysWheelAndTaps) {
   struct Case {
     const char* what;

@@ -104,7 +104,10 @@ TEST(Harpoon, AHarmfulTouchDropsItAndItsRope) {
   EXPECT_EQ(x + 16 * 16, rope->x) << "the rope drifts right";
 }
 
-TEST(Harpoon, WithoutACeilingItEndsAboveTheLevel) {
+// Deliberate: past the level's top a harpoon lets go. The plain rule lets it
+// fly up for ever, still counted as out, so a hero with one harpoon could
+// never fire again.
+TEST(Harpoon, DeliberateWithoutACeilingItEndsAboveTheLevel) {
   Range r(false);
   // Only its end above the level frees the weapon for the next shot.
   r.Fire();
@@ -138,7 +141,9 @@ TEST(Harpoon, MadeWithoutARopeSlot) {
   r.Step(16);
 }
 
-TEST(Rope, ADetachedRopeEndsAboveTheLevel) {
+// Deliberate: a detached rope is freed once it has risen past the level's
+// top; the plain rule lets it rise for ever, holding its slot.
+TEST(Rope, DeliberateADetachedRopeEndsAboveTheLevel) {
   Range r(false);
   r.Fire();
   ClassEntity* rope = r.One(WEAPON_ROPE);
@@ -167,7 +172,9 @@ TEST(Rope, RisesThroughATimeStop) {
   EXPECT_EQ(y, rope->y);
 }
 
-TEST(Rope, ADetachedRopeThatDoesNotRiseFallsAway) {
+// Deliberate: a detached rope with no rise speed falls away; the plain rule
+// leaves it standing where it was, holding its slot for good.
+TEST(Rope, DeliberateADetachedRopeThatDoesNotRiseFallsAway) {
   Range r;
   r.Fire();
   ClassEntity* rope = r.One(WEAPON_ROPE);

@@ -369,7 +369,10 @@ std::vector<int16_t> ReferencePcm(const Bytes& wav) {
 // over the frames both produce: sox also decodes a trailing part block,
 // which the library drops. The reference decoder above agrees with sox when
 // it shifts the prediction, and does not when it divides toward zero.
-TEST(MsAdpcm, MatchesSoxDecoding) {
+// Deliberate: the plain rule divides the prediction by 256 toward zero,
+// which is not how the encoders that make these files predict: decoded so,
+// a real file drifts from its samples by more than a hundred.
+TEST(MsAdpcm, DeliberateThePredictionIsShiftedAsSoxDecodes) {
   for (const char* kind : {"mono", "stereo", "partial"}) {
     const std::string base = std::string(VOSTREL_SOURCE_DIR) + "/tests/sound/data/adpcm_" + kind;
     const Bytes encoded = ReadBytes(base + ".wav");
