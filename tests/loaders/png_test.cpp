@@ -71,6 +71,9 @@ TEST(PngReader, SmallPicturesBuiltHere) {
       {"magenta key: alpha 0",
        Png(2, 1, 8, 2, {std::string("\0\xFF\0\xFF\x10\x20\x30", 7)}, Chunk("tRNS", std::string("\0\xFF\0\0\0\xFF", 6))),
        {0x00FF00FF, 0xFF302010}},
+      {"a grey key: alpha 0",
+       Png(2, 1, 8, 0, {std::string("\0\x40\x41", 3)}, Chunk("tRNS", std::string("\0\x41", 2))),
+       {0xFF404040, 0x00414141}},
       {"interlaced 1x1 has only pass 1", Png(1, 1, 8, 6, {std::string("\0\1\2\3\4", 5)}, "", 1), {0x04030201}},
       {"filter type 7 leaves the row as stored", Png(2, 2, 8, 0, {std::string("\x07\x05\x06", 3),
                                                                   std::string("\x07\x01\x02", 3)}),
@@ -87,9 +90,9 @@ TEST(PngReader, SmallPicturesBuiltHere) {
 // Deliberate: a keyed pixel only loses its alpha. The plain rule also
 // exchanges its red and blue bytes (0x00RRGGBB), so every keyed colour but
 // grey and magenta would come out as another colour wherever its alpha is
-// not looked at; and it builds a colour key of 16-bit samples at depth 8 by
-// or-ing them over one another, a key of no colour in the picture: such a
-// key matches nothing.
+// not looked at; and at depth 8 it builds a colour key of 16-bit samples
+// by or-ing them over one another (red 0x0101, green 2, blue 3 give
+// 0x030301), a key of another colour: such a key matches nothing.
 TEST(PngReader, DeliberateAKeyedPixelKeepsItsColour) {
   struct Case {
     const char* what;
@@ -100,12 +103,9 @@ TEST(PngReader, DeliberateAKeyedPixelKeepsItsColour) {
        Png(2, 1, 8, 2, {std::string("\0\x10\x20\x30\x30\x20\x10", 7)},
            Chunk("tRNS", std::string("\0\x10\0\x20\0\x30", 6))),
        {0x00302010, 0xFF102030}},
-      {"a grey key keeps the colour too",
-       Png(2, 1, 8, 0, {std::string("\0\x40\x41", 3)}, Chunk("tRNS", std::string("\0\x41", 2))),
-       {0xFF404040, 0x00414141}},
-      {"a colour key not in 8 bits matches nothing",
-       Png(1, 1, 8, 2, {std::string("\0\x01\x02\x03", 4)}, Chunk("tRNS", std::string("\x01\x01\0\x02\0\x03", 6))),
-       {0xFF030201}},
+      {"a colour key not in 8 bits matches nothing, not even 0x030301",
+       Png(1, 1, 8, 2, {std::string("\0\x01\x03\x03", 4)}, Chunk("tRNS", std::string("\x01\x01\0\x02\0\x03", 6))),
+       {0xFF030301}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
