@@ -151,10 +151,10 @@ TEST_F(Tilt, PastTheThresholdAKeyGoesDownAndBackItComesUp) {
 }
 
 // Deliberate: every key whose threshold the reading passes goes down, and
-// comes up when it no longer does. The plain rule presses and releases one
-// key a reading, the last of left, up, right, down that passes: a diagonal
-// tilt presses only one of its two keys, and a tilt from one side to the
-// other releases the old key but never presses the new one.
+// comes up when it no longer does. The plain rule presses and releases at
+// most one key a reading, the last of left, up, right, down whose threshold
+// it crossed: a tilt that crosses two at once presses only one key, and
+// when two held keys should come up together, one of them stays down.
 TEST_F(Tilt, DeliberateADiagonalTiltHoldsBothKeysAndReleasesBoth) {
   Reading(3100, 3100);
   EXPECT_EQ(Keys(), (Log{"down 7", "down 5"}));
