@@ -155,8 +155,9 @@ TEST_F(StackTest, LengthsOutsideTheRingOrBelowAFrameStartNothing) {
 }
 
 // Deliberate: the plain finder reports a valid frame of no payload as the
-// first frame, with length 0, which Peek and Pop take for no frame at all:
-// every frame behind it would wait for good.
+// first frame, with length 0, which Peek reports as no frame at all: an
+// application that pops only once Peek has found a frame, as it must,
+// would wait for good for every frame behind it.
 TEST_F(StackTest, DeliberateFramesWithAnEmptyPayloadAreDropped) {
   ASSERT_TRUE(Push({0xFF, 0xFA, 0x08, 0x00, 0x00, 0x7F, 0xFF, 0xFB}));
   EXPECT_EQ(stack.Peek(), 0u);
