@@ -78,12 +78,15 @@ void CloseFrame() {
 // own, beside its own goal.
 void OpenFrame() {
   Run& run = State();
+#if defined(__arm__)
+  // For the counter under qemu-arm only: natively thousands of lines say nothing.
   const Level& level = run.levels[run.current];
   if (level.frames == 0)
     std::printf("job %s_entry 1 frame %u\n", level.name.c_str(), kEntryGoal);
   else
     std::printf("job %s 1 frame %u\n", level.name.c_str(), kGoal);
   std::fflush(stdout);
+#endif
   run.counting = true;
   run.t0 = std::chrono::steady_clock::now();
   InsnBegin();
