@@ -337,6 +337,11 @@ class Y2DSurface : public Y2DSurfaceBase {
   bool LockWith(Y2DSurface* other, uint8_t*& mine, uint8_t*& theirs);
   void ReleaseFontAndMask();
   void ReleaseAll();
+  // The pixel callback's rows stored a run at a time through the format
+  // conversion, where each pixel lands where it comes (the display turns
+  // nothing) undithered on a surface of 12 bits or more: the same pixels as
+  // the pixel-by-pixel walk. False, with nothing done, elsewhere.
+  bool LoadRows(YLDR_2DCALLBACKINFO* info, uint8_t* base);
 };
 
 // Rectangle effect kernels, one per effect for every layout: the rectangle

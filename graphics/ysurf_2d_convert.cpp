@@ -2,6 +2,8 @@
 // the plain blit between surfaces of different types and the texture upload
 // use it. One loop per pair, each with its fixed rule, chosen from a table.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/ymod_memory.h"
 #include "graphics/ymod_dsp.h"
@@ -53,33 +55,69 @@ uint32_t Rule(uint32_t v, const ConvertContext& ctx) {
 
 using ConvertRows = void (*)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, const ConvertContext&);
 
-template <uint8_t D, uint8_t S>
+// Pixels of 2 and 4 bytes at addresses aligned to their size are one load
+// or store each where the processor has no unaligned access.
+template <uint8_t Bytes, bool Aligned>
+uint32_t LoadPixel(const uint8_t* p) {
+  if constexpr (Aligned && Bytes == 2) {
+    uint16_t v;
+    std::memcpy(&v, __builtin_assume_aligned(p, 2), 2);
+    return v;
+  } else if constexpr (Aligned && Bytes == 4) {
+    uint32_t v;
+    std::memcpy(&v, __builtin_assume_aligned(p, 4), 4);
+    return v;
+  } else {
+    return YPix_Load(p, Bytes);
+  }
+}
+template <uint8_t Bytes, bool Aligned>
+void StorePixel(uint8_t* p, uint32_t v) {
+  if constexpr (Aligned && Bytes == 2) {
+    const uint16_t h = static_cast<uint16_t>(v);
+    std::memcpy(__builtin_assume_aligned(p, 2), &h, 2);
+  } else if constexpr (Aligned && Bytes == 4) {
+    std::memcpy(__builtin_assume_aligned(p, 4), &v, 4);
+  } else {
+    YPix_Store(p, Bytes, v);
+  }
+}
+
+template <uint8_t D, uint8_t S, bool Aligned>
 void Convert(uint8_t* dst, const uint8_t* src, int32_t dstPitch, int32_t srcPitch, int32_t width, int32_t height,
              const ConvertContext& ctx) {
   constexpr uint8_t db = YPix_BytesPerPixel(D), sb = YPix_BytesPerPixel(S);
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* d = dst;
     const uint8_t* s = src;
-    for (int32_t x = 0; x < width; ++x, d += db, s += sb) YPix_Store(d, db, Rule<D, S>(YPix_Load(s, sb), ctx));
+    for (int32_t x = 0; x < width; ++x, d += db, s += sb)
+      StorePixel<db, Aligned>(d, Rule<D, S>(LoadPixel<sb, Aligned>(s), ctx));
     dst += static_cast<ptrdiff_t>(dstPitch) * db;
     src += static_cast<ptrdiff_t>(srcPitch) * sb;
   }
 }
 
-template <uint8_t D, uint8_t... S>
+template <bool Aligned, uint8_t D, uint8_t... S>
 constexpr void FillRow(ConvertRows (&row)[7]) {
-  ((row[S] = S == D ? nullptr : &Convert<D, S>), ...);
+  ((row[S] = S == D ? nullptr : &Convert<D, S, Aligned>), ...);
 }
 
+template <bool Aligned>
+constexpr void FillRows(ConvertRows (&r)[7][7]) {
+  FillRow<Aligned, 1, 1, 2, 3, 4, 5, 6>(r[1]);
+  FillRow<Aligned, 2, 1, 2, 3, 4, 5, 6>(r[2]);
+  FillRow<Aligned, 3, 1, 2, 3, 4, 5, 6>(r[3]);
+  FillRow<Aligned, 4, 1, 2, 3, 4, 5, 6>(r[4]);
+  FillRow<Aligned, 5, 1, 2, 3, 4, 5, 6>(r[5]);
+  FillRow<Aligned, 6, 1, 2, 3, 4, 5, 6>(r[6]);
+}
+
+// [0]: any addresses; [1]: both sides' pixels aligned to their size.
 struct ConvertTable {
-  ConvertRows rows[7][7] = {};
+  ConvertRows rows[2][7][7] = {};
   constexpr ConvertTable() {
-    FillRow<1, 1, 2, 3, 4, 5, 6>(rows[1]);
-    FillRow<2, 1, 2, 3, 4, 5, 6>(rows[2]);
-    FillRow<3, 1, 2, 3, 4, 5, 6>(rows[3]);
-    FillRow<4, 1, 2, 3, 4, 5, 6>(rows[4]);
-    FillRow<5, 1, 2, 3, 4, 5, 6>(rows[5]);
-    FillRow<6, 1, 2, 3, 4, 5, 6>(rows[6]);
+    FillRows<false>(rows[0]);
+    FillRows<true>(rows[1]);
   }
 };
 constexpr ConvertTable kConvert;
@@ -111,5 +149,13 @@ void YxBltColorConvert(uint8_t* destination, const uint8_t* source, int32_t dest
   }
   // Without the display's lookup table there is no index to write.
   if (destinationType == YVT_INDEX8 && paletteLookup == nullptr) return;
-  kConvert.rows[destinationType][sourceType](destination, source, destinationPitch, sourcePitch, width, height, ctx);
+  // Every row is aligned when the first is and the pitches keep it.
+  auto aligned = [](const uint8_t* p, int32_t pitch, uint8_t bytes) {
+    const uintptr_t size = bytes == 2 || bytes == 4 ? bytes : 1;
+    return ((reinterpret_cast<uintptr_t>(p) | static_cast<uintptr_t>(static_cast<uint32_t>(pitch) * bytes)) &
+            (size - 1)) == 0;
+  };
+  const bool both = aligned(destination, destinationPitch, db) && aligned(source, sourcePitch, sb);
+  kConvert.rows[both ? 1 : 0][destinationType][sourceType](destination, source, destinationPitch, sourcePitch, width,
+                                                           height, ctx);
 }

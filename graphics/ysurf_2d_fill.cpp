@@ -34,8 +34,10 @@ uint8_t* RowStart(uint8_t* pixels, int32_t y, int32_t x, uint32_t pitch, uint32_
 // pairs of pixels as 32-bit words, then a last pixel alone. (The pixel memory
 // starts word-aligned and rows are a multiple of 4 pixels, so this is the
 // parity of the pixel index.)
-template <class Single, class Pair>
-void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pair pair) {
+// blocks(words, pairs) may take a first part of each row's pairs at once
+// and answers how many it took.
+template <class Single, class Pair, class Blocks>
+void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pair pair, Blocks blocks) {
   for (int32_t y = r->top; y < r->bottom; ++y) {
     uint8_t* p = RowStart(pixels, y, r->left, pitch, 2);
     if (r->right <= r->left) continue;
@@ -49,7 +51,7 @@ void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pa
     // plain array walk (and vectorises it where it can).
     uint8_t* words = static_cast<uint8_t*>(__builtin_assume_aligned(p, 4));
     const size_t pairs = n / 2;
-    for (size_t i = 0; i < pairs; ++i) {
+    for (size_t i = blocks(words, pairs); i < pairs; ++i) {
       uint32_t v;
       std::memcpy(&v, words + 4 * i, 4);
       v = pair(v);
@@ -58,6 +60,73 @@ void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pa
     if (n & 1) Store16(words + 4 * pairs, single(Load16(words + 4 * pairs)));
   }
 }
+template <class Single, class Pair>
+void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pair pair) {
+  Walk16(r, pixels, pitch, single, pair, [](uint8_t*, size_t) { return size_t(0); });
+}
+
+#if defined(__arm__) && !defined(__thumb__)
+// The fixed opacities on 16-bit pairs, eight pixels (four words of one
+// load-multiple) at a time: each word w becomes ((w >> S) & mask) + colour
+// where the destination keeps 1/2^S of itself, else w - ((w >> S) & mask) +
+// colour; about 1.5 instructions a pixel where the pair walk takes 3.5. The
+// words sit in registers of ascending numbers, as the load-multiple fills
+// them. blocks >= 1, p word-aligned.
+#define OPAC_BLOCK_WORDS              \
+  register uint32_t a __asm__("r4"); \
+  register uint32_t b __asm__("r5"); \
+  register uint32_t c __asm__("r6"); \
+  register uint32_t d __asm__("r7")
+#define OPAC_KEEP(w) "and %[" #w "], %[mask], %[" #w "], lsr %[s]\n\t"
+#define OPAC_LOSE(w) \
+  "and %[t], %[mask], %[" #w "], lsr %[s]\n\t" \
+  "sub %[" #w "], %[" #w "], %[t]\n\t"
+#define OPAC_ADD(w) "add %[" #w "], %[" #w "], %[colour]\n\t"
+
+template <unsigned S, bool Keep>
+void OpacPlusBlocks(uint8_t* p, uint32_t blocks, uint32_t mask, uint32_t colour) {
+  static_assert(S >= 1 && S <= 4, "a shift of the fixed opacities");
+  uint32_t t;
+  OPAC_BLOCK_WORDS;
+  if constexpr (Keep) {
+    __asm__ volatile(
+        "1:\n\t"
+        "ldmia %[p], {%[a], %[b], %[c], %[d]}\n\t"
+        OPAC_KEEP(a) OPAC_KEEP(b) OPAC_KEEP(c) OPAC_KEEP(d)
+        OPAC_ADD(a) OPAC_ADD(b) OPAC_ADD(c) OPAC_ADD(d)
+        "stmia %[p]!, {%[a], %[b], %[c], %[d]}\n\t"
+        "subs %[n], %[n], #1\n\t"
+        "bne 1b\n\t"
+        : [p] "+r"(p), [n] "+r"(blocks), [t] "=&r"(t), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d)
+        : [mask] "r"(mask), [colour] "r"(colour), [s] "I"(S)
+        : "cc", "memory");
+  } else {
+    __asm__ volatile(
+        "1:\n\t"
+        "ldmia %[p], {%[a], %[b], %[c], %[d]}\n\t"
+        OPAC_LOSE(a) OPAC_LOSE(b) OPAC_LOSE(c) OPAC_LOSE(d)
+        OPAC_ADD(a) OPAC_ADD(b) OPAC_ADD(c) OPAC_ADD(d)
+        "stmia %[p]!, {%[a], %[b], %[c], %[d]}\n\t"
+        "subs %[n], %[n], #1\n\t"
+        "bne 1b\n\t"
+        : [p] "+r"(p), [n] "+r"(blocks), [t] "=&r"(t), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d)
+        : [mask] "r"(mask), [colour] "r"(colour), [s] "I"(S)
+        : "cc", "memory");
+  }
+}
+#undef OPAC_BLOCK_WORDS
+#undef OPAC_KEEP
+#undef OPAC_LOSE
+#undef OPAC_ADD
+
+using OpacPlusBlocksKernel = void (*)(uint8_t*, uint32_t, uint32_t, uint32_t);
+OpacPlusBlocksKernel OpacPlusBlocksFor(unsigned s, bool keep) {
+  static constexpr OpacPlusBlocksKernel kKernels[2][4] = {
+      {OpacPlusBlocks<1, false>, OpacPlusBlocks<2, false>, OpacPlusBlocks<3, false>, OpacPlusBlocks<4, false>},
+      {OpacPlusBlocks<1, true>, OpacPlusBlocks<2, true>, OpacPlusBlocks<3, true>, OpacPlusBlocks<4, true>}};
+  return s >= 1 && s <= 4 ? kKernels[keep ? 1 : 0][s - 1] : nullptr;
+}
+#endif
 
 // Walks any depth a pixel at a time. The size is a constant of each walk,
 // and 16- and 32-bit pixels are aligned to their size (the pixel memory
@@ -186,9 +255,18 @@ void YxRctOpacPlus(const tagRECT* rect, uint8_t* pixels, uint32_t pitch, uint8_t
     case 16: {
       const uint32_t mask = s == 0 ? 0 : YPix_ShiftMask(Type16(videoType), s);
       const uint32_t mask2 = mask | mask << 16, colour2 = colour | colour << 16;
-      Walk16(
-          rect, pixels, pitch, [=](uint32_t p) { return blend(p, mask, colour) & 0xFFFF; },
-          [=](uint32_t p) { return blend(p, mask2, colour2); });
+      auto single = [=](uint32_t p) { return blend(p, mask, colour) & 0xFFFF; };
+      auto pair = [=](uint32_t p) { return blend(p, mask2, colour2); };
+#if defined(__arm__) && !defined(__thumb__)
+      if (OpacPlusBlocksKernel kernel = OpacPlusBlocksFor(s, keepPart)) {
+        Walk16(rect, pixels, pitch, single, pair, [=](uint8_t* words, size_t pairs) {
+          if (pairs >= 4) kernel(words, static_cast<uint32_t>(pairs / 4), mask2, colour2);
+          return pairs & ~size_t(3);
+        });
+        break;
+      }
+#endif
+      Walk16(rect, pixels, pitch, single, pair);
       break;
     }
     case 24:

@@ -125,11 +125,18 @@ uint32_t YLoader_BMP::Start(Y2DSurfaceBase* surface, void* block, uint32_t block
     if (offset < size) {
       SeekSet(static_cast<uint32_t>(offset));
       got = BytesLeft() < stride ? BytesLeft() : static_cast<uint32_t>(stride);
-      ReadStream(fileRow.Get(), got);
     }
-    std::memset(fileRow.Get() + got, 0, static_cast<size_t>(stride - got));
-
+    // A whole row that is unpacked is read where it lies; the rest is copied
+    // (8-bit rows are handed over as they are stored).
     const uint8_t* in = fileRow.Get();
+    if (got == stride && bits != 8) {
+      in = data + position;
+      SeekRelative(static_cast<int32_t>(got));
+    } else {
+      if (got != 0) ReadStream(fileRow.Get(), got);
+      std::memset(fileRow.Get() + got, 0, static_cast<size_t>(stride - got));
+    }
+
     switch (bits) {
       case 1:
         for (uint32_t x = 0; x < width; ++x) indices[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;

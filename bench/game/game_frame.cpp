@@ -7,7 +7,8 @@
 // once it plays, kCrowd bouncers join the level's own entities (about 60 on
 // the level besides its tiles), and a few frames later the frames are counted:
 //   - under qemu-arm (bench/insn/count_insns.py runs it) the instructions
-//     between the markers, one job of FRAMES frames;
+//     between the markers: the frame that enters the level (reading it and
+//     its background), then one job of FRAMES frames;
 //   - natively the frames per second of the headless run over those frames.
 // Usage: game_frame [PACK_FOLDER] [FRAMES]; the folder holds gfx.ypk and the
 // other packs (default: the build's), FRAMES the counted frames.
@@ -48,12 +49,14 @@ constexpr uint32_t kSettle = 30;
 constexpr uint32_t kWarm = 30;
 #endif
 constexpr uint16_t kCrowd = 37;   // bouncers added to the level's own entities
+constexpr uint32_t kEntryGoal = 30000000;  // instructions of the frame that enters the level
 
 struct Run {
   uint32_t loadStep = 0;
   uint32_t levelFrames = 0;
   uint32_t counted = 0;  // frames to count
   uint16_t inUse = 0, notGround = 0, added = 0;
+  bool entered = false, entering = false;  // the level's first frame: counted, being counted
   bool opened = false;  // the level's opening has begun
   bool finished = false;
   std::chrono::steady_clock::time_point t0;
@@ -128,6 +131,18 @@ uint32_t Play(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* me
 uint32_t LevelScreen(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32_t* message, int32_t* keys,
                      uint32_t elapsed) {
   Run& run = State();
+  // Entering the level: from the call that loads it to the next call.
+  if (run.entering) {
+    InsnEnd();
+    run.entering = false;
+  }
+  if (*message >= MSG_LEVEL && !run.entered) {
+    run.entered = run.entering = true;
+    std::printf("job level_entry 1 frame %u\n", kEntryGoal);
+    std::fflush(stdout);
+    InsnBegin();
+    return Play(app, buffer, screen, message, keys, elapsed);
+  }
   if (*message != MSG_ATTACH && !run.finished) {
     // Frames are counted from the first that plays, after the opening.
     if (app->level.playState == PLAY_OPENING) run.opened = true;

@@ -122,6 +122,12 @@ void Graphics() {
   screen.FillRect(nullptr, 0x203040, 0, 0);
   InsnEnd();
 
+  // The darkening over the playfield at the end of a level.
+  Job("fill_opacity128", 1, "memset_screen");
+  InsnBegin();
+  screen.FillRect(nullptr, 0x000000, 8, 128);
+  InsnEnd();
+
   Job("opaque_blit", 1, "memcpy_screen");
   InsnBegin();
   screen.BltFast(0, 0, &picture, nullptr, 0, 0);

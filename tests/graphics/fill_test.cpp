@@ -128,8 +128,9 @@ TEST_F(FillTest, OpacityWordPathsMatchTheSinglePixelForm) {
   }
 }
 
-// Rows long enough for the vectorised word loops (several words at once and
-// the words left over), on the 16-bit types.
+// Rows long enough for the vectorised word loops and the ARM blocks of eight
+// pixels (several words at once and the words left over), on the 16-bit
+// types.
 TEST_F(FillTest, OpacityOnLongRowsMatchesTheSinglePixelForm) {
   for (uint8_t type : {2, 3, 4}) {
     ASSERT_EQ(surface.Create(44, 2, type, 1), 0u);

@@ -64,6 +64,9 @@ class ScriptedImage : public ClassYLoaderBase {
   std::vector<uint32_t> palette;  // sent once when not empty
   std::vector<uint32_t> words;    // 0xAABBGGRR, or
   std::vector<uint8_t> indices;
+  // When not empty: the pixels streamed in pieces of these many, one after
+  // another from the first, in place of whole rows.
+  std::vector<uint32_t> pieces;
   int calls = 0;
 
   uint32_t Start(Y2DSurfaceBase* s, void*, uint32_t, uint8_t type, uint32_t flags) override {
@@ -81,7 +84,13 @@ class ScriptedImage : public ClassYLoaderBase {
       info.dataSize = uint32_t(palette.size() * 4);
       s->LdrOnPaletteStream(&info);
     }
-    for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t at = 0, k = 0; k < pieces.size(); at += pieces[k++]) {
+      info.pixelIndex = at;
+      info.data = indexed ? static_cast<void*>(&indices[at]) : static_cast<void*>(&words[at]);
+      info.dataSize = indexed ? pieces[k] : 4 * pieces[k];
+      if (uint32_t r = s->LdrOnPixelStream(&info)) return r;
+    }
+    for (uint32_t y = 0; y < height && pieces.empty(); ++y) {
       info.pixelIndex = y * width;
       info.data = indexed ? static_cast<void*>(&indices[y * width]) : static_cast<void*>(&words[y * width]);
       info.dataSize = indexed ? width : 4 * width;
@@ -427,6 +436,112 @@ TEST_F(LoadTest, TheClipRectangleHoldsDuringALoad) {
       const bool inside = x >= 2 && x < 6 && y >= 1 && y < 3;
       EXPECT_EQ(inside ? colours[y * 8 + x] : 0u, s.GetPixel(x, y)) << x << "," << y;
     }
+}
+
+// What a loader colour (0xAABBGGRR) is stored as, from the rules alone: not
+// opaque is the key 0; opaque black, or a colour the format keeps nothing
+// of, in a picture with transparency is the format's smallest grey.
+uint32_t ExpectedStored(uint8_t type, uint32_t w, bool hasAlpha) {
+  if ((w >> 24) != 0xFF) return 0;
+  const uint32_t grey = type == YVT_RGB444 ? 0x101010 : type <= YVT_RGB565 ? 0x080808 : 0x010101;
+  if (hasAlpha && YPix_Pack(type, w & 0xFFFFFF) == 0) return YPix_Pack(type, grey);
+  return YPix_Pack(type, w & 0xFFFFFF);
+}
+
+// Pictures of every kind of pixel the rules tell apart: opaque colours,
+// transparent and half-transparent ones, black and the darks that some
+// formats keep nothing of.
+std::vector<uint32_t> MixedColours(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const uint32_t darks[] = {0x000000, 0x000004, 0x030303, 0x070707, 0x0F0F0F, 0x080808, 0x010101};
+  std::vector<uint32_t> out(n);
+  for (uint32_t& c : out) {
+    const uint32_t pick = rng() % 10;
+    const uint32_t rgb = pick < 3 ? darks[rng() % 7] : rng() & 0xFFFFFF;
+    const uint32_t alpha = pick == 9 ? (rng() % 2 != 0 ? 0x00u : 0x80u + rng() % 0x7F) : 0xFFu;
+    c = alpha << 24 | rgb;
+  }
+  return out;
+}
+
+// Rows land a run at a time where the display turns nothing and nothing is
+// dithered: they hold what the rules give for every pixel, true-colour and
+// indexed, into every format of 12 bits or more, with and without
+// transparency, streamed in pieces that start inside a row, run over into
+// the next and go past a run of the conversion's buffer, and under a clip
+// rectangle. Turned displays still take the pixel walk, and it stores the
+// same pictures.
+TEST_F(LoadTest, RowsStoreWhatThePixelWalkStores) {
+  constexpr uint32_t kW = 150, kH = 4;  // wider than a run of the conversion
+  ScriptedImage* image = Script();
+  image->width = kW;
+  image->height = kH;
+  image->words = MixedColours(kW * kH, 7);
+  image->palette = MixedColours(256, 11);
+  std::mt19937 rng(5);
+  for (uint32_t i = 0; i < kW * kH; ++i) image->indices.push_back(uint8_t(rng()));
+  const std::vector<std::vector<uint32_t>> streams = {{}, {1, 149, 3, 200, 97, 150}, {600}};
+  for (uint8_t type = YVT_RGB444; type <= YVT_XRGB8888; ++type)
+    for (uint8_t indexed : {0, 1})
+      for (uint8_t hasAlpha : {0, 1})
+        for (size_t k = 0; k < streams.size(); ++k) {
+          SCOPED_TRACE(testing::Message() << "type " << int(type) << " indexed " << int(indexed) << " alpha "
+                                          << int(hasAlpha) << " stream " << k);
+          image->indexed = indexed;
+          image->hasAlpha = hasAlpha;
+          image->pieces = streams[k];
+          auto colour = [&](uint32_t i) { return indexed ? image->palette[image->indices[i]] : image->words[i]; };
+          rig.Turn(0);
+          Y2DSurface s;
+          ASSERT_EQ(0u, Load(s, "", type, 1));
+          EXPECT_EQ(0u, s.lockCount);
+          for (uint32_t i = 0; i < kW * kH; ++i)
+            ASSERT_EQ(ExpectedStored(type, colour(i), hasAlpha), Stored(s, i % kW, i / kW)) << i;
+
+          // Under a clip rectangle that cuts every row and leaves one out (the
+          // same load again clears the surface and keeps the rectangle).
+          tagRECT clip{3, 1, 141, 4};
+          s.SetClipper(&clip);
+          ASSERT_EQ(0u, Load(s, "", type, 1));
+          for (uint32_t i = 0; i < kW * kH; ++i) {
+            const uint32_t x = i % kW, y = i / kW;
+            const bool inside = x >= 3 && x < 141 && y >= 1;
+            ASSERT_EQ(inside ? ExpectedStored(type, colour(i), hasAlpha) : 0u, Stored(s, x, y)) << i;
+          }
+
+          // Turned displays: the pixel walk puts the same picture upright.
+          for (int turn = 1; turn < 4; ++turn) {
+            rig.Turn(turn);
+            Y2DSurface t;
+            ASSERT_EQ(0u, Load(t, "", type, 1));
+            for (uint32_t i = 0; i < kW * kH; ++i)
+              ASSERT_EQ(ExpectedStored(type, colour(i), hasAlpha), StoredV(t, i % kW, i / kW)) << turn << " " << i;
+          }
+        }
+  rig.Turn(0);
+}
+
+// Dithering keeps the pixel walk: each pixel is dithered at its own position.
+TEST_F(LoadTest, DitheredRowsKeepThePixelWalk) {
+  constexpr uint32_t kW = 37, kH = 3;
+  ScriptedImage* image = Script();
+  image->width = kW;
+  image->height = kH;
+  image->words = MixedColours(kW * kH, 13);
+  image->pieces = {5, 40, 66};
+  for (uint8_t type : {YVT_RGB444, YVT_RGB555, YVT_RGB565}) {
+    SCOPED_TRACE(int(type));
+    Y2DSurface s;
+    ASSERT_EQ(0u, Load(s, "", type, 1 | Y2DSurface::LOAD_DITHER));
+    uint32_t changed = 0;
+    for (uint32_t i = 0; i < kW * kH; ++i) {
+      const uint32_t w = image->words[i], x = i % kW, y = i / kW;
+      const uint32_t dithered = (w & 0xFF000000) | YLoad_Dither(type, w & 0xFFFFFF, x, y);
+      ASSERT_EQ(ExpectedStored(type, dithered, false), Stored(s, x, y)) << i;
+      changed += ExpectedStored(type, dithered, false) != ExpectedStored(type, w, false) ? 1 : 0;
+    }
+    EXPECT_GT(changed, kW) << "the picture is one that dithering changes";
+  }
 }
 
 }  // namespace
