@@ -106,24 +106,32 @@ void YNetStack::Drop(uint32_t bytes) {
 
 uint32_t YNetStack::FrameLength() const { return At(2) | (static_cast<uint32_t>(At(3)) << 8); }
 
-// The frame of frameLength bytes (all held) at the ring's start: the walk
-// must end with the end mark exactly at the frame's end, every escape within
-// the frame, and both checksums must match. payload: its payload bytes.
-bool YNetStack::Check(uint32_t frameLength, uint32_t& payload) const {
+// Byte `offset` of the ring's contents followed by `tail` (the bytes of a
+// chunk not yet stored).
+uint8_t YNetStack::Byte(uint32_t offset, const uint8_t* tail) const {
+  return offset < count ? At(offset) : tail[offset - count];
+}
+
+// The frame of frameLength bytes at the ring's start, all of them held or
+// (with tail) held and then taken from tail: the walk must end with the end
+// mark exactly at the frame's end, every escape within the frame, and both
+// checksums must match. payload: its payload bytes.
+bool YNetStack::Check(uint32_t frameLength, uint32_t& payload, const uint8_t* tail) const {
   const uint32_t L = frameLength;
-  if (At(L - 2) != kMark || At(L - 1) != kEnd) return false;
+  auto at = [this, tail](uint32_t offset) { return Byte(offset, tail); };
+  if (at(L - 2) != kMark || at(L - 1) != kEnd) return false;
   uint32_t walked = 0;  // the payload bytes the walk passes, checksums included
   uint32_t pos = kHeader;
   bool ended = false;
   while (pos < L) {
-    if (At(pos) == kMark && pos + 1 < L) {
-      const uint8_t next = At(pos + 1);
+    if (at(pos) == kMark && pos + 1 < L) {
+      const uint8_t next = at(pos + 1);
       if (next == kEnd) {
         ended = pos + 2 == L;
         break;
       }
-      if (next == kMark && pos + 2 < L && At(pos + 2) != 0) {
-        const uint32_t k = At(pos + 2);
+      if (next == kMark && pos + 2 < L && at(pos + 2) != 0) {
+        const uint32_t k = at(pos + 2);
         if (pos + 3 + k > L) return false;
         walked += k;
         pos += 3 + k;
@@ -135,10 +143,23 @@ bool YNetStack::Check(uint32_t frameLength, uint32_t& payload) const {
   }
   if (!ended || walked < 2) return false;
   Sums sums;
-  for (uint32_t i = kHeader; i < L - kTrailer; ++i) sums.Add(At(i));
-  if (sums.Weighted() != At(L - 4) || sums.Simple() != At(L - 3)) return false;
+  for (uint32_t i = kHeader; i < L - kTrailer; ++i) sums.Add(at(i));
+  if (sums.Weighted() != at(L - 4) || sums.Simple() != at(L - 3)) return false;
   payload = walked - 2;
   return true;
+}
+
+// Whether the bytes held, followed by the chunk's, begin with a frame that
+// passes its checks and carries a payload: a frame the chunk would complete.
+bool YNetStack::CompletedBy(const uint8_t* chunk, uint32_t length) const {
+  const uint64_t have = uint64_t{count} + length;
+  if (have < kHeader) return false;
+  auto at = [this, chunk](uint32_t offset) { return Byte(offset, chunk); };
+  if (at(0) != kMark || at(1) != kStart) return false;
+  const uint32_t L = at(2) | (static_cast<uint32_t>(at(3)) << 8);
+  if (L < kHeader + kTrailer || L > capacity || L > have) return false;
+  uint32_t payload = 0;
+  return Check(L, payload, chunk) && payload > 0;
 }
 
 uint32_t YNetStack::ScanYarv(uint32_t& start, uint32_t& length) {
@@ -157,7 +178,7 @@ uint32_t YNetStack::ScanYarv(uint32_t& start, uint32_t& length) {
       }
       if (count < L) break;  // not all there yet
       uint32_t payload = 0;
-      if (!Check(L, payload)) {
+      if (!Check(L, payload, nullptr)) {
         Drop(1);
         continue;
       }
@@ -220,15 +241,19 @@ uint32_t YNetStack::Pop(void* out, uint32_t& length) {
 uint32_t YNetStack::Push(const void* data, uint32_t length) {
   if (buffer == nullptr || (data == nullptr && length != 0) || length > capacity) return 0;
   if (length == 0) return 1;
+  const auto* from = static_cast<const uint8_t*>(data);
   while (capacity - count < length) {
     uint32_t start = 0;
     uint32_t payload = 0;
     if (ScanYarv(start, payload)) return 0;  // frames wait to be popped
-    // What is held is a frame begun but not complete; the bytes that would
-    // complete it cannot be stored, so it never will be.
+    // What is held is the beginning of one frame, no longer than the ring,
+    // so the chunk holds the rest of it. A frame the chunk completes is
+    // kept and the chunk refused (the caller pushes less of it); a header
+    // that the chunk's bytes show to be broken goes, as the scanner would
+    // drop it once those bytes were held.
+    if (CompletedBy(from, length)) return 0;
     Drop(1);
   }
-  const auto* from = static_cast<const uint8_t*>(data);
   uint32_t at = (readPosition + count) % capacity;
   for (uint32_t i = 0; i < length; ++i) {
     buffer[at] = from[i];

@@ -51,10 +51,12 @@ class YNetStack {
   // message 4 behind it. 1, or 0 (no memory, 0 bytes, or above kMaxCapacity).
   uint32_t Alloc(uint32_t capacity);
   void DeAlloc();
-  // Appends the bytes whole: 1, or 0 without a buffer, with more bytes than
-  // the capacity, or while complete frames fill the ring (pop them first).
-  // Junk, broken frames and a frame begun before the ring ran full (which
-  // can no longer be completed) are dropped to make room.
+  // Appends the bytes whole: 1, or 0 (nothing stored) without a buffer,
+  // with more bytes than the capacity, while complete frames fill the ring
+  // (pop them first), or when the bytes complete a frame begun in the ring
+  // but do not fit with it (push the chunk in smaller pieces; a capacity of
+  // YNET_FRAMEMAX + the largest chunk never needs this). Junk and broken
+  // frames, also those the bytes show to be broken, are dropped to make room.
   uint32_t Push(const void* data, uint32_t length);
   // Payload bytes of the first complete frame; 0 when there is none (frames
   // with an empty payload are dropped: they carry nothing).
@@ -80,5 +82,7 @@ class YNetStack {
   uint8_t At(uint32_t offset) const;
   void Drop(uint32_t bytes);
   uint32_t FrameLength() const;  // of the frame at the ring's start
-  bool Check(uint32_t frameLength, uint32_t& payload) const;
+  uint8_t Byte(uint32_t offset, const uint8_t* tail) const;
+  bool Check(uint32_t frameLength, uint32_t& payload, const uint8_t* tail) const;
+  bool CompletedBy(const uint8_t* chunk, uint32_t length) const;
 };

@@ -18,6 +18,10 @@ namespace {
 // makes the word wrap to billions, and the per-ms fall would then run for
 // ever. Bounded here.
 constexpr uint32_t kMaxLevel = 15;
+// The fall runs one pass per pending ms. A step brings at most 122 (a 32 ms
+// slice at level 15); a record's pending word may hold billions, which would
+// hold the frame for seconds: the fall of one second is all it gets.
+constexpr int64_t kMaxPendingMs = 1000;
 
 constexpr uint16_t kSwordPopCard = 4;  // the card the fifth sword pop of a ghost hands out
 constexpr uint8_t kCardDone = ClassPlayer::kCardDone;
@@ -49,7 +53,9 @@ void Bounce(ClassEntity& e, uint32_t ms) {
   e.newX = Wrap(e.x + t * e.work1 * 16);
   int64_t y = e.newY;
   int32_t v = e.work2;
-  for (int64_t pending = static_cast<int64_t>(e.value3) + t; pending > 0; --pending) {
+  int64_t pending = static_cast<int64_t>(e.value3) + t;
+  if (pending > kMaxPendingMs) pending = kMaxPendingMs;
+  for (; pending > 0; --pending) {
     v = Wrap(static_cast<int64_t>(v) + 1);
     y += static_cast<int64_t>(v / 50) * 4;
   }

@@ -563,7 +563,8 @@ void Hero::Touched(uint32_t slot) {
       if (player.lives < kMaxLives) ++player.lives;
       break;
     case PICKUP_TIME:
-      player.timeLeft += kExtraTimeMs;
+      // Saturated, as the level clock is: a full clock must not wrap to nothing.
+      player.timeLeft = player.timeLeft < 0xFFFFFFFFu - kExtraTimeMs ? player.timeLeft + kExtraTimeMs : 0xFFFFFFFFu;
       break;
     case PICKUP_TIMESTOP:
       player.timeStop = Hero_TimeStopAfterPickup(player.timeStop);

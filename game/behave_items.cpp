@@ -66,6 +66,9 @@ void FireworksVolleys(ClassEntity* e, uint32_t elapsed) {
     e->value2 = 768 + 80 * k;
     ++e->work2;
   }
+  // At the limit the time owed is let go, as the other spawners do: a long
+  // step must not make full volleys for many steps after it.
+  if (e->value2 > 0) e->value3 %= e->value2;
 }
 
 void Sparks(ClassEntity* e, uint32_t elapsed) {

@@ -254,7 +254,9 @@ void ClassLevel::Load(uint8_t level) {
   player.levelWidth = header.width;
   player.levelHeight = header.height;
   if (mainData->sound != nullptr) mainData->sound->PlayBgm(header.music);
-  player.timeLeft = header.time * 1000u;
+  // Saturated: a header time above 4294967 s would wrap to a few seconds.
+  const uint64_t timeMs = uint64_t{header.time} * 1000u;
+  player.timeLeft = timeMs < 0xFFFFFFFFu ? static_cast<uint32_t>(timeMs) : 0xFFFFFFFFu;
   warnClock = warnCount = spawnClock = 0;
 }
 

@@ -218,6 +218,8 @@ void jpeg_decoder::reset() {
   total_lines_left = mcu_lines_left = 0;
   block_y_mcu = 0;
   eoi_checked = false;
+  jfif_seen = false;
+  adobe_transform = -1;
   std::memset(quant_natural, 0, sizeof(quant_natural));
   std::memset(block_max_zag, 64, sizeof(block_max_zag));
 }
@@ -325,6 +327,9 @@ int jpeg_decoder::process_markers() {
       case 0xCC:
         terminate(JPGD_NO_ARITHMETIC_SUPPORT);
         break;
+      case 0xE0: case 0xEE:
+        read_app_marker(c);
+        break;
       case 0x01: case 0xC8:
       case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         terminate(JPGD_UNEXPECTED_MARKER);
@@ -368,6 +373,28 @@ void jpeg_decoder::skip_variable_marker() {
   }
   for (left -= 2; left > 0; --left) get_bits_1(8);
 }
+
+// APP0 and APP14 tell how three components are coded: a JFIF segment
+// means YCbCr; without one, an Adobe segment's transform flag 0 means the
+// components are red, green and blue as they stand. Only segments before
+// the first scan count: rows may be handed out after it.
+void jpeg_decoder::read_app_marker(int marker) {
+  uint32_t left = get_bits_1(16);
+  if (left < 2) {
+    terminate(JPGD_BAD_VARIABLE_MARKER);
+    return;
+  }
+  left -= 2;
+  uint8_t head[14] = {};
+  const uint32_t kept = left < sizeof(head) ? left : static_cast<uint32_t>(sizeof(head));
+  for (uint32_t i = 0; i < kept; ++i) head[i] = static_cast<uint8_t>(get_bits_1(8));
+  for (left -= kept; left > 0; --left) get_bits_1(8);
+  if (comps_in_scan != 0) return;
+  if (marker == 0xE0 && kept >= 14 && std::memcmp(head, "JFIF", 5) == 0) jfif_seen = true;
+  if (marker == 0xEE && kept >= 12 && std::memcmp(head, "Adobe", 5) == 0) adobe_transform = head[11];
+}
+
+bool jpeg_decoder::rgb_components() const { return comps_in_frame == 3 && !jfif_seen && adobe_transform == 0; }
 
 void jpeg_decoder::read_dri_marker() {
   if (get_bits_1(16) != 4) {

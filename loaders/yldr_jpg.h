@@ -1,6 +1,7 @@
 // YLoader_JPG: the JPEG reader (baseline, extended sequential with 8-bit
 // samples, and progressive; greyscale or YCbCr with 4:4:4, 4:2:2, 4:4:0 or
-// 4:2:0 sampling), and jpeg_decoder, the Huffman decoder under it.
+// 4:2:0 sampling; red, green and blue where an Adobe segment says so), and
+// jpeg_decoder, the Huffman decoder under it.
 //
 // The decoder works from one linked block of memory, read in 4096-byte
 // pieces through an input buffer. Every table, row buffer and coefficient
@@ -161,6 +162,10 @@ class jpeg_decoder : public ClassYLoaderBase {
   void read_dri_marker();
   void read_sos_marker();
   void skip_variable_marker();
+  void read_app_marker(int marker);  // APP0 (JFIF) and APP14 (Adobe): how colour is coded
+  // Three components that are red, green and blue rather than YCbCr: an
+  // Adobe segment with transform 0 and no JFIF segment before the first scan.
+  bool rgb_components() const;
 
   // Memory blocks: alloc answers a zeroed block aligned to 8 bytes, or null
   // with -221 (no slot) or -233 (no memory, or a size past YLDR_MAXBLOCK).
@@ -279,4 +284,6 @@ class jpeg_decoder : public ClassYLoaderBase {
   uint16_t quant_natural[kMaxComponents][64];  // each component's table in natural order, for gathering
   int32_t block_y_mcu;  // the next MCU row gathered from the coefficient buffers
   bool eoi_checked;     // a sequential image's end-of-image marker has been looked for
+  bool jfif_seen;           // a JFIF APP0 segment came before the first scan
+  int32_t adobe_transform;  // the Adobe APP14 segment's transform flag, -1 without one
 };

@@ -1,5 +1,6 @@
 // JPEG rows: the integer inverse DCT, chroma replication and YCbCr to RGB
-// conversion, and decode, which hands the loader one row per call.
+// conversion (or red, green and blue components taken as they stand), and
+// decode, which hands the loader one row per call.
 #include <cstring>
 
 #include "loaders/yldr_jpg.h"
@@ -119,6 +120,20 @@ inline void Put(uint8_t* out, int y, const Colour& c) {
   std::memcpy(out, &word, 4);
 }
 
+// Red, green and blue components (an Adobe segment's transform 0) taken as
+// they stand: red in the place of luma, green and blue in those of Cb and Cr.
+struct RgbSamples {
+  struct GreenBlue {
+    int g, b;
+  };
+  GreenBlue operator()(int g, int b) const { return {g, b}; }
+};
+
+inline void Put(uint8_t* out, int r, const RgbSamples::GreenBlue& c) {
+  const uint32_t word = kRange.red[256 + r] | kRange.green[256 + c.g] | kRange.blue[256 + c.b];
+  std::memcpy(out, &word, 4);
+}
+
 template <bool kHalf>
 void RowPass(const int16_t* in, int16_t* row) {
   const Butterfly<kHalf> b(in, 1, 1024);  // rounding for the shift by 11
@@ -211,72 +226,106 @@ void jpeg_decoder::GrayConvert() {
   for (int i = 0; i < max_mcus_per_row; ++i, in += 64, out += 8) std::memcpy(out, in, 8);
 }
 
-void jpeg_decoder::H1V1Convert() {
-  const ChromaTables chroma(*this);
-  const int mcus = max_mcus_per_row;
-  const int row = max_mcu_y_size - mcu_lines_left;
-  const uint8_t* in = sample_buf + row * 8;
-  uint8_t* out = scan_line_0;
+namespace {
+
+// The colour lines of one MCU row, by sampling; chroma is a ChromaTables
+// (YCbCr) or RgbSamples, and each pixel's bytes come from Put.
+template <class Chroma>
+void H1V1Line(jpeg_decoder& d, const Chroma& chroma) {
+  const int mcus = d.max_mcus_per_row;
+  const int row = d.max_mcu_y_size - d.mcu_lines_left;
+  const uint8_t* in = d.sample_buf + row * 8;
+  uint8_t* out = d.scan_line_0;
   for (int i = 0; i < mcus; ++i, in += 64 * 3)
     for (int j = 0; j < 8; ++j, out += 4) Put(out, in[j], chroma(in[64 + j], in[128 + j]));
 }
 
-void jpeg_decoder::H2V1Convert() {
-  const ChromaTables chroma(*this);
-  const int mcus = max_mcus_per_row;
-  const int row = max_mcu_y_size - mcu_lines_left;
-  const uint8_t* in = sample_buf + row * 8;
-  uint8_t* out = scan_line_0;
+template <class Chroma>
+void H2V1Line(jpeg_decoder& d, const Chroma& chroma) {
+  const int mcus = d.max_mcus_per_row;
+  const int row = d.max_mcu_y_size - d.mcu_lines_left;
+  const uint8_t* in = d.sample_buf + row * 8;
+  uint8_t* out = d.scan_line_0;
   for (int i = 0; i < mcus; ++i, in += 64 * 4)
     for (int half = 0; half < 2; ++half) {  // the left luma block, then the right one
       const uint8_t* y = in + 64 * half;
       const uint8_t* cb = in + 128 + 4 * half;
       for (int j = 0; j < 4; ++j, out += 8, y += 2) {
-        const Colour c = chroma(cb[j], cb[64 + j]);
+        const auto c = chroma(cb[j], cb[64 + j]);
         Put(out, y[0], c);
         Put(out + 4, y[1], c);
       }
     }
 }
 
-void jpeg_decoder::H1V2Convert() {
-  const ChromaTables chroma(*this);
-  const int mcus = max_mcus_per_row;
-  const int row = max_mcu_y_size - mcu_lines_left;
-  const uint8_t* in = sample_buf;
+template <class Chroma>
+void H1V2Lines(jpeg_decoder& d, const Chroma& chroma) {
+  const int mcus = d.max_mcus_per_row;
+  const int row = d.max_mcu_y_size - d.mcu_lines_left;
+  const uint8_t* in = d.sample_buf;
   const int luma = (row < 8 ? 0 : 64) + (row & 7) * 8;
   const int line = (row >> 1) * 8;
-  uint8_t* out0 = scan_line_0;
-  uint8_t* out1 = scan_line_1;
+  uint8_t* out0 = d.scan_line_0;
+  uint8_t* out1 = d.scan_line_1;
   for (int i = 0; i < mcus; ++i, in += 64 * 4)
     for (int j = 0; j < 8; ++j, out0 += 4, out1 += 4) {
-      const Colour c = chroma(in[128 + line + j], in[192 + line + j]);
+      const auto c = chroma(in[128 + line + j], in[192 + line + j]);
       Put(out0, in[luma + j], c);
       Put(out1, in[luma + 8 + j], c);
     }
 }
 
-void jpeg_decoder::H2V2Convert() {
-  const ChromaTables chroma(*this);
-  const int mcus = max_mcus_per_row;
-  const int row = max_mcu_y_size - mcu_lines_left;
-  const uint8_t* in = sample_buf;
+template <class Chroma>
+void H2V2Lines(jpeg_decoder& d, const Chroma& chroma) {
+  const int mcus = d.max_mcus_per_row;
+  const int row = d.max_mcu_y_size - d.mcu_lines_left;
+  const uint8_t* in = d.sample_buf;
   const int luma = (row < 8 ? 0 : 128) + (row & 7) * 8;
   const int line = (row >> 1) * 8;
-  uint8_t* out0 = scan_line_0;
-  uint8_t* out1 = scan_line_1;
+  uint8_t* out0 = d.scan_line_0;
+  uint8_t* out1 = d.scan_line_1;
   for (int i = 0; i < mcus; ++i, in += 64 * 6)
     for (int half = 0; half < 2; ++half) {  // the left luma blocks, then the right ones
       const uint8_t* y = in + luma + 64 * half;
       const uint8_t* cb = in + 256 + line + 4 * half;
       for (int j = 0; j < 4; ++j, out0 += 8, out1 += 8, y += 2) {
-        const Colour c = chroma(cb[j], cb[64 + j]);
+        const auto c = chroma(cb[j], cb[64 + j]);
         Put(out0, y[0], c);
         Put(out0 + 4, y[1], c);
         Put(out1, y[8], c);
         Put(out1 + 4, y[9], c);
       }
     }
+}
+
+}  // namespace
+
+void jpeg_decoder::H1V1Convert() {
+  if (rgb_components())
+    H1V1Line(*this, RgbSamples());
+  else
+    H1V1Line(*this, ChromaTables(*this));
+}
+
+void jpeg_decoder::H2V1Convert() {
+  if (rgb_components())
+    H2V1Line(*this, RgbSamples());
+  else
+    H2V1Line(*this, ChromaTables(*this));
+}
+
+void jpeg_decoder::H1V2Convert() {
+  if (rgb_components())
+    H1V2Lines(*this, RgbSamples());
+  else
+    H1V2Lines(*this, ChromaTables(*this));
+}
+
+void jpeg_decoder::H2V2Convert() {
+  if (rgb_components())
+    H2V2Lines(*this, RgbSamples());
+  else
+    H2V2Lines(*this, ChromaTables(*this));
 }
 
 // The end-of-image marker of a sequential image is looked for only after its

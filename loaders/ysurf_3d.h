@@ -250,6 +250,7 @@ void Y3DSurface_Normalize_exp(int32_t& x, int32_t& y, int32_t& z, int32_t preShi
 
 // The projection of one point: d = 0x800000 / (32768 - z) (z = -32768
 // divides by 65537); out = (d x scale x coordinate) >> 1, the unit 12.20
-// screen pixels when scale is the display's perspective. Returns d; a z of
-// 32768 or more projects nothing (0).
+// screen pixels when scale is the display's perspective. Returns d: negative
+// beyond the eye plane, whose points mirror; a z of 32768 (on the eye plane,
+// where PrepareRender drops the triangle) projects to (0, 0) and returns 0.
 int32_t Y3DSurface_Perspective_exp(int32_t& outX, int32_t& outY, int32_t x, int32_t y, int32_t z, int32_t scale);

@@ -214,8 +214,10 @@ uint32_t Y3DSurface::PrepareRender(bool light, bool colour, bool gouraud, bool t
   return kept;
 }
 
+// The projection PrepareRender makes of each corner. Only the eye plane
+// (z = 32768, a zero divisor) is left out; beyond it the point mirrors.
 int32_t Y3DSurface_Perspective_exp(int32_t& outX, int32_t& outY, int32_t x, int32_t y, int32_t z, int32_t scale) {
-  if (z >= 32768) {
+  if (z == 32768) {
     outX = outY = 0;
     return 0;
   }

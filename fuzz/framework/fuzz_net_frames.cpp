@@ -42,6 +42,24 @@ void PopAll(YNetStack& stack, std::vector<uint8_t>& out) {
   }
 }
 
+// Refused only while complete frames wait (making room may bring one out
+// from behind a broken header): pop them and push again; or when the chunk
+// completes a frame begun in the ring but does not fit with it: push it in
+// halves (a single byte always fits beside a frame not yet complete).
+void PushWhole(YNetStack& stack, const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
+  for (uint32_t tries = 0; stack.Push(data, static_cast<uint32_t>(n)) == 0; ++tries) {
+    Check(tries < stack.capacity);
+    if (stack.Peek() == 0) {
+      Check(n > 1);
+      PushWhole(stack, data, n / 2, out);
+      data += n / 2;
+      n -= n / 2;
+      continue;
+    }
+    PopAll(stack, out);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,12 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n > capacity) {
       Check(stack.Push(data + at, static_cast<uint32_t>(n)) == 0);
     } else {
-      // Refused only while complete frames wait (making room may bring one
-      // out from behind a broken header): pop them and push again.
-      for (uint32_t tries = 0; stack.Push(data + at, static_cast<uint32_t>(n)) == 0; ++tries) {
-        Check(stack.Peek() > 0 && tries < capacity);
-        PopAll(stack, out);
-      }
+      PushWhole(stack, data + at, n, out);
     }
     Check(stack.count <= stack.capacity);
     at += n;

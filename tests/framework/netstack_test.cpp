@@ -1,7 +1,7 @@
 // The packet framing and the receiving ring: the frame layout and its
 // checksums, escapes, ping frames, frames split into any chunks and across
-// the ring's wrap, and the stream going on after junk, broken frames and
-// frames that can never complete.
+// the ring's wrap, chunks refused rather than frames lost, and the stream
+// going on after junk, broken frames and frames that can never complete.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -202,15 +202,39 @@ TEST_F(StackTest, CompleteFramesWaitAndTheRingRefusesWhatDoesNotFit) {
   EXPECT_FALSE(Push(Bytes(4097, 0)));
 }
 
+// Pushes a chunk as a receiver does: a refused chunk is pushed again after
+// popping the frames that wait, or in two halves when none waits (the chunk
+// completes a frame begun in the ring but does not fit with it).
+void PushWhole(YNetStack& stack, const uint8_t* data, size_t n, std::vector<Bytes>& received) {
+  while (stack.Push(data, static_cast<uint32_t>(n)) == 0) {
+    if (stack.Peek() == 0) {
+      ASSERT_GT(n, 1u) << "one byte always fits beside a frame that is not complete";
+      PushWhole(stack, data, n / 2, received);
+      data += n / 2;
+      n -= n / 2;
+      continue;
+    }
+    const Popped p = PopOne(stack);
+    ASSERT_EQ(p.result, YNET_POP_DATA);
+    received.push_back(p.payload);
+  }
+}
+
+// Random frames through random chunks of up to 1024 bytes: every payload
+// comes out once, in order, in a ring far larger than the frames, in one
+// that holds two or three, and in one the largest frames nearly fill.
 TEST(NetStack, FramesComeThroughAnyChunkingAndTheRingsWrap) {
   std::mt19937 random(11);
-  for (uint32_t capacity : {70000u, 3000u}) {
+  const struct {
+    uint32_t capacity, largest;
+  } rings[] = {{70000, 20000}, {3000, 1200}, {3000, 2900}};
+  for (const auto& ring : rings) {
     YNetStack stack;
-    ASSERT_EQ(stack.Alloc(capacity), 1u);
+    ASSERT_EQ(stack.Alloc(ring.capacity), 1u);
     std::vector<Bytes> sent;
     Bytes stream;
     for (int i = 0; i < 60; ++i) {
-      Bytes payload(1 + random() % (capacity == 3000u ? 1200 : 20000));
+      Bytes payload(1 + random() % ring.largest);
       const uint32_t density = random() % 4;  // how often 0xFF, 0xFA, 0xFB appear
       for (uint8_t& b : payload) {
         const uint32_t r = random();
@@ -224,16 +248,36 @@ TEST(NetStack, FramesComeThroughAnyChunkingAndTheRingsWrap) {
     size_t at = 0;
     while (at < stream.size()) {
       const size_t n = std::min<size_t>(stream.size() - at, 1 + random() % 1024);
-      while (stack.Push(stream.data() + at, static_cast<uint32_t>(n)) == 0) {
-        const Popped p = PopOne(stack);
-        ASSERT_EQ(p.result, YNET_POP_DATA);
-        received.push_back(p.payload);
-      }
+      PushWhole(stack, stream.data() + at, n, received);
       at += n;
     }
     for (Popped p = PopOne(stack); p.result != YNET_POP_NONE; p = PopOne(stack)) received.push_back(p.payload);
-    EXPECT_EQ(received, sent) << "capacity " << capacity;
+    EXPECT_EQ(received, sent) << "capacity " << ring.capacity << ", payloads up to " << ring.largest;
   }
+}
+
+// A ring of 3000 holds 2900 bytes of a 2950-byte frame; the next chunk of
+// 1024 bytes has the frame's last 50 and the start of the next frame. It
+// does not fit: it is refused whole and the frame begun is kept. The same
+// bytes pushed in two pieces at the frame's end bring out both frames.
+TEST(NetStack, AChunkThatCompletesAFrameButDoesNotFitIsRefusedAndTheFrameKept) {
+  YNetStack stack;
+  ASSERT_EQ(stack.Alloc(3000), 1u);
+  const Bytes first(2942, 0x21), second(1500, 0x42);
+  Bytes stream = Frame(first);
+  ASSERT_EQ(stream.size(), 2950u);
+  const Bytes next = Frame(second);
+  stream.insert(stream.end(), next.begin(), next.end());
+  ASSERT_EQ(stack.Push(stream.data(), 2900), 1u);
+  EXPECT_EQ(stack.Push(stream.data() + 2900, 1024), 0u);
+  EXPECT_EQ(stack.count, 2900u) << "nothing stored, nothing dropped";
+  EXPECT_EQ(stack.Peek(), 0u);
+  ASSERT_EQ(stack.Push(stream.data() + 2900, 50), 1u);
+  EXPECT_EQ(PopOne(stack).payload, first);
+  ASSERT_EQ(stack.Push(stream.data() + 2950, 974), 1u);
+  ASSERT_EQ(stack.Push(stream.data() + 3924, static_cast<uint32_t>(stream.size() - 3924)), 1u);
+  EXPECT_EQ(PopOne(stack).payload, second);
+  EXPECT_EQ(stack.count, 0u);
 }
 
 TEST(NetStack, AllocBounds) {

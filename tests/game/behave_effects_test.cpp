@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "tests/game/entity_rig.h"
 
@@ -222,6 +224,80 @@ TEST(BncSpawn, MakesItsTransformTypeEveryPeriodAndAPeriodOf0CountsAs1) {
   none.Frame(u, 35);
   EXPECT_EQ(1u, none.Live());
   EXPECT_EQ(5u, none[u].value1);
+}
+
+// Every spawner makes at most a slot table's worth of entities in one step,
+// whatever a long step or a damaged clock word from its record asks, and
+// lets the time it could not use go: its clock is left below its period
+// and the next ordinary step makes what such a step always makes.
+TEST(Spawners, EachMakesAtMostASlotTableAStepAndLetsTheRestGo) {
+  enum : uint16_t { ROCKET = 1, BEAM = 226, RAIN = 227, SPARK = 225, SMOKE = 243, EMBER = 245 };
+  const struct Case {
+    const char* what;
+    uint16_t script;
+    int32_t param;
+    uint32_t recordClock;  // value1 (script 11) or value3 (script 20) of the record
+    uint32_t elapsed;
+    std::vector<uint16_t> made;
+    std::function<int64_t(const ClassEntity&)> clock, period, count;  // count: the steps taken, or -1
+    uint32_t nextElapsed;  // 0: the rest of the period
+    size_t nextLeast, nextMost;
+  } cases[] = {
+      {"bouncer spawner, damaged clock", 11, 10, 0xFFFFFF00u, 16, {MADE},
+       [](const ClassEntity& e) { return int64_t{e.value1}; }, [](const ClassEntity&) { return int64_t{10}; },
+       [](const ClassEntity&) { return int64_t{-1}; }, 10, 1, 1},
+      {"bouncer spawner, long step", 11, 10, 0, 0xFFFFFF00u, {MADE},
+       [](const ClassEntity& e) { return int64_t{e.value1}; }, [](const ClassEntity&) { return int64_t{10}; },
+       [](const ClassEntity&) { return int64_t{-1}; }, 10, 1, 1},
+      {"light columns, damaged clock", 20, -2, 0xFFFFFFF0u, 0, {BEAM, RAIN},
+       [](const ClassEntity& e) { return int64_t{e.value3}; }, [](const ClassEntity&) { return int64_t{60}; },
+       [](const ClassEntity& e) { return int64_t{e.work2}; }, 480, 8, 8},  // 4 steps of 8 make a beam and rain
+      {"light columns, long step", 20, -2, 0, 0xFFFFFF00u, {BEAM, RAIN},
+       [](const ClassEntity& e) { return int64_t{e.value3}; }, [](const ClassEntity&) { return int64_t{60}; },
+       [](const ClassEntity& e) { return int64_t{e.work2}; }, 480, 8, 8},
+      {"fireworks, long step", 20, -4, 0, 0xFFFFFF00u, {ROCKET},
+       [](const ClassEntity& e) { return int64_t{e.value3}; }, [](const ClassEntity& e) { return int64_t{e.value2}; },
+       [](const ClassEntity& e) { return int64_t{e.work2}; }, 0, 32, 32},  // one volley
+      {"sparks, damaged clock", 20, -1, 0xFFFFFFF0u, 0, {SPARK},
+       [](const ClassEntity& e) { return int64_t{e.value3}; }, [](const ClassEntity&) { return int64_t{100}; },
+       [](const ClassEntity&) { return int64_t{-1}; }, 100, 1, 1},
+      {"sparks, long step", 20, -3, 0, 0xFFFFFF00u, {SPARK},
+       [](const ClassEntity& e) { return int64_t{e.value3}; }, [](const ClassEntity&) { return int64_t{100}; },
+       [](const ClassEntity&) { return int64_t{-1}; }, 100, 1, 1},
+      {"stream fire, long step", 24, 1, 0, 0x7FFFFF00u, {SMOKE, EMBER},  // its clock is signed
+       [](const ClassEntity& e) { return int64_t{e.work2}; }, [](const ClassEntity&) { return int64_t{128}; },
+       [](const ClassEntity& e) { return int64_t{e.value2}; }, 128, 1, 2},  // 96 or 128 ms a particle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Effects rig(c.script);
+    if (c.script == 11) rig.Type(EFFECT).value1 = c.recordClock;
+    if (c.script == 20) rig.Type(EFFECT).value3 = c.recordClock;
+    const uint16_t s = rig.Make(EFFECT, 160, 100, c.param, MADE);
+    ASSERT_NE(kNoSlot, s);
+    if (c.script == 20 && c.param == -4) rig.Frame(s, 0);  // the first volley goes at once
+    auto madeNow = [&] {
+      size_t n = 0;
+      for (uint16_t t : c.made) n += rig.Holding(t).size();
+      return n;
+    };
+    const size_t before = madeNow();
+    const int64_t countBefore = c.count(rig[s]);
+    rig.Frame(s, c.elapsed);
+    EXPECT_EQ(kEntitySlots, rig.Live()) << "every free slot taken";
+    EXPECT_GT(madeNow(), before);
+    if (countBefore >= 0) {
+      EXPECT_LE(c.count(rig[s]) - countBefore, int64_t{kEntitySlots});
+    }
+    EXPECT_GE(c.clock(rig[s]), 0);
+    EXPECT_LT(c.clock(rig[s]), c.period(rig[s])) << "the time it could not use is let go";
+    for (uint16_t i = 0; i < kEntitySlots; ++i)
+      if (i != s) rig[i].Destroy();
+    const uint32_t next = c.nextElapsed != 0 ? c.nextElapsed : uint32_t(c.period(rig[s]) - c.clock(rig[s]));
+    rig.Frame(s, next);
+    EXPECT_GE(madeNow(), c.nextLeast);
+    EXPECT_LE(madeNow(), c.nextMost);
+  }
 }
 
 TEST(Debris, FallsFasterUpToItsLimitAndIsFreedBelowTheLevel) {

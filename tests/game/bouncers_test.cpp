@@ -208,6 +208,27 @@ TEST(Bouncer, ALevelFromANegativeParamIsBounded) {
   EXPECT_LE(std::abs(p[b].x - x), (12 + 15 * 2) * 16) << "at most level 15";
 }
 
+// Deliberately bounded: a bouncer made with a parameter of 16 or more keeps
+// its record's pending word, and the fall runs once per pending ms. A
+// damaged word of 4.3 x 10^9 would hold the game for seconds; the pending
+// time of a step is held to 1000 ms, far more than a step brings.
+TEST(Bouncer, DeliberateAPendingTimeFromARecordIsHeldToOneSecond) {
+  const struct {
+    uint32_t pending;
+    int32_t speed;  // v after one step of 16 ms from v = 0
+  } cases[] = {{0, 16}, {500, 516}, {984, 1000}, {985, 1000}, {200000000, 1000}, {0xFFFFFFFFu, 1000}};
+  for (const auto& c : cases) {
+    Pit p;
+    p.Type(127).value3 = c.pending;
+    const uint16_t b = p.Bouncer(127, 160, 20, BOUNCER_BOUNCING);
+    ASSERT_EQ(c.pending, p[b].value3);
+    ASSERT_EQ(0, p[b].work2);
+    p.Step(16);
+    EXPECT_EQ(c.speed, p[b].work2) << c.pending;
+    EXPECT_EQ(0u, p[b].value3);
+  }
+}
+
 TEST(Bouncer, AHarpoonInTheSpritePassPopsIt) {
   Pit p;
   p.PutHero(160, 192);

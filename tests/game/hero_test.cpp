@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "game/behave_util.h"
 #include "tests/game/play_rig.h"
 
 namespace {
@@ -220,6 +221,24 @@ TEST(Hero, PickUps) {
     g.Step(16);  // the sprite pass finds the two touching
     c.check(g.player);
     EXPECT_TRUE(g.Holding(c.type).empty()) << c.type << " is taken";
+  }
+}
+
+// Deliberately saturated, as the level clock is: a time pick-up on a clock
+// within 40 s of the top keeps it at the top rather than wrapping it.
+TEST(Hero, DeliberateATimePickUpNearTheTopOfTheClockSaturates) {
+  const struct {
+    uint32_t before, after;
+  } cases[] = {{0xFFFFFFFFu - 40001, 0xFFFFFFFFu - 1}, {0xFFFFFFFFu - 40000, 0xFFFFFFFFu},
+               {0xFFFFFFFFu - 1, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    Ground g;
+    g.config[CFG_CHEAT_ON + behave::CHEAT_TIME] = 1;  // the clock stands: only the pick-up moves it
+    g.player.timeLeft = c.before;
+    g.Make(62, 100, 180, 100);  // a time power-up of param 100 always shows
+    g.Step(16);
+    EXPECT_TRUE(g.Holding(62).empty());
+    EXPECT_EQ(c.after, g.player.timeLeft) << c.before;
   }
 }
 

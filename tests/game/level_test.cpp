@@ -192,6 +192,24 @@ TEST(LevelLoad, ShortAndDamagedEntriesReadOnlyWhatTheyHold) {
   EXPECT_EQ(100, rig[0].type);
 }
 
+// Deliberately saturated: the level clock is the header's time in ms, and a
+// time above 4294967 s would wrap the 32-bit clock to a few seconds or none.
+TEST(LevelLoad, DeliberateTheLevelClockSaturatesInsteadOfWrapping) {
+  const struct {
+    uint32_t seconds, ms;
+  } cases[] = {{0, 0}, {90, 90000}, {4294967, 4294967000u}, {4294968, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    LevelRig rig;
+    rig.player.gameType = GAME_ADVENTURE;
+    LevelRecord r;
+    r.time = c.seconds;
+    rig.WriteLevels({r});
+    rig.L().Load(1);
+    EXPECT_EQ(c.seconds, rig.L().header.time);
+    EXPECT_EQ(c.ms, rig.player.timeLeft) << c.seconds;
+  }
+}
+
 TEST(LevelLoad, PacksAreOpenedForReading) {
   LevelRig rig;
   rig.player.gameType = GAME_ADVENTURE;

@@ -93,4 +93,49 @@ TEST(JpegAgainstLibjpeg, RandomPicturesAndSettings) {
   RecordProperty("worst", worst);
 }
 
+// Deliberately beyond the rule that three components are YCbCr: pictures
+// libjpeg stores as red, green and blue (an Adobe segment, transform 0) at
+// random samplings, qualities and scan kinds decode to libjpeg's pixels;
+// with a JFIF segment beside the Adobe one both read them as YCbCr.
+TEST(JpegAgainstLibjpeg, DeliberateRedGreenAndBlueComponentsAsLibjpegReadsThem) {
+  std::mt19937 random(36);
+  const int samplings[4][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+  for (int n = 0; n < 48; ++n) {
+    Settings s;
+    s.width = 1 + random() % 60;
+    s.height = 1 + random() % 40;
+    const int* sampling = samplings[random() % 4];
+    s.h = sampling[0];
+    s.v = sampling[1];
+    s.quality = 20 + int(random() % 81);
+    s.progressive = random() % 2 == 0;
+    s.restart = random() % 3 == 0 ? 1 + int(random() % 4) : 0;
+    s.rgb = true;
+    s.jfif = n % 4 == 3;
+    SCOPED_TRACE(Describe(s) + (s.jfif ? " RGB with JFIF" : " RGB"));
+    const std::vector<uint8_t> pixels = Picture(s, random);
+    const std::string file = libjpeg_peer::Encode(s, pixels.data());
+    uint32_t result = 9;
+    const std::vector<uint32_t> ours = DecodeOurs(file, result);
+    ASSERT_EQ(0u, result);
+    std::vector<uint32_t> theirs(size_t{s.width} * s.height);
+    libjpeg_peer::Decode(file, theirs.data());
+    ASSERT_EQ(theirs.size(), ours.size());
+    int max = 0;
+    double fromSource = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+      for (int c = 0; c < 3; ++c) {
+        const int mine = int((ours[i] >> (8 * c)) & 0xFF);
+        max = std::max(max, std::abs(mine - int((theirs[i] >> (8 * c)) & 0xFF)));
+        fromSource += std::abs(mine - int(pixels[i * 3 + c]));
+      }
+    EXPECT_LE(max, 3);
+    // Without JFIF, at full sampling and a fair quality the colours are the
+    // picture's own: read as YCbCr they would be far off.
+    if (!s.jfif && s.h == 1 && s.v == 1 && s.quality >= 90) {
+      EXPECT_LT(fromSource / double(ours.size() * 3), 12);
+    }
+  }
+}
+
 }  // namespace

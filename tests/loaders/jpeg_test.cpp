@@ -173,6 +173,74 @@ TEST(JpegReader, RefusedKindsAndTheirCodes) {
   }
 }
 
+// Deliberately beyond the rule that three components are YCbCr: under an
+// Adobe segment with transform 0 and without a JFIF segment (both before
+// the first scan), they are red, green and blue as they stand, as libjpeg
+// takes them; decoded as YCbCr they come out in wrong colours. Every other
+// file decodes as before.
+TEST(JpegReader, DeliberateAnAdobeSegmentWithTransform0MeansRedGreenAndBlue) {
+  for (const char* name : {"rgb444", "rgb444_prog"}) {  // cjpeg -rgb, against djpeg's pixels
+    SCOPED_TRACE(name);
+    const Picture reference = Reference(name);
+    RecordingSurface s;
+    ASSERT_EQ(0u, Decode(Fixture(name), s));
+    ASSERT_EQ(size_t{reference.width} * reference.height, s.pixels.size());
+    const Difference d = Compare(s.pixels, reference);
+    EXPECT_LE(d.max, 3);
+    EXPECT_LT(d.mean, 0.15);
+  }
+  // Flat 8 x 8 files with the samples 255, 0 and 128 in components 1, 2, 3.
+  const Huffman dc{{0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 10, 11}};
+  const Huffman ac{{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x00}};
+  BitWriter sequential, dcOnly;
+  for (BitWriter* w : {&sequential, &dcOnly}) {
+    dc.Put(*w, 10), w->Put(1016, 10);
+    if (w == &sequential) ac.Put(*w, 0);
+    dc.Put(*w, 11), w->Put(1023, 11);  // -1024
+    if (w == &sequential) ac.Put(*w, 0);
+    dc.Put(*w, 0);
+    if (w == &sequential) ac.Put(*w, 0);
+  }
+  const std::string sequentialData = sequential.Finish(), dcOnlyData = dcOnly.Finish();
+  const std::vector<Component> frame = {{1, 0x11, 0}, {2, 0x11, 0}, {3, 0x11, 0}};
+  const std::string tables = Dqt(0, 1) + Dht(0x00, dc) + Dht(0x10, ac);
+  auto adobe = [](uint8_t transform) { return Segment(0xEE, std::string("Adobe\0\x64\0\0\0\0", 11) + char(transform)); };
+  const std::string jfif = Segment(0xE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
+  auto baseline = [&](const std::string& segments) {
+    return Soi() + segments + tables + Sof(0xC0, 8, 8, frame) + Sos({{1, 0}, {2, 0}, {3, 0}}) + sequentialData + Eoi();
+  };
+  // A progressive frame of one DC scan, with segments before it or after it.
+  auto progressive = [&](const std::string& before, const std::string& after) {
+    return Soi() + before + tables + Sof(0xC2, 8, 8, frame) + Sos({{1, 0}, {2, 0}, {3, 0}}, 0, 0) + dcOnlyData + after +
+           Eoi();
+  };
+  constexpr uint32_t kRgb = 0xFF8000FFu;  // red 255, green 0, blue 128
+  constexpr uint32_t kYcc = 0xFF1CFFFFu;  // Y 255, Cb 0, Cr 128: red 255, green 255 + 44 clamped, blue 255 - 227
+  const struct {
+    const char* what;
+    std::string file;
+    uint32_t pixel;
+  } cases[] = {
+      {"no segment", baseline(""), kYcc},
+      {"Adobe, transform 0", baseline(adobe(0)), kRgb},
+      {"Adobe, transform 0, after the tables", Soi() + tables + adobe(0) + baseline("").substr(2 + tables.size()), kRgb},
+      {"Adobe, transform 1", baseline(adobe(1)), kYcc},
+      {"Adobe, transform 2", baseline(adobe(2)), kYcc},
+      {"JFIF, then Adobe with transform 0", baseline(jfif + adobe(0)), kYcc},
+      {"Adobe with transform 0, then JFIF", baseline(adobe(0) + jfif), kYcc},
+      {"an Adobe segment too short for its flag", baseline(Segment(0xEE, std::string("Adobe\0\x64\0\0\0\0", 11))), kYcc},
+      {"another APP14 segment", baseline(Segment(0xEE, std::string("Adobf\0\x64\0\0\0\0\0", 12))), kYcc},
+      {"progressive, Adobe 0 before the frame", progressive(adobe(0), ""), kRgb},
+      {"progressive, Adobe 0 after the first scan", progressive("", adobe(0)), kYcc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSurface s;
+    ASSERT_EQ(0u, Decode(c.file, s));
+    EXPECT_EQ(std::vector<uint32_t>(64, c.pixel), s.pixels);
+  }
+}
+
 // --- Edge cases of the decoder
 
 TEST(JpegReader, ADcOfEightyAloneGivesSample138) {

@@ -18,6 +18,8 @@ struct Settings {
   int quality = 85;
   bool progressive = false, optimize = false;
   int restart = 0;  // MCUs, 0 none
+  bool rgb = false;   // colour stored as red, green and blue: an Adobe segment with transform 0
+  bool jfif = false;  // with rgb: a JFIF segment as well, which makes decoders read YCbCr
 };
 
 inline void Quiet(j_common_ptr, int) {}
@@ -69,6 +71,10 @@ inline std::string Encode(const Settings& s, const uint8_t* pixels) {
   c.input_components = s.grey ? 1 : 3;
   c.in_color_space = s.grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
+  if (s.rgb) {
+    jpeg_set_colorspace(&c, JCS_RGB);
+    c.write_JFIF_header = s.jfif ? TRUE : FALSE;
+  }
   jpeg_set_quality(&c, s.quality, FALSE);
   if (!s.grey) {
     c.comp_info[0].h_samp_factor = s.h;

@@ -59,6 +59,39 @@ TEST_F(ModelRenderTest, ProjectionOfTheWorkedValues) {
   EXPECT_EQ(0, Y3DSurface_Perspective_exp(x, y, 1, 1, 32768, 240));
 }
 
+// The one-point projection is the projection of every corner: the same d
+// and screen position for depths before the eye plane, far behind it and
+// beyond it (mirrored: d below 0), against the formula worked in 64 bits.
+// Only the eye plane itself is left out, where the triangle is dropped.
+TEST_F(ModelRenderTest, TheOnePointProjectionAgreesWithPrepareRenderAtEveryDepth) {
+  rig.display.perspective = 3;
+  const int32_t x = 1000, y = -2000;
+  for (int32_t z : {INT32_MIN, -1000000, -32769, -32768, 0, 30720, 32767, 32769, 40000, 65536, 65537, 1 << 30,
+                    INT32_MAX}) {
+    SCOPED_TRACE(z);
+    const int64_t divisor = z == -32768 ? 65537 : 32768 - int64_t{z};
+    const int64_t d = 0x800000 / divisor;  // C++ division truncates toward zero
+    int32_t px = 7, py = 7;
+    EXPECT_EQ(d, Y3DSurface_Perspective_exp(px, py, x, y, z, 3));
+    // d x 3 x 2000 stays far inside 31 bits: no wrap to mind.
+    EXPECT_EQ(int32_t((d * 3 * x) >> 1), px);
+    EXPECT_EQ(int32_t((d * 3 * y) >> 1), py);
+    if (z > 32768) {
+      EXPECT_LE(d, 0) << "beyond the eye plane the picture mirrors";
+    }
+    Triangle({{{x, y, z}, {0, 0, 0}, {4096, 0, 0}}});
+    ASSERT_EQ(1u, model.PrepareRender(false, false, false, false, false));
+    EXPECT_EQ(px, Record(0, 6)[0]);
+    EXPECT_EQ(py, Record(0, 6)[1]);
+  }
+  int32_t px = 7, py = 7;
+  EXPECT_EQ(0, Y3DSurface_Perspective_exp(px, py, x, y, 32768, 3));
+  EXPECT_EQ(0, px);
+  EXPECT_EQ(0, py);
+  Triangle({{{x, y, 32768}, {0, 0, 0}, {4096, 0, 0}}});
+  EXPECT_EQ(0u, model.PrepareRender(false, false, false, false, false));
+}
+
 TEST_F(ModelRenderTest, ACornerOnTheEyePlaneDropsItsTriangle) {
   ASSERT_EQ(0u, model.Create(6, 2, 0));
   const int32_t corners[6][3] = {{0, 0, 32768}, {100, 0, 0}, {0, 100, 0}, {0, 0, 0}, {100, 0, 0}, {0, 100, 0}};

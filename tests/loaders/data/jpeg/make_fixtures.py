@@ -4,8 +4,9 @@
 The pictures are drawn here (gradients, hard-edged shapes and some grain, so
 that every block carries AC coefficients) and encoded by libjpeg-turbo's
 cjpeg at each sampling the reader takes (4:4:4, 4:2:2, 4:2:0, 4:4:0, grey),
-at odd sizes, with and without restart markers, progressive, and at quality
-10 without -baseline (an extended frame with 16-bit quantisation tables).
+at odd sizes, with and without restart markers, progressive, at quality 10
+without -baseline (an extended frame with 16-bit quantisation tables), and
+as red, green and blue components (-rgb: an Adobe segment, transform 0).
 Beside each, NAME.ppm (or .pgm) is what libjpeg-turbo's
 "djpeg -dct int -nosmooth" makes of it: the reference the tests compare with.
 jpegtran's -progressive, -restart 1 and -optimize re-encode some of them
@@ -79,6 +80,10 @@ CJPEG = {
     "tall420": (TALL, ["-quality", "90", "-sample", "2x2"]),
     "tiny": (TINY, ["-quality", "90", "-sample", "2x2"]),
     "wide422_rst": (WIDE, ["-quality", "95", "-sample", "2x1", "-restart", "1B"]),
+    # Red, green and blue stored as they stand: an Adobe segment with
+    # transform 0 and no JFIF segment.
+    "rgb444": (COLOUR, ["-quality", "85", "-rgb", "-baseline"]),
+    "rgb444_prog": (COLOUR, ["-quality", "80", "-rgb", "-progressive"]),
 }
 # Lossless re-encodings of these sources.
 JPEGTRAN = {"_jtprog": ["-progressive"], "_jtrst": ["-restart", "1"], "_jtopt": ["-optimize"]}
