@@ -267,6 +267,40 @@ class LintRules(unittest.TestCase):
         b.logo3ds = b.logo3ds[:6] + b.logo3ds[16:]  # no version chunk
         self.assertBreaks("model", b)
 
+    def test_model_closed_and_wound_outwards(self):
+        """Boxes written here, face by face: one box is clean; two boxes
+        that share one edge (cells touching at a corner), a box with one
+        face turned over and a box turned inside out are not."""
+        import model3ds
+
+        def box(x0, y0, x1, y1, z0=-8.0, z1=8.0):
+            c = lambda i: (x1 if i & 1 else x0, y1 if i & 2 else y0, z1 if i & 4 else z0)
+            quads = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]
+            out = []
+            for p, q, r, t in quads:  # counter-clockwise seen from outside
+                out += [(c(p), c(q), c(r)), (c(p), c(r), c(t))]
+            return out
+
+        def model(triangles):
+            verts, faces = [], {"front": [], "side": [], "back": []}
+            for t in triangles:
+                faces["side"].append((len(verts), len(verts) + 1, len(verts) + 2))
+                verts.extend(t)
+            b = built()
+            b.logo3ds = model3ds.encode(verts, faces, {k: (1, 2, 3) for k in faces})
+            return lint.RULES["model"](b)
+
+        cube = box(0.0, 0.0, 32.0, 32.0)
+        self.assertEqual([], model(cube))
+        self.assertEqual([], model(cube + box(32.0, 32.0, 64.0, 64.0, 16.0, 24.0)))  # apart: two closed solids
+        corner = model(cube + box(32.0, 32.0, 64.0, 64.0))
+        self.assertTrue(any("twice the same way" in p for p in corner), corner)
+        flipped = [(a, c, b) if i == 3 else (a, b, c) for i, (a, b, c) in enumerate(cube)]
+        self.assertNotEqual([], model(flipped))
+        inside_out = model([(a, c, b) for a, b, c in cube])
+        self.assertTrue(any("inwards" in p for p in inside_out), inside_out)
+        self.assertNotEqual([], model(cube[:-1]))  # a hole
+
 
 class Scenes(unittest.TestCase):
     def test_scenery_keeps_clear_of_the_ways_between_nodes(self):

@@ -48,8 +48,10 @@ The rules, by name:
                   effects averaging within 1% of zero, never at full scale
                   (clipped), -20 to -10 dB RMS
   model           the logo: the version chunk first, materials before the
-                  object, a closed mesh within +-512 units (a file unit is
-                  about 0.23 pixels on the loading screen)
+                  object, within +-512 units (a file unit is about 0.23
+                  pixels on the loading screen), closed and wound outwards:
+                  every edge (by position) run once in each direction, and
+                  the faces counter-clockwise seen from outside
 """
 import math
 import struct
@@ -521,18 +523,28 @@ def model(b):
     if any(abs(c) > 512 for v in verts for c in v):
         out.append("yarvlogo.3ds: a vertex lies beyond 512 units")
     at = data.find(struct.pack("<H", 0x4120)) + 8
-    edges = {}
+    edges, volume = {}, 0.0
     for i in range(fcount):
         a, bb, c, _ = struct.unpack_from("<HHHH", data, at + 8 * i)
         if max(a, bb, c) >= vcount:
             out.append("yarvlogo.3ds: a face names a vertex that is not there")
-            break
+            return out
         for p, q in ((a, bb), (bb, c), (c, a)):
             key = (verts[p], verts[q])
             edges[key] = edges.get(key, 0) + 1
-    open_edges = [k for k, n in edges.items() if edges.get((k[1], k[0]), 0) != n]
-    if open_edges:
-        out.append("yarvlogo.3ds: the mesh is not closed (%d edges without their opposite)" % len(open_edges))
+        (ax, ay, az), (bx, by, bz), (cx, cy, cz) = verts[a], verts[bb], verts[c]
+        volume += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)
+    # Closed and wound one way: every edge (by position) runs once each way.
+    # An edge run twice the same way is where two faces disagree, or where
+    # four faces meet on one edge (two cells touching at a corner).
+    twice = [k for k, n in edges.items() if n > 1]
+    alone = [k for k in edges if (k[1], k[0]) not in edges]
+    if twice:
+        out.append("yarvlogo.3ds: %d edges run twice the same way" % len(twice))
+    if alone:
+        out.append("yarvlogo.3ds: the mesh is not closed (%d edges without their opposite)" % len(alone))
+    if not twice and not alone and volume <= 0:
+        out.append("yarvlogo.3ds: the faces are wound inwards (seen from outside, clockwise)")
     return out
 
 
