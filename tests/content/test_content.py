@@ -121,6 +121,29 @@ class LintRules(unittest.TestCase):
         b.pictures = dict(b.pictures, **{"valuefont.bmp": vf})
         self.assertBreaks("fonts", b)
 
+    def test_fonts_hold_their_glyphs_in_their_cells(self):
+        """Fonts drawn by the compiler with a glyph past its cell: outlined
+        digits one row too low for the picture (their outline's last row
+        cut off), and a fixed font with a glyph wider than its cell."""
+        import fonts
+        shapes = fonts.load_shapes(os.path.join(CONTENT, "gfx", "fonts", "digits.txt"))
+        gold, ink = [(240, 200, 40)], (26, 20, 35)
+        for height, top, clean in ((13, 1, True), (12, 1, False), (12, 0, True), (13, 2, False)):
+            b = built()
+            pic, boxes = fonts.proportional_font(shapes, height, top, gold, ink)
+            b.pictures = dict(b.pictures, **{"valuefont.bmp": pic})
+            b.glyph_boxes = dict(b.glyph_boxes, **{"valuefont.bmp": boxes})
+            found = lint.RULES["fonts"](b)
+            self.assertEqual(clean, found == [], (height, top, found))
+        shapes = fonts.load_shapes(os.path.join(CONTENT, "gfx", "fonts", "glyphs.txt"))
+        for codes, clean in ((range(32, 127), True), (range(128), False), ([65, 30], False)):
+            b = built()
+            pic, boxes = fonts.fixed_font(shapes, 8, 12, gold, ink, codes)
+            b.pictures = dict(b.pictures, **{"font.bmp": pic})
+            b.glyph_boxes = dict(b.glyph_boxes, **{"font.bmp": boxes})
+            found = lint.RULES["fonts"](b)
+            self.assertEqual(clean, found == [], (codes, found))
+
     def test_colours(self):
         b = built()
         b.palette = sprites.load_palette(self.src.patched("palette.txt", "k  1a1423  ink", "k  fa02fa  ink"))
@@ -144,6 +167,14 @@ class LintRules(unittest.TestCase):
     def test_records(self):
         self.assertBreaks("records", self.with_entities("type 252 sparkle\n", "type 253 sparkle\n"))
         self.assertBreaks("records", self.with_entities("  sprite rain\n", ""))
+
+    def test_status(self):
+        b = built()
+        self.assertEqual([], lint.RULES["status"](b))
+        b.types = dict(b.types)
+        b.types[239] = copy.copy(b.types[239])
+        b.types[239].width = 24
+        self.assertBreaks("status", b)
 
     def test_offview(self):
         self.assertBreaks("offview", self.with_entities("  script score\n  flags offview front lowslots",

@@ -14,13 +14,18 @@ The rules, by name:
                   pixels, the map status 320x16, the banner at most 320x40,
                   the key face 24 + 2m wide), every required picture there
   fonts           the fixed font 128 cells across and at most 12 high; the
-                  proportional fonts 128 marker runs on their first line
+                  proportional fonts 128 marker runs on their first line;
+                  in every font, each glyph drawn (outline and shadow too)
+                  inside the cell the game measures for it
   colours         no colour but the key that a 12-, 15- or 16-bit display
                   would store as the key
   packs           entries in id order: 24 effects, 4 tunes, 50 levels, 14
                   instant stages, numbered 1.. in pack order
   records         a record for every type the game's code creates, drawn
                   (a sprite) or never shown
+  status          the weapon icon (type 239) at least 28 pixels wide: the
+                  numbers under the last status icon end at 348 minus its
+                  width, and must end on the screen
   offview         the off-view flag on every type that never ends by itself
   hero            the hero's record: script 30, transform type 4, the hero
                   flag, frame count 0, facing value 0 or 1, all sides solid
@@ -168,6 +173,51 @@ def fonts(b):
             out.append("%s: %d marker runs on the first line, not 128" % (name, runs))
         if any(f.get(x, 1) != KEY for x in range(f.width)):
             out.append("%s: the second line must be empty" % name)
+    out += glyph_cells(b)
+    return out
+
+
+def font_cells(name, f):
+    """The cell of each code 0..127 as the game measures it (left, top,
+    right, bottom; right and bottom exclusive): the fixed font a grid of
+    128 cells of the full height, a proportional font the runs of its
+    first line with the rows from the third down."""
+    if name not in PROPORTIONAL:
+        cw = f.width // 128
+        return [(i * cw, 0, (i + 1) * cw, f.height) for i in range(128)]
+    cells, x = [], 0
+    while x < f.width and len(cells) < 128:
+        if f.get(x, 0) == KEY:
+            x += 1
+            continue
+        left = x
+        while x < f.width and f.get(x, 0) != KEY:
+            x += 1
+        cells.append((left, 2, x, f.height))
+    return cells
+
+
+def glyph_cells(b):
+    """Every pixel a glyph's drawing meant to put lies inside the cell the
+    game measures for it: a pixel outside is cut off, or drawn with the
+    neighbour, when the font writes text (a right-aligned number loses its
+    edge)."""
+    out = []
+    for name, boxes in sorted(getattr(b, "glyph_boxes", {}).items()):
+        f = b.pictures.get(name)
+        if f is None:
+            continue
+        cells = font_cells(name, f)
+        for code, box in sorted(boxes.items()):
+            if box is None:
+                continue
+            if code >= len(cells):
+                out.append("%s: glyph %d has no cell" % (name, code))
+                continue
+            l, t, r, bt = cells[code]
+            if box[0] < l or box[1] < t or box[2] > r or box[3] > bt:
+                out.append("%s: glyph %d draws x %d..%d, y %d..%d, outside its cell x %d..%d, y %d..%d"
+                           % (name, code, box[0], box[2] - 1, box[1], box[3] - 1, l, r - 1, t, bt - 1))
     return out
 
 
@@ -225,6 +275,17 @@ def records(b):
                 and n != 257:
             out.append("type %d %s: shown but has no sprite" % (n, t.name))
     return out
+
+
+def status(b):
+    """The level screen writes a number under each status icon, ending 28
+    pixels right of the icon's left side; the last icon stands at 320 - w,
+    w the weapon icon's width (type 239)."""
+    t = b.types.get(239)
+    if t is not None and 320 - t.width + 28 > 320:
+        return ["type 239 %s: %d pixels wide, so the numbers under the last icon end at %d, past the screen"
+                % (t.name, t.width, 348 - t.width)]
+    return []
 
 
 def offview(b):
@@ -549,6 +610,6 @@ def model(b):
 
 
 RULES = {"ranges": ranges, "state": state, "pictures": pictures, "fonts": fonts, "colours": colours,
-         "packs": packs, "records": records, "offview": offview, "hero": hero, "sheet": sheet,
+         "packs": packs, "records": records, "status": status, "offview": offview, "hero": hero, "sheet": sheet,
          "chains": chains, "levels": level_rules, "backgrounds": backgrounds, "islands": islands, "music": music,
          "sounds": sounds, "model": model}

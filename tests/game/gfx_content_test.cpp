@@ -1,28 +1,34 @@
-// The loading screen's turning logo on the game's own graphics pack, drawn
-// as the game draws it (back faces culled, the rest painted far to near)
-// at every angle of its turn, against a depth-buffered drawing of the whole
-// model made here from the model's own vertices: the same face shows at
-// every pixel, and where the front is turned to the viewer it, not the
-// sides, makes most of the picture, so the letters read.
+// The game's own packs through the graphics service. The loading screen's
+// turning logo, drawn as the game draws it (back faces culled, the rest
+// painted far to near) at every angle of its turn, against a
+// depth-buffered drawing of the whole model made here from the model's own
+// vertices: the same face shows at every pixel, and where the front is
+// turned to the viewer it, not the sides, makes most of the picture, so
+// the letters read. And the numbers of the status display, right-aligned
+// under their icons as the level screen draws them: whole, outlined all
+// round, the last one at the screen's edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "game/entinfo.h"
 #include "tests/game/gfx_rig.h"
 
 namespace {
 
 const std::string kPacks = VOSTREL_PACK_DIR;
 
-struct OwnLogo : GfxRig {
-  OwnLogo() : GfxRig(std::map<std::string, std::string>{}) {
+// The service with the game's own graphics pack, loaded up to a step.
+struct OwnPack : GfxRig {
+  explicit OwnPack(uint32_t last) : GfxRig(std::map<std::string, std::string>{}) {
     WriteFile(dir.file("res/gfx.ypk"), ReadFile(kPacks + "/gfx.ypk"));
-    loaded = LoadUpTo(4) == 0;
+    loaded = LoadUpTo(last) == 0;
   }
   bool loaded = false;
 };
@@ -112,8 +118,8 @@ std::vector<uint32_t> DepthBuffered(Y3DSurface& logo) {
   return id;
 }
 
-TEST(IntroContent, TheLogoShowsItsNearFacesAndItsLettersAtEveryAngleOfItsTurn) {
-  OwnLogo rig;
+TEST(GfxContent, TheLogoShowsItsNearFacesAndItsLettersAtEveryAngleOfItsTurn) {
+  OwnPack rig(4);  // the logo is step 4's
   ASSERT_TRUE(rig.loaded);
   Y3DSurface& logo = rig.g.logo;
   const uint32_t n = logo.PolygonsInUse();
@@ -175,6 +181,46 @@ TEST(IntroContent, TheLogoShowsItsNearFacesAndItsLettersAtEveryAngleOfItsTurn) {
     }
   }
   EXPECT_GT(facing, 40u);  // the middle of the turn, and its ends
+}
+
+// The level screen writes a number under an icon in the value font,
+// right-aligned to end 28 pixels right of the icon's left side; the last
+// icon stands at 320 - w (w the weapon icon's width), and below it the
+// lives, and the dragon's hit points below the icon under that.
+TEST(GfxContent, EveryNumberOfTheStatusDisplayIsDrawnWhole) {
+  OwnPack rig(5);  // the fonts are step 5's
+  ASSERT_TRUE(rig.loaded);
+  static ENTITYINFO info[kEntityInfoCount];
+  ASSERT_GT(EntityInfo_Load(info, (kPacks + "/misc.ypk").c_str()), 0u);
+  const int32_t w = info[239].width;
+  ASSERT_GT(w, 0);
+  const int32_t end = 320 - w + 28;
+  EXPECT_LE(end, 320) << "the numbers under the last icon reach past the screen";
+  constexpr uint32_t kBackground = 0x808080;
+  Y2DSurface dest;
+  for (const char* text : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "47", "99", "120", "w", "2x", "3x"}) {
+    SCOPED_TRACE(text);
+    rig.Make(dest, kW, kH, kBackground);
+    rig.g.DrawFont(&dest, 1, end - rig.g.GetFontWidth(1, text), 24, text);
+    // Whole: the pixels of the number that touch what is around it (the
+    // background, or the screen's edge) are all of one colour, its outline.
+    auto drawn = [&](int32_t x, int32_t y) {
+      return x >= 0 && y >= 0 && x < int32_t(kW) && y < int32_t(kH) && dest.GetPixel(x, y) != kBackground;
+    };
+    std::set<uint32_t> border;
+    uint32_t pixels = 0;
+    for (int32_t y = 0; y < int32_t(kH); ++y)
+      for (int32_t x = 0; x < int32_t(kW); ++x) {
+        if (!drawn(x, y)) continue;
+        ++pixels;
+        bool edge = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) edge = edge || !drawn(x + dx, y + dy);
+        if (edge) border.insert(dest.GetPixel(x, y));
+      }
+    EXPECT_GT(pixels, 20u);
+    EXPECT_EQ(1u, border.size()) << "colours where the number meets its surroundings: " << border.size();
+  }
 }
 
 }  // namespace
