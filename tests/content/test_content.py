@@ -281,10 +281,19 @@ class LintRules(unittest.TestCase):
         samples = struct.unpack_from("<%dh" % count, data, 44)
         for label, change in (("offset", lambda v: v - 2000), ("clipped", lambda v: max(-32767, min(32767, v * 8))),
                               ("too loud", lambda v: 9000 if v >= 0 else -9000),
-                              ("too quiet", lambda v: v // 16)):
+                              ("too quiet", lambda v: v // 16),
+                              ("offset by 0.5%", lambda v: v + 164),
+                              ("a peak at -1.7 dBFS", lambda v: 26900 if v == max(samples) else v)):
             b.packs = dict(b.packs, sfx=[(name, data[:44] + struct.pack("<%dh" % count, *map(change, samples)))])
             found = lint.RULES["sounds"](b)
             self.assertNotEqual([], found, label)
+        b.packs = dict(b.packs, sfx=[(name, data)])
+        self.assertEqual([], lint.RULES["sounds"](b))
+        for rate in (22050, 48000, 11025):  # the samples as they are, another rate in the header
+            other = data[:24] + struct.pack("<II", rate, 2 * rate) + data[32:]
+            b.packs = dict(b.packs, sfx=[(name, other)])
+            found = lint.RULES["sounds"](b)
+            self.assertTrue(any("%d Hz" % rate in p for p in found), (rate, found))
 
     def test_model(self):
         b = built()
@@ -392,6 +401,7 @@ class Formats(unittest.TestCase):
             self.assertEqual((b"RIFF", b"WAVE", b"fmt ", 16, 1, 1, 16, b"data"),
                              (riff, wave, fmt, fsize, tag, ch, bits, dat), name)
             self.assertEqual((len(data) - 8, len(data) - 44, rate * 2), (size, dsize, byterate), name)
+            self.assertEqual(44100, rate, name)
 
     def test_mod_layout(self):
         for name, data in self.entries("bgm").items():

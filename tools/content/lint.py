@@ -49,9 +49,12 @@ The rules, by name:
                   12x12 marker of every node lies on land (sand or grass)
   music           4-channel modules using only the effects the player knows,
                   their looped (tone) samples averaging to zero
-  sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits; 16-bit
-                  effects averaging within 1% of zero, never at full scale
-                  (clipped), -20 to -10 dB RMS
+  sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits, at
+                  the mixer's 44,100 Hz (it steps an effect by the nearest
+                  sample: at another rate samples repeat or drop, and the
+                  spectrum folds); 16-bit effects averaging within 0.4% of
+                  zero, their peaks at most -1.8 dBFS (no clipping, room
+                  for the mixer), -20 to -10 dB RMS
   model           the logo: the version chunk first, materials before the
                   object, within +-512 units (a file unit is about 0.23
                   pixels on the loading screen), closed and wound outwards:
@@ -97,6 +100,9 @@ REQUIRED = ["logo.bmp", "yarvlogo.3ds", "yarvbanner.png", "font.bmp", "valuefont
             "kbkey.png", "optionstxt.bmp", "sheet.bmp", "mapstatus.bmp", "endpicture.bmp"]
 PROPORTIONAL = ("valuefont.bmp", "keyfont.bmp")
 MOD_EFFECTS = {0x0, 0x4, 0xC, 0xD, 0xE, 0xF}
+MIXER_RATE = 44100
+PEAK = 26634  # -1.8 dBFS
+MEAN = 131  # 0.4% of full scale
 SLOT_ROOM = 96  # slots a level leaves free for what the game creates
 
 
@@ -556,13 +562,16 @@ def sounds(b):
             ok = tag == 1 and channels == 1 and bits in (8, 16) and rate > 0 and data[36:40] == b"data"
         if not ok:
             out.append("%s is not a canonical PCM WAV" % name)
-        elif bits == 16 and len(data) > 44:
+            continue
+        if rate != MIXER_RATE:
+            out.append("%s is at %d Hz, not the mixer's %d" % (name, rate, MIXER_RATE))
+        if bits == 16 and len(data) > 44:
             v = struct.unpack_from("<%dh" % ((len(data) - 44) // 2), data, 44)
             rms = 20 * math.log10(max(math.sqrt(sum(x * x for x in v) / len(v)), 1) / 32768)
-            if abs(sum(v)) > 328 * len(v):
-                out.append("%s: averages %d, more than 1%% off zero" % (name, sum(v) // len(v)))
-            if max(v) >= 32767 or min(v) <= -32767:
-                out.append("%s reaches full scale (clipped)" % name)
+            if abs(sum(v)) > MEAN * len(v):
+                out.append("%s: averages %d, more than 0.4%% off zero" % (name, sum(v) // len(v)))
+            if max(v) > PEAK or min(v) < -PEAK:
+                out.append("%s peaks at %d, above -1.8 dBFS" % (name, max(max(v), -min(v))))
             if not -20 <= rms <= -10:
                 out.append("%s: %.1f dB RMS, not -20 to -10" % (name, rms))
     return out
