@@ -85,10 +85,11 @@ def region(rows):
 
 def mesh(rows, cell, depth):
     """(vertices, faces by material) of the extruded grid, centred on the
-    origin, y up, the front at z = +depth/2. The outline's triangles make
-    the front and (turned over) the back; each edge of the outline that no
-    other triangle shares makes a side quad, so every edge of the solid
-    belongs to exactly two faces that run along it in opposite directions."""
+    origin, y up, the front at z = +depth/2. The region's triangles make
+    the front and (turned over) the back; each of their edges that no other
+    triangle runs the other way lies on the outline and makes a side quad,
+    so every edge of the solid belongs to exactly two faces, which run
+    along it in opposite directions."""
     h, w = len(rows), len(rows[0])
     tris = region(rows)
     verts, faces = [], {"front": [], "side": [], "back": []}

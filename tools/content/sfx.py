@@ -191,7 +191,8 @@ def _half_band():
     def i0(x):
         term, total, k = 1.0, 1.0, 1
         while term > 1e-18 * total:
-            term *= (x / (2 * k)) ** 2
+            half = x / (2 * k)
+            term *= half * half
             total += term
             k += 1
         return total
@@ -230,8 +231,8 @@ def upsample(samples):
 def limit(samples, ceiling=PEAK, reach=LIMIT_REACH):
     """Brings the few samples above the ceiling (the interpolation rings
     past a sharp edge by up to a tenth) down to it with a gain that falls
-    and rises again over 2 ms each side: louder parts keep their level, and
-    nothing new is added above the audible band. Each sample's gain is the
+    and rises again over 2 ms each side: the rest keeps its level, and a
+    change of gain that slow adds nothing high. Each sample's gain is the
     mean, over the reach, of the lowest gain any sample within the reach
     needs, so it never exceeds what the sample itself needs."""
     one = 1 << 16
