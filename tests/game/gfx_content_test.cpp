@@ -143,7 +143,7 @@ TEST(GfxContent, TheLogoShowsItsNearFacesAndItsLettersAtEveryAngleOfItsTurn) {
 
   Y2DSurface dest;
   uint32_t facing = 0;
-  for (uint32_t angle = 8; angle < 4096; angle += 8) {
+  for (uint32_t angle = 16; angle < 4096; angle += 16) {  // about a frame apart
     SCOPED_TRACE(angle);
     const auto pose = ClassGraphics::LogoPose(angle);
     if (pose.scale < 0x2000) continue;  // an eighth of full size: its letters a few pixels across
