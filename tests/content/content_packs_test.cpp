@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <complex>
 #include <cstring>
 #include <map>
 #include <string>
@@ -24,6 +26,7 @@
 #include "sound/yss_music.h"
 #include "sound/yss_sound.h"
 #include "tests/graphics/surface_rig.h"
+#include "tests/sound/yss_fixtures.h"
 
 namespace {
 
@@ -197,6 +200,78 @@ TEST(ContentSounds, EveryEffectAndTuneLoadsThroughTheSoundLibrary) {
     yssMusic m;
     ASSERT_EQ(0, m.load(b.data(), unsigned(b.size()), true));
     EXPECT_EQ(4, yssMusic::translatePTSign(reinterpret_cast<const signed char*>(&b[1080])));
+  }
+}
+
+// The share of a signal's power at or above a frequency, in dB: Hann
+// windows of 1024 samples, half overlapping, through a radix-2 FFT.
+double PowerAboveDb(const std::vector<double>& x, double rate, double from) {
+  constexpr size_t n = 1024;
+  const double pi = std::acos(-1.0);
+  double above = 0, total = 0;
+  for (size_t start = 0; start + n <= x.size() + n / 2; start += n / 2) {
+    std::vector<std::complex<double>> a(n);
+    for (size_t i = 0; i < n; ++i)
+      a[i] = (start + i < x.size() ? x[start + i] : 0.0) * (0.5 - 0.5 * std::cos(2 * pi * double(i) / n));
+    for (size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
+      size_t bit = n >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+      const std::complex<double> w = std::polar(1.0, -2 * pi / double(len));
+      for (size_t i = 0; i < n; i += len) {
+        std::complex<double> t = 1;
+        for (size_t k = 0; k < len / 2; ++k, t *= w) {
+          const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * t;
+          a[i + k] = u + v;
+          a[i + k + len / 2] = u - v;
+        }
+      }
+    }
+    for (size_t k = 1; k <= n / 2; ++k) {
+      const double p = std::norm(a[k]);
+      total += p;
+      if (double(k) * rate / n >= from) above += p;
+    }
+  }
+  return 10 * std::log10(std::max(above, 1e-30) / std::max(total, 1e-30));
+}
+
+// Each effect mixed as the game mixes it, at 44,100 Hz: one output frame a
+// stored sample (the mixer's step is one sample; no sample is held twice),
+// and nothing above 11.5 kHz, where a 22,050 Hz effect held twice would
+// put the mirror image of everything it holds.
+TEST(ContentSounds, EveryEffectPlaysAtTheMixersRateWithNothingMirroredAbove11kHz) {
+  Pack sfx = ReadPack("sfx.ypk");
+  ASSERT_EQ(24u, sfx.names.size());
+  for (auto& name : sfx.names) {
+    SCOPED_TRACE(name);
+    Bytes& b = sfx.data[name];
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_EQ(44100u, Le32(b, 24));
+    yssSound sound;
+    ASSERT_EQ(0, sound.load(b.data(), unsigned(b.size()), true));
+    PullSpeaker mixer(44100, 16, false, 1, 1);
+    ASSERT_EQ(0, mixer.openResult);
+    ASSERT_GE(mixer->playSound(&sound, YSS_FIRST_FREE), 0);
+    const uint32_t frames = sound.frameCount();
+    const std::vector<int16_t> out = mixer.mix16(frames + 64);
+    std::vector<double> heard(out.begin(), out.end());
+    // The effect's own samples, in step: the output follows them one to one
+    // (the mixer scales by the volume; the frames after the end are quiet).
+    double dot = 0, own = 0, mixed = 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+      const double v = int16_t(Le16(b, 44 + 2 * i));
+      dot += v * heard[i], own += v * v, mixed += heard[i] * heard[i];
+    }
+    ASSERT_GT(own, 0);
+    EXPECT_GT(dot / std::sqrt(own * mixed), 0.9999) << "the output is not the effect sample by sample";
+    uint32_t after = 0;
+    for (uint32_t i = frames; i < heard.size(); ++i) after += heard[i] != 0;
+    EXPECT_EQ(0u, after) << "frames sound after the effect's last sample";
+    EXPECT_LT(PowerAboveDb(heard, 44100, 11500), -45.0);
   }
 }
 

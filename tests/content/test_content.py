@@ -121,6 +121,29 @@ class LintRules(unittest.TestCase):
         b.pictures = dict(b.pictures, **{"valuefont.bmp": vf})
         self.assertBreaks("fonts", b)
 
+    def test_fonts_hold_their_glyphs_in_their_cells(self):
+        """Fonts drawn by the compiler with a glyph past its cell: outlined
+        digits one row too low for the picture (their outline's last row
+        cut off), and a fixed font with a glyph wider than its cell."""
+        import fonts
+        shapes = fonts.load_shapes(os.path.join(CONTENT, "gfx", "fonts", "digits.txt"))
+        gold, ink = [(240, 200, 40)], (26, 20, 35)
+        for height, top, clean in ((13, 1, True), (12, 1, False), (12, 0, True), (13, 2, False)):
+            b = built()
+            pic, boxes = fonts.proportional_font(shapes, height, top, gold, ink)
+            b.pictures = dict(b.pictures, **{"valuefont.bmp": pic})
+            b.glyph_boxes = dict(b.glyph_boxes, **{"valuefont.bmp": boxes})
+            found = lint.RULES["fonts"](b)
+            self.assertEqual(clean, found == [], (height, top, found))
+        shapes = fonts.load_shapes(os.path.join(CONTENT, "gfx", "fonts", "glyphs.txt"))
+        for codes, clean in ((range(32, 127), True), (range(128), False), ([65, 30], False)):
+            b = built()
+            pic, boxes = fonts.fixed_font(shapes, 8, 12, gold, ink, codes)
+            b.pictures = dict(b.pictures, **{"font.bmp": pic})
+            b.glyph_boxes = dict(b.glyph_boxes, **{"font.bmp": boxes})
+            found = lint.RULES["fonts"](b)
+            self.assertEqual(clean, found == [], (codes, found))
+
     def test_colours(self):
         b = built()
         b.palette = sprites.load_palette(self.src.patched("palette.txt", "k  1a1423  ink", "k  fa02fa  ink"))
@@ -144,6 +167,14 @@ class LintRules(unittest.TestCase):
     def test_records(self):
         self.assertBreaks("records", self.with_entities("type 252 sparkle\n", "type 253 sparkle\n"))
         self.assertBreaks("records", self.with_entities("  sprite rain\n", ""))
+
+    def test_status(self):
+        b = built()
+        self.assertEqual([], lint.RULES["status"](b))
+        b.types = dict(b.types)
+        b.types[239] = copy.copy(b.types[239])
+        b.types[239].width = 24
+        self.assertBreaks("status", b)
 
     def test_offview(self):
         self.assertBreaks("offview", self.with_entities("  script score\n  flags offview front lowslots",
@@ -250,10 +281,19 @@ class LintRules(unittest.TestCase):
         samples = struct.unpack_from("<%dh" % count, data, 44)
         for label, change in (("offset", lambda v: v - 2000), ("clipped", lambda v: max(-32767, min(32767, v * 8))),
                               ("too loud", lambda v: 9000 if v >= 0 else -9000),
-                              ("too quiet", lambda v: v // 16)):
+                              ("too quiet", lambda v: v // 16),
+                              ("offset by 0.5%", lambda v: v + 164),
+                              ("a peak at -1.7 dBFS", lambda v: 26900 if v == max(samples) else v)):
             b.packs = dict(b.packs, sfx=[(name, data[:44] + struct.pack("<%dh" % count, *map(change, samples)))])
             found = lint.RULES["sounds"](b)
             self.assertNotEqual([], found, label)
+        b.packs = dict(b.packs, sfx=[(name, data)])
+        self.assertEqual([], lint.RULES["sounds"](b))
+        for rate in (22050, 48000, 11025):  # the samples as they are, another rate in the header
+            other = data[:24] + struct.pack("<II", rate, 2 * rate) + data[32:]
+            b.packs = dict(b.packs, sfx=[(name, other)])
+            found = lint.RULES["sounds"](b)
+            self.assertTrue(any("%d Hz" % rate in p for p in found), (rate, found))
 
     def test_model(self):
         b = built()
@@ -266,6 +306,40 @@ class LintRules(unittest.TestCase):
         b = built()
         b.logo3ds = b.logo3ds[:6] + b.logo3ds[16:]  # no version chunk
         self.assertBreaks("model", b)
+
+    def test_model_closed_and_wound_outwards(self):
+        """Boxes written here, face by face: one box is clean; two boxes
+        that share one edge (cells touching at a corner), a box with one
+        face turned over and a box turned inside out are not."""
+        import model3ds
+
+        def box(x0, y0, x1, y1, z0=-8.0, z1=8.0):
+            c = lambda i: (x1 if i & 1 else x0, y1 if i & 2 else y0, z1 if i & 4 else z0)
+            quads = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]
+            out = []
+            for p, q, r, t in quads:  # counter-clockwise seen from outside
+                out += [(c(p), c(q), c(r)), (c(p), c(r), c(t))]
+            return out
+
+        def model(triangles):
+            verts, faces = [], {"front": [], "side": [], "back": []}
+            for t in triangles:
+                faces["side"].append((len(verts), len(verts) + 1, len(verts) + 2))
+                verts.extend(t)
+            b = built()
+            b.logo3ds = model3ds.encode(verts, faces, {k: (1, 2, 3) for k in faces})
+            return lint.RULES["model"](b)
+
+        cube = box(0.0, 0.0, 32.0, 32.0)
+        self.assertEqual([], model(cube))
+        self.assertEqual([], model(cube + box(32.0, 32.0, 64.0, 64.0, 16.0, 24.0)))  # apart: two closed solids
+        corner = model(cube + box(32.0, 32.0, 64.0, 64.0))
+        self.assertTrue(any("twice the same way" in p for p in corner), corner)
+        flipped = [(a, c, b) if i == 3 else (a, b, c) for i, (a, b, c) in enumerate(cube)]
+        self.assertNotEqual([], model(flipped))
+        inside_out = model([(a, c, b) for a, b, c in cube])
+        self.assertTrue(any("inwards" in p for p in inside_out), inside_out)
+        self.assertNotEqual([], model(cube[:-1]))  # a hole
 
 
 class Scenes(unittest.TestCase):
@@ -327,6 +401,7 @@ class Formats(unittest.TestCase):
             self.assertEqual((b"RIFF", b"WAVE", b"fmt ", 16, 1, 1, 16, b"data"),
                              (riff, wave, fmt, fsize, tag, ch, bits, dat), name)
             self.assertEqual((len(data) - 8, len(data) - 44, rate * 2), (size, dsize, byterate), name)
+            self.assertEqual(44100, rate, name)
 
     def test_mod_layout(self):
         for name, data in self.entries("bgm").items():

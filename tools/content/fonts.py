@@ -60,29 +60,44 @@ def ramp(inks, y, height):
 
 
 def draw_glyph(canvas, mask, x, y, inks, height, outline=None, shadow=None):
+    """Draws the glyph; answers the box (left, top, right, bottom; right and
+    bottom exclusive) of every pixel it meant to draw, inside the canvas or
+    not."""
+    drawn = set(mask)
     if shadow:
         for px, py in mask | around(mask):
             canvas.put(x + px + 1, y + py + 1, shadow)
+            drawn.add((px + 1, py + 1))
     if outline:
         for px, py in around(mask):
             canvas.put(x + px, y + py, outline)
+            drawn.add((px, py))
     for px, py in mask:
         canvas.put(x + px, y + py, ramp(inks, py, height))
+    if not drawn:
+        return None
+    xs, ys = [px for px, _ in drawn], [py for _, py in drawn]
+    return x + min(xs), y + min(ys), x + max(xs) + 1, y + max(ys) + 1
 
 
-def fixed_font(shapes, cell_w, cell_h, inks, outline):
+def fixed_font(shapes, cell_w, cell_h, inks, outline, codes=range(128)):
+    """(picture, {code: box drawn}) of the fixed grid: the glyphs of codes,
+    each centred in its cell."""
     c = Canvas(cell_w * 128, cell_h, KEY)
-    for code in range(128):
+    boxes = {}
+    for code in codes:
         rows = shapes.get(code)
         if not rows:
             continue
         w = len(rows[0])
         x = code * cell_w + (cell_w - w) // 2
-        draw_glyph(c, ink_mask(rows), x, 1, inks, len(rows), outline)
-    return c
+        boxes[code] = draw_glyph(c, ink_mask(rows), x, 1, inks, len(rows), outline)
+    return c, boxes
 
 
 def proportional_font(shapes, height, top, inks, outline):
+    """(picture, {code: box drawn}) of a proportional font: a marker run
+    the glyph's width, its outline and a column of space for every code."""
     pad = 1 if outline else 0
     cells = []
     for code in range(128):
@@ -91,13 +106,14 @@ def proportional_font(shapes, height, top, inks, outline):
         cells.append((code, rows, w))
     width = sum(w + 1 for _, _, w in cells)
     c = Canvas(width, height, KEY)
+    boxes = {}
     x = 0
     for code, rows, w in cells:
         c.span(x, x + w, 0, MARK)
         if rows:
-            draw_glyph(c, ink_mask(rows), x + pad, 2 + top + pad, inks, len(rows), outline)
+            boxes[code] = draw_glyph(c, ink_mask(rows), x + pad, 2 + top + pad, inks, len(rows), outline)
         x += w + 1
-    return c
+    return c, boxes
 
 
 def menu_mask(rows):
@@ -135,8 +151,10 @@ def menu_picture(shapes, labels, width, row_h, inks, outline, shadow, grey):
 
 
 def build(font_dir, palette):
-    """{file name: canvas} of every text picture."""
-    out = {}
+    """({file name: canvas} of every text picture, {font name: {code: box}}:
+    the box of the pixels each glyph of a font meant to draw, for the
+    linter to hold against the cell the game measures)."""
+    out, boxes = {}, {}
     for n, line in read_lines(os.path.join(font_dir, "fonts.txt")):
         w = line.split()
         if not w:
@@ -147,12 +165,13 @@ def build(font_dir, palette):
             opts = parse_options(w[3:])
             if kind == "fixed":
                 cw, ch = (int(v) for v in opts["cell"][0].split("x"))
-                out[name] = fixed_font(shapes, cw, ch, [colour(v, palette) for v in opts["ink"]],
-                                       colour(opts["outline"][0], palette))
+                codes = [c for r in opts["codes"] for c in code_range(r)] if "codes" in opts else range(128)
+                out[name], boxes[name] = fixed_font(shapes, cw, ch, [colour(v, palette) for v in opts["ink"]],
+                                                    colour(opts["outline"][0], palette), codes)
             elif kind == "proportional":
-                out[name] = proportional_font(shapes, int(opts["height"][0]), int(opts["top"][0]),
-                                              [colour(v, palette) for v in opts["ink"]],
-                                              colour(opts["outline"][0], palette) if "outline" in opts else None)
+                out[name], boxes[name] = proportional_font(
+                    shapes, int(opts["height"][0]), int(opts["top"][0]), [colour(v, palette) for v in opts["ink"]],
+                    colour(opts["outline"][0], palette) if "outline" in opts else None)
             elif kind == "menu":
                 labels = [l.strip() for _, l in read_lines(os.path.join(font_dir, w[3])) if l.strip()]
                 opts = parse_options(w[4:])
@@ -164,7 +183,13 @@ def build(font_dir, palette):
                 raise SourceError(where + ": unknown kind " + kind)
         except (KeyError, ValueError, IndexError) as e:
             raise SourceError("%s: bad line (%s)" % (where, e)) from None
-    return out
+    return out, boxes
+
+
+def code_range(text):
+    """The codes of "A-B" or "A"."""
+    a, _, b = text.partition("-")
+    return range(int(a), int(b or a) + 1)
 
 
 def parse_options(words):

@@ -14,13 +14,18 @@ The rules, by name:
                   pixels, the map status 320x16, the banner at most 320x40,
                   the key face 24 + 2m wide), every required picture there
   fonts           the fixed font 128 cells across and at most 12 high; the
-                  proportional fonts 128 marker runs on their first line
+                  proportional fonts 128 marker runs on their first line;
+                  in every font, each glyph drawn (outline and shadow too)
+                  inside the cell the game measures for it
   colours         no colour but the key that a 12-, 15- or 16-bit display
                   would store as the key
   packs           entries in id order: 24 effects, 4 tunes, 50 levels, 14
                   instant stages, numbered 1.. in pack order
   records         a record for every type the game's code creates, drawn
                   (a sprite) or never shown
+  status          the weapon icon (type 239) at least 28 pixels wide: the
+                  numbers under the last status icon end at 348 minus its
+                  width, and must end on the screen
   offview         the off-view flag on every type that never ends by itself
   hero            the hero's record: script 30, transform type 4, the hero
                   flag, frame count 0, facing value 0 or 1, all sides solid
@@ -44,12 +49,17 @@ The rules, by name:
                   12x12 marker of every node lies on land (sand or grass)
   music           4-channel modules using only the effects the player knows,
                   their looped (tone) samples averaging to zero
-  sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits; 16-bit
-                  effects averaging within 1% of zero, never at full scale
-                  (clipped), -20 to -10 dB RMS
+  sounds          canonical WAV: "fmt " at 12, PCM mono 8 or 16 bits, at
+                  the mixer's 44,100 Hz (it steps an effect by the nearest
+                  sample: at another rate samples repeat or drop, and the
+                  spectrum folds); 16-bit effects averaging within 0.4% of
+                  zero, their peaks at most -1.8 dBFS (no clipping, room
+                  for the mixer), -20 to -10 dB RMS
   model           the logo: the version chunk first, materials before the
-                  object, a closed mesh within +-512 units (a file unit is
-                  about 0.23 pixels on the loading screen)
+                  object, within +-512 units (a file unit is about 0.23
+                  pixels on the loading screen), closed and wound outwards:
+                  every edge (by position) run once in each direction, and
+                  the faces counter-clockwise seen from outside
 """
 import math
 import struct
@@ -90,6 +100,9 @@ REQUIRED = ["logo.bmp", "yarvlogo.3ds", "yarvbanner.png", "font.bmp", "valuefont
             "kbkey.png", "optionstxt.bmp", "sheet.bmp", "mapstatus.bmp", "endpicture.bmp"]
 PROPORTIONAL = ("valuefont.bmp", "keyfont.bmp")
 MOD_EFFECTS = {0x0, 0x4, 0xC, 0xD, 0xE, 0xF}
+MIXER_RATE = 44100
+PEAK = 26634  # -1.8 dBFS
+MEAN = 131  # 0.4% of full scale
 SLOT_ROOM = 96  # slots a level leaves free for what the game creates
 
 
@@ -166,6 +179,51 @@ def fonts(b):
             out.append("%s: %d marker runs on the first line, not 128" % (name, runs))
         if any(f.get(x, 1) != KEY for x in range(f.width)):
             out.append("%s: the second line must be empty" % name)
+    out += glyph_cells(b)
+    return out
+
+
+def font_cells(name, f):
+    """The cell of each code 0..127 as the game measures it (left, top,
+    right, bottom; right and bottom exclusive): the fixed font a grid of
+    128 cells of the full height, a proportional font the runs of its
+    first line with the rows from the third down."""
+    if name not in PROPORTIONAL:
+        cw = f.width // 128
+        return [(i * cw, 0, (i + 1) * cw, f.height) for i in range(128)]
+    cells, x = [], 0
+    while x < f.width and len(cells) < 128:
+        if f.get(x, 0) == KEY:
+            x += 1
+            continue
+        left = x
+        while x < f.width and f.get(x, 0) != KEY:
+            x += 1
+        cells.append((left, 2, x, f.height))
+    return cells
+
+
+def glyph_cells(b):
+    """Every pixel a glyph's drawing meant to put lies inside the cell the
+    game measures for it: a pixel outside is cut off, or drawn with the
+    neighbour, when the font writes text (a right-aligned number loses its
+    edge)."""
+    out = []
+    for name, boxes in sorted(getattr(b, "glyph_boxes", {}).items()):
+        f = b.pictures.get(name)
+        if f is None:
+            continue
+        cells = font_cells(name, f)
+        for code, box in sorted(boxes.items()):
+            if box is None:
+                continue
+            if code >= len(cells):
+                out.append("%s: glyph %d has no cell" % (name, code))
+                continue
+            l, t, r, bt = cells[code]
+            if box[0] < l or box[1] < t or box[2] > r or box[3] > bt:
+                out.append("%s: glyph %d draws x %d..%d, y %d..%d, outside its cell x %d..%d, y %d..%d"
+                           % (name, code, box[0], box[2] - 1, box[1], box[3] - 1, l, r - 1, t, bt - 1))
     return out
 
 
@@ -223,6 +281,17 @@ def records(b):
                 and n != 257:
             out.append("type %d %s: shown but has no sprite" % (n, t.name))
     return out
+
+
+def status(b):
+    """The level screen writes a number under each status icon, ending 28
+    pixels right of the icon's left side; the last icon stands at 320 - w,
+    w the weapon icon's width (type 239)."""
+    t = b.types.get(239)
+    if t is not None and 320 - t.width + 28 > 320:
+        return ["type 239 %s: %d pixels wide, so the numbers under the last icon end at %d, past the screen"
+                % (t.name, t.width, 348 - t.width)]
+    return []
 
 
 def offview(b):
@@ -493,13 +562,16 @@ def sounds(b):
             ok = tag == 1 and channels == 1 and bits in (8, 16) and rate > 0 and data[36:40] == b"data"
         if not ok:
             out.append("%s is not a canonical PCM WAV" % name)
-        elif bits == 16 and len(data) > 44:
+            continue
+        if rate != MIXER_RATE:
+            out.append("%s is at %d Hz, not the mixer's %d" % (name, rate, MIXER_RATE))
+        if bits == 16 and len(data) > 44:
             v = struct.unpack_from("<%dh" % ((len(data) - 44) // 2), data, 44)
             rms = 20 * math.log10(max(math.sqrt(sum(x * x for x in v) / len(v)), 1) / 32768)
-            if abs(sum(v)) > 328 * len(v):
-                out.append("%s: averages %d, more than 1%% off zero" % (name, sum(v) // len(v)))
-            if max(v) >= 32767 or min(v) <= -32767:
-                out.append("%s reaches full scale (clipped)" % name)
+            if abs(sum(v)) > MEAN * len(v):
+                out.append("%s: averages %d, more than 0.4%% off zero" % (name, sum(v) // len(v)))
+            if max(v) > PEAK or min(v) < -PEAK:
+                out.append("%s peaks at %d, above -1.8 dBFS" % (name, max(max(v), -min(v))))
             if not -20 <= rms <= -10:
                 out.append("%s: %.1f dB RMS, not -20 to -10" % (name, rms))
     return out
@@ -521,22 +593,32 @@ def model(b):
     if any(abs(c) > 512 for v in verts for c in v):
         out.append("yarvlogo.3ds: a vertex lies beyond 512 units")
     at = data.find(struct.pack("<H", 0x4120)) + 8
-    edges = {}
+    edges, volume = {}, 0.0
     for i in range(fcount):
         a, bb, c, _ = struct.unpack_from("<HHHH", data, at + 8 * i)
         if max(a, bb, c) >= vcount:
             out.append("yarvlogo.3ds: a face names a vertex that is not there")
-            break
+            return out
         for p, q in ((a, bb), (bb, c), (c, a)):
             key = (verts[p], verts[q])
             edges[key] = edges.get(key, 0) + 1
-    open_edges = [k for k, n in edges.items() if edges.get((k[1], k[0]), 0) != n]
-    if open_edges:
-        out.append("yarvlogo.3ds: the mesh is not closed (%d edges without their opposite)" % len(open_edges))
+        (ax, ay, az), (bx, by, bz), (cx, cy, cz) = verts[a], verts[bb], verts[c]
+        volume += ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)
+    # Closed and wound one way: every edge (by position) runs once each way.
+    # An edge run twice the same way is where two faces disagree, or where
+    # four faces meet on one edge (two cells touching at a corner).
+    twice = [k for k, n in edges.items() if n > 1]
+    alone = [k for k in edges if (k[1], k[0]) not in edges]
+    if twice:
+        out.append("yarvlogo.3ds: %d edges run twice the same way" % len(twice))
+    if alone:
+        out.append("yarvlogo.3ds: the mesh is not closed (%d edges without their opposite)" % len(alone))
+    if not twice and not alone and volume <= 0:
+        out.append("yarvlogo.3ds: the faces are wound inwards (seen from outside, clockwise)")
     return out
 
 
 RULES = {"ranges": ranges, "state": state, "pictures": pictures, "fonts": fonts, "colours": colours,
-         "packs": packs, "records": records, "offview": offview, "hero": hero, "sheet": sheet,
+         "packs": packs, "records": records, "status": status, "offview": offview, "hero": hero, "sheet": sheet,
          "chains": chains, "levels": level_rules, "backgrounds": backgrounds, "islands": islands, "music": music,
          "sounds": sounds, "model": model}

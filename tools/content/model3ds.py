@@ -8,12 +8,16 @@ content/gfx/logo3d.txt:
     back C
     grid            then rows of '#' (filled) and '.' (empty)
 
-Every face is a quad of its own four vertices (flat shading), wound
-counter-clockwise seen from outside, so back faces are culled. The file is
-one 0x4D4D chunk: the version chunk first (the reader skips it), then the
-editor chunk with the three materials (name, then the diffuse colour as
-24-bit RGB) before the one object, whose mesh holds the vertex list, the
-face list and one material group per colour.
+Two cells that touch only at a corner are joined by a diagonal (see
+region), so the solid is closed and every face is wound counter-clockwise
+seen from outside, and culling keeps exactly the faces turned to the
+viewer: each edge belongs to two faces that run along it in opposite
+directions. The front and the back share their corners; each side quad
+has four vertices of its own (flat shading). The file is one 0x4D4D
+chunk: the version chunk first (the reader skips it), then the editor
+chunk with the three materials (name, then the diffuse colour as 24-bit
+RGB) before the one object, whose mesh holds the vertex list, the face
+list and one material group per colour.
 """
 import struct
 
@@ -39,40 +43,83 @@ def parse(path):
     return opts, rows
 
 
+def region(rows):
+    """The logo's area as triangles [((x, y), (x, y), (x, y))] of grid
+    corners (x right, y down), each counter-clockwise once y points up.
+    Two filled cells that touch only at a corner would meet along a single
+    edge of the solid (four side faces on one edge, nothing inside between
+    them): the empty cell on each side of that corner takes the half that
+    joins them into one diagonal stroke. A cell that two such corners claim
+    is filled whole, and the cells are looked at again until none is."""
+    h, w = len(rows), len(rows[0])
+    filled = {(x, y) for y in range(h) for x in range(w) if rows[y][x] == "#"}
+    while True:
+        wedges = {}
+        for x in range(w):
+            for y in range(h):
+                if (x, y) in filled:
+                    continue
+                for dx in (-1, 1):
+                    for dy in (-1, 1):
+                        # the corner of (x, y) towards (dx, dy): both edge
+                        # neighbours filled, the cell across the corner empty
+                        if (x + dx, y) in filled and (x, y + dy) in filled and (x + dx, y + dy) not in filled:
+                            wedges.setdefault((x, y), []).append((dx, dy))
+        crowded = {c for c, corners in wedges.items() if len(corners) > 1}
+        if not crowded:
+            break
+        filled |= crowded
+    tris = []
+    for x, y in sorted(filled, key=lambda c: (c[1], c[0])):
+        tris += [((x, y + 1), (x + 1, y + 1), (x + 1, y)), ((x, y + 1), (x + 1, y), (x, y))]
+    for (x, y), [(dx, dy)] in sorted(wedges.items(), key=lambda c: (c[0][1], c[0][0])):
+        cx, cy = x + (dx > 0), y + (dy > 0)  # the corner the wedge fills
+        tri = ((cx, cy), (cx - dx, cy), (cx, cy - dy))
+        # counter-clockwise once y points up (clockwise as the grid runs)
+        (ax, ay), (bx, by), (qx, qy) = tri
+        if (bx - ax) * (qy - ay) - (by - ay) * (qx - ax) > 0:
+            tri = (tri[0], tri[2], tri[1])
+        tris.append(tri)
+    return tris
+
+
 def mesh(rows, cell, depth):
     """(vertices, faces by material) of the extruded grid, centred on the
-    origin, y up, the front at z = +depth/2."""
+    origin, y up, the front at z = +depth/2. The region's triangles make
+    the front and (turned over) the back; each of their edges that no other
+    triangle runs the other way lies on the outline and makes a side quad,
+    so every edge of the solid belongs to exactly two faces, which run
+    along it in opposite directions."""
     h, w = len(rows), len(rows[0])
-    filled = lambda x, y: 0 <= y < h and 0 <= x < w and rows[y][x] == "#"
+    tris = region(rows)
     verts, faces = [], {"front": [], "side": [], "back": []}
     x0, y0, zf, zb = -w * cell / 2, h * cell / 2, depth / 2, -depth / 2
+    P = lambda c, z: (x0 + c[0] * cell, y0 - c[1] * cell, z)
 
-    def quad(kind, corners):
-        base = len(verts)
-        verts.extend(corners)
-        faces[kind] += [(base, base + 1, base + 2), (base, base + 2, base + 3)]
+    shared = {}
 
-    X = lambda gx: x0 + gx * cell
-    Y = lambda gy: y0 - gy * cell
-    for gy in range(h):  # a front and a back quad per cell: every edge meets its twin
-        for gx in range(w):
-            if filled(gx, gy):
-                l, r, t, b = X(gx), X(gx + 1), Y(gy), Y(gy + 1)
-                quad("front", [(l, b, zf), (r, b, zf), (r, t, zf), (l, t, zf)])
-                quad("back", [(r, b, zb), (l, b, zb), (l, t, zb), (r, t, zb)])
-    for gy in range(h):
-        for gx in range(w):
-            if not filled(gx, gy):
-                continue
-            l, r, t, b = X(gx), X(gx + 1), Y(gy), Y(gy + 1)
-            if not filled(gx, gy - 1):
-                quad("side", [(l, t, zf), (r, t, zf), (r, t, zb), (l, t, zb)])
-            if not filled(gx, gy + 1):
-                quad("side", [(r, b, zf), (l, b, zf), (l, b, zb), (r, b, zb)])
-            if not filled(gx - 1, gy):
-                quad("side", [(l, b, zf), (l, t, zf), (l, t, zb), (l, b, zb)])
-            if not filled(gx + 1, gy):
-                quad("side", [(r, t, zf), (r, b, zf), (r, b, zb), (r, t, zb)])
+    def vertex(kind, p):
+        # The front and the back share their corners (one normal each); a
+        # side quad keeps its own, so that its normal stays its own.
+        key = (kind, p)
+        if kind == "side" or key not in shared:
+            shared[key] = len(verts)
+            verts.append(p)
+        return shared[key]
+
+    def face(kind, corners):  # a triangle, or a quad as two
+        ids = [vertex(kind, p) for p in corners]
+        faces[kind] += [(ids[0], ids[k], ids[k + 1]) for k in range(1, len(ids) - 1)]
+
+    for a, b, c in tris:
+        face("front", [P(a, zf), P(b, zf), P(c, zf)])
+    for a, b, c in tris:
+        face("back", [P(a, zb), P(c, zb), P(b, zb)])
+    edges = {(p, q) for a, b, c in tris for p, q in ((a, b), (b, c), (c, a))}
+    for a, b, c in tris:
+        for p, q in ((a, b), (b, c), (c, a)):
+            if (q, p) not in edges:  # on the outline
+                face("side", [P(q, zf), P(p, zf), P(p, zb), P(q, zb)])
     return verts, faces
 
 
@@ -88,10 +135,16 @@ def build(path, palette):
     except (KeyError, ValueError) as e:
         raise SourceError("%s: needs cell, depth, front, side and back (%s)" % (path, e)) from None
     verts, faces = mesh(rows, cell, depth)
+    if len(verts) > 65535 or sum(len(f) for f in faces.values()) > 65535:
+        raise SourceError(path + ": more than 65535 vertices or faces")
+    return encode(verts, faces, colours)
+
+
+def encode(verts, faces, colours):
+    """The 3DS file of a mesh: vertices, and faces and colours by material
+    (front, side, back)."""
     order = ("front", "side", "back")
     flat = [f for k in order for f in faces[k]]
-    if len(verts) > 65535 or len(flat) > 65535:
-        raise SourceError(path + ": more than 65535 vertices or faces")
     materials = b""
     for k in order:
         name = k.upper().encode() + b"\0"

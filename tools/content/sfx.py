@@ -18,17 +18,32 @@ A layer is a wave (square, saw, tri, sine, noise) and key=value settings:
                 release ms at the end
     vol=N       loudness in percent of full scale
     seed=N      the noise generator's seed
-Everything is integer arithmetic; the WAV is 16-bit mono at 22050 Hz with
-the "fmt " chunk first.
+The layers are synthesised at 22,050 Hz (the rate their square and saw
+edges are softened for), then interpolated to the mixer's 44,100 Hz by a
+half-band filter: the mixer steps an effect by the nearest sample, so a
+22,050 Hz effect would play each sample twice and mirror its spectrum
+about 11,025 Hz. The interpolation keeps the sound below 10 kHz as it is
+and puts nothing above 12 kHz. Where the interpolation rings past the
+-2 dBFS ceiling, a gain that dips for a few milliseconds brings those
+samples down; a slow bump, zero at both ends, then takes out what is left
+of the mean. Everything after the filter's coefficients
+is integer arithmetic; the WAV is 16-bit mono at 44,100 Hz with the "fmt "
+chunk first.
 """
+import math
 import struct
 
 from sprites import SourceError, read_lines
 
-RATE = 22050
+SYNTH_RATE = 22050
+RATE = 44100  # the mixer's rate: one stored sample an output frame
 WAVES = ("square", "saw", "tri", "sine", "noise")
 SINE_STEPS = 1024
 OVERSAMPLE = 4
+HALF_TAPS = 32  # taps on each side of an interpolated sample
+FILTER_BITS = 20
+PEAK = 26000  # -2 dBFS: room for the mixer to add effects and music
+LIMIT_REACH = 88  # 2 ms each side: how far a peak's gain reduction spreads
 
 
 def _sine_table():
@@ -103,8 +118,8 @@ class Layer:
         return level
 
     def render(self, out):
-        n = self.ms * RATE // 1000
-        start = self.at * RATE // 1000
+        n = self.ms * SYNTH_RATE // 1000
+        start = self.at * SYNTH_RATE // 1000
         phase = 0
         noise, held, hold_phase = _clock(self.seed & 0x7FFF or 1, 60), 0, 0  # past the seed's run of zeros
         amp = self.vol * 32767 // 100
@@ -112,14 +127,14 @@ class Layer:
         hi, lo = 32767 * (100 - self.duty) // wide, -32767 * self.duty // wide
         edge = self.duty * 1024 // 100
         for i in range(n):
-            t = i * 1000 // RATE
+            t = i * 1000 // SYNTH_RATE
             if self.arp:
                 f = self.arp[(t // self.step) % len(self.arp)]
             else:
                 f = self.f0 + (self.f1 - self.f0) * i // n
             if self.vib_depth:
-                f += self.vib_depth * SINE[(self.vib_rate * i * SINE_STEPS // RATE) % SINE_STEPS] // 32767
-            step = max(f, 1) * (1 << 32) // RATE
+                f += self.vib_depth * SINE[(self.vib_rate * i * SINE_STEPS // SYNTH_RATE) % SINE_STEPS] // 32767
+            step = max(f, 1) * (1 << 32) // SYNTH_RATE
             phase = (phase + step) & 0xFFFFFFFF
             p = phase >> 22  # 0..1023
             # Square and saw: the mean of four points across the sample, which
@@ -167,12 +182,99 @@ def parse(path):
     return effects
 
 
+def _half_band():
+    """The odd taps c[k] (at distance 2k + 1 from the new sample, 44,100 Hz
+    steps) of a half-band low-pass: a sinc cut at 11,025 Hz under a Kaiser
+    window (beta 10), in FILTER_BITS fixed point, the two sides summing to
+    exactly one. Only +, -, *, / and sqrt, which IEEE arithmetic rounds
+    the same everywhere."""
+    def i0(x):
+        term, total, k = 1.0, 1.0, 1
+        while term > 1e-18 * total:
+            half = x / (2 * k)
+            term *= half * half
+            total += term
+            k += 1
+        return total
+
+    beta, n = 10.0, HALF_TAPS
+    taps = []
+    for k in range(n):
+        t = (2 * k + 1) / (2 * n)
+        taps.append((-1) ** k / (math.pi * (k + 0.5)) * i0(beta * math.sqrt(1 - t * t)) / i0(beta))
+    total = 2 * sum(taps)
+    out = [round(v / total * (1 << FILTER_BITS)) for v in taps]
+    out[0] += ((1 << FILTER_BITS) - 2 * sum(out)) // 2  # the sum exact (the rounding error is even)
+    return out
+
+
+HALF_BAND = _half_band()
+
+
+def upsample(samples):
+    """Twice the rate: the samples as they are at even places, between
+    them the half-band interpolation."""
+    n, taps = len(samples), len(HALF_BAND)
+    padded = [0] * taps + samples + [0] * taps
+    between = [0] * n
+    for k, c in enumerate(HALF_BAND):
+        before = padded[taps - k:taps - k + n]  # sample i - k
+        after = padded[taps + 1 + k:taps + 1 + k + n]  # sample i + 1 + k
+        between = [acc + c * (a + b) for acc, a, b in zip(between, before, after)]
+    half = 1 << (FILTER_BITS - 1)
+    out = []
+    for v, w in zip(samples, between):
+        out += [v, (w + half) >> FILTER_BITS]
+    return out
+
+
+def limit(samples, ceiling=PEAK, reach=LIMIT_REACH):
+    """Brings the few samples above the ceiling (the interpolation rings
+    past a sharp edge by up to a tenth) down to it with a gain that falls
+    and rises again over 2 ms each side: the rest keeps its level, and a
+    change of gain that slow adds nothing high. Each sample's gain is the
+    mean, over the reach, of the lowest gain any sample within the reach
+    needs, so it never exceeds what the sample itself needs."""
+    one = 1 << 16
+    n = len(samples)
+    low = [one] * n
+    for i, v in enumerate(samples):
+        if abs(v) > ceiling:
+            need = ceiling * one // abs(v)
+            for j in range(max(0, i - reach), min(n, i + reach + 1)):
+                low[j] = min(low[j], need)
+    if n == 0 or min(low) == one:
+        return list(samples)
+    sums = [0]
+    for g in [one] * reach + low + [one] * reach:
+        sums.append(sums[-1] + g)
+    width = 2 * reach + 1
+    out = []
+    for i, v in enumerate(samples):
+        gain = (sums[i + width] - sums[i]) // width
+        out.append(abs(v) * gain >> 16 if v >= 0 else -(abs(v) * gain >> 16))
+    return out
+
+
+def remove_mean(samples):
+    """Subtracts the mean shaped as a bump 4t(1 - t) over the whole
+    effect: well below hearing, and zero at both ends (no click)."""
+    n = len(samples)
+    if n < 3:
+        return list(samples)
+    bump = [4 * i * (n - 1 - i) for i in range(n)]
+    weight = sum(bump)
+    total = sum(samples)
+    return [v - (total * b * 2 + weight) // (2 * weight) for v, b in zip(samples, bump)]
+
+
 def render(layers):
-    length = max((l.at + l.ms) * RATE // 1000 for l in layers)
+    length = max((l.at + l.ms) * SYNTH_RATE // 1000 for l in layers)
     mixed = [0] * length
     for l in layers:
         l.render(mixed)
-    return [max(-32767, min(32767, v)) for v in mixed]
+    mixed = [max(-32767, min(32767, v)) for v in mixed]
+    return [max(-32767, min(32767, v)) for v in remove_mean(limit(upsample(mixed)))]
 
 
 def wav(samples, rate=RATE):
