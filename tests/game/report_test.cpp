@@ -1,13 +1,14 @@
 // How the game tells of failures of its own files: each text once a run, on
 // stderr and in "log.txt", which the first line of a run starts afresh; and
-// the lines for a pack, its entry and the fault (a pack built by the
-// independent writer).
+// the lines for a pack, its entry and the fault, here for the entity table
+// (a pack built by the independent writer).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "foundation/ymod_file.h"
+#include "game/entinfo.h"
 #include "game/report.h"
 #include "tests/foundation/pack_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -81,6 +82,26 @@ TEST(GameReport, APackLineNamesThePackAsOnDiskTheEntryTheFaultAndWhatFollows) {
   EXPECT_EQ(GAMEDATA_DAMAGED, GameReport_ReadFault(pack, YPK_FAILED));
   EXPECT_EQ(GAMEDATA_NO_MEMORY, GameReport_ReadFault(pack, YPK_NOMEMORY));
   EXPECT_EQ(GAMEDATA_NOT_PACK, GameReport_ReadFault(pack, YPK_NOPACK));
+}
+
+// An entity table cut short keeps the records it holds, and says how many
+// of its count are missing; a whole one says nothing.
+TEST(GameReport, AnEntityTableCutShortIsTold) {
+  InFolder here;
+  GameReport_NewRun();
+  std::string table(2 + 44 * 3, '\0');
+  table[0] = 10;  // ten records counted, three there
+  WriteFile("misc.ypk", fixture::Ypk2({fixture::Stored("entinfo.dat", table)}));
+  static ENTITYINFO info[kEntityInfoCount];
+  EXPECT_EQ(3u, EntityInfo_Load(info, "misc.ypk"));
+  EXPECT_EQ("misc.ypk, entry \"entinfo.dat\": the entry is damaged; only 3 of its 10 records are there; the others "
+            "stay empty\r\n",
+            ReadFile("log.txt"));
+  table[0] = 3;
+  WriteFile("whole.ypk", fixture::Ypk2({fixture::Stored("entinfo.dat", table)}));
+  unlink("log.txt");
+  EXPECT_EQ(3u, EntityInfo_Load(info, "whole.ypk"));
+  EXPECT_NE(0, access("log.txt", F_OK));
 }
 
 }  // namespace
