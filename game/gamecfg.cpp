@@ -87,7 +87,8 @@ uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons)
   // Read only: a read-only medium still loads.
   if (!file.Open(path, 1)) return file.Exists(path) ? GAMECFG_UNREADABLE : GAMECFG_MISSING;
   Y_FILEINFO info;
-  if (!file.GetInformation(&info, static_cast<const char*>(nullptr), false) || (info.attributes & Y_FILEATTR_FOLDER) != 0) {
+  const char* const openFile = nullptr;
+  if (!file.GetInformation(&info, openFile, false) || (info.attributes & Y_FILEATTR_FOLDER) != 0) {
     file.Close();
     return GAMECFG_UNREADABLE;
   }

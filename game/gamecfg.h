@@ -80,7 +80,7 @@ enum : uint8_t {
   GAMECFG_LOADED = 0,      // a valid block, now in cfg
   GAMECFG_MISSING = 1,     // no file: the defaults, and a save makes one
   GAMECFG_DAMAGED = 2,     // a file that is short or fails the sums: the defaults
-  GAMECFG_UNREADABLE = 3,  // something is there that cannot be read (no permission, a folder, a read error): the defaults
+  GAMECFG_UNREADABLE = 3,  // something there does not read (no permission, a folder, a read error): the defaults
 };
 // Defaults, then the file read-only over them; anything but a valid block
 // leaves the defaults. Only a damaged file is worth keeping aside; an

@@ -177,7 +177,8 @@ void ClassGraphics::LoadPicture(const char* folder, const char* name, Y2DSurface
   ClassYFile pack;
   static const char* const kKept = "the old picture stays";
   char path[YC_MAXPATH];
-  if (display == nullptr || name == nullptr || !PackPath(folder, path) || !OpenPack(pack, folder, kKept)) return;
+  PackPath(folder, path);  // a name too long fails to open, and is told there
+  if (display == nullptr || name == nullptr || !OpenPack(pack, folder, kKept)) return;
   LoadEntry(pack, path, name, surface, kKept);
   pack.Close();
 }
@@ -187,7 +188,8 @@ void ClassGraphics::LoadBackGround(const char* name) {
   ClassYFile pack;
   static const char* const kKept = "the old background stays";
   char path[YC_MAXPATH];
-  if (display == nullptr || !PackPath(packFolder, path) || !OpenPack(pack, packFolder, kKept)) return;
+  PackPath(packFolder, path);
+  if (display == nullptr || !OpenPack(pack, packFolder, kKept)) return;
   LoadEntry(pack, path, name, &backGround, kKept);  // a missing picture leaves the old one
   if (std::strcmp(name, kTitlePicture) == 0) DrawTitleNotice();
   pack.Close();

@@ -81,7 +81,8 @@ uint8_t GameReport_ReadFault(ClassYFile& pack, uint32_t packResult, uint32_t ind
 void GameReport_Data(const char* pack, const char* entry, uint8_t fault, const char* consequence) {
   char shown[kTextSize];
   uint32_t n = 0;
-  for (const char* c = pack != nullptr ? pack : "?"; *c != 0 && n + 1 < sizeof shown; ++c) shown[n++] = *c == '\\' ? '/' : *c;
+  for (const char* c = pack != nullptr ? pack : "?"; *c != 0 && n + 1 < sizeof shown; ++c)
+    shown[n++] = *c == '\\' ? '/' : *c;  // the name in the game's folder
   shown[n] = 0;
   GameReport("%s%s%s: %s; %s", shown, entry != nullptr ? ", " : "", entry != nullptr ? entry : "", FaultText(fault),
              consequence != nullptr ? consequence : "");

@@ -56,7 +56,8 @@ TEST(GameReport, APackLineNamesThePackAsOnDiskTheEntryTheFaultAndWhatFollows) {
     const char* line;
   } cases[] = {
       {nullptr, GAMEDATA_NOT_OPEN, "res/x.ypk: the pack cannot be opened (missing or unreadable); so it goes"},
-      {"entry \"a\"", GAMEDATA_NOT_PACK, "res/x.ypk, entry \"a\": not a valid pack (empty, cut short or damaged); so it goes"},
+      {"entry \"a\"", GAMEDATA_NOT_PACK,
+       "res/x.ypk, entry \"a\": not a valid pack (empty, cut short or damaged); so it goes"},
       {"entry \"a\"", GAMEDATA_NO_ENTRY, "res/x.ypk, entry \"a\": no such entry in the pack; so it goes"},
       {"entry 2", GAMEDATA_DAMAGED, "res/x.ypk, entry 2: the entry is damaged; so it goes"},
       {"entry 2", GAMEDATA_NO_MEMORY, "res/x.ypk, entry 2: out of memory; so it goes"},

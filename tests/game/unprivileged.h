@@ -20,8 +20,8 @@ inline int RunUnprivileged(const std::function<int()>& body) {
   if (child < 0) return kUnprivilegedNoChild;
   if (child == 0) {
     const uid_t nobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 || setresuid(nobody, nobody, nobody) != 0 ||
-        geteuid() == 0)
+    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+        setresuid(nobody, nobody, nobody) != 0 || geteuid() == 0)
       _exit(kUnprivilegedNoDrop);
     // _exit: the child leaves the parent's test run and leak check alone.
     _exit(body());
