@@ -1,8 +1,11 @@
 #include "game/entinfo.h"
 
+#include <cstdio>
+
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_memory.h"
 #include "game/le_bytes.h"
+#include "game/report.h"
 
 namespace {
 
@@ -83,12 +86,31 @@ uint32_t EntityInfo_Parse(ENTITYINFO table[kEntityInfoCount], const uint8_t* dat
 uint32_t EntityInfo_Load(ENTITYINFO table[kEntityInfoCount], const char* packPath) {
   uint8_t* data = nullptr;
   uint32_t size = 0;
-  ClassYFile pack;
-  uint32_t index = 0;
-  if (packPath != nullptr && pack.Open(packPath, 1) != 0 && pack.PackSearchFile(kEntityInfoName, index) &&
-      pack.PackGetFileData(data, size, index) != YPK_OK)
-    data = nullptr;
-  pack.Close();
+  if (packPath != nullptr) {
+    static const char* const kEmpty = "the entity table is empty: levels show no hero";
+    static const char* const kEntry = "entry \"entinfo.dat\"";
+    ClassYFile pack;
+    uint32_t index = 0;
+    if (pack.Open(packPath, 1) == 0) {
+      GameReport_Data(packPath, kEntry, GAMEDATA_NOT_OPEN, kEmpty);
+    } else if (!pack.PackSearchFile(kEntityInfoName, index)) {
+      GameReport_Data(packPath, kEntry, GameReport_LookupFault(pack), kEmpty);
+    } else {
+      const uint32_t got = pack.PackGetFileData(data, size, index);
+      if (got != YPK_OK) {
+        data = nullptr;
+        GameReport_Data(packPath, kEntry, GameReport_ReadFault(pack, got), kEmpty);
+      } else if (data == nullptr || size < 2) {
+        GameReport_Data(packPath, kEntry, GAMEDATA_UNUSABLE, kEmpty);
+      } else if (Le16(data) > (size - 2) / kEntityInfoRecordSize) {
+        char cut[96];
+        std::snprintf(cut, sizeof cut, "only %u of its %u records are there; the others stay empty",
+                      static_cast<unsigned>((size - 2) / kEntityInfoRecordSize), static_cast<unsigned>(Le16(data)));
+        GameReport_Data(packPath, kEntry, GAMEDATA_DAMAGED, cut);
+      }
+    }
+    pack.Close();
+  }
   const uint32_t taken = EntityInfo_Parse(table, data, data != nullptr ? size : 0);
   ClassYMemory::DeAlloc(data);
   return taken;

@@ -25,5 +25,6 @@ void EntityInfo_Scale(ENTITYINFO table[kEntityInfoCount]);
 // Preset, copy, scale: the whole load from bytes. Returns the records taken.
 uint32_t EntityInfo_Parse(ENTITYINFO table[kEntityInfoCount], const uint8_t* data, uint32_t size);
 // The load from "entinfo.dat" in the pack (read only). A pack or entry that
-// is missing leaves the preset, scaled table, silently.
+// is missing or damaged leaves the preset, scaled table, and is told
+// (game/report.h); so is a table that holds fewer records than it counts.
 uint32_t EntityInfo_Load(ENTITYINFO table[kEntityInfoCount], const char* packPath = kEntityInfoPack);

@@ -81,14 +81,33 @@ bool GameCfg_Valid(uint8_t* cfg) {
   return a == storedA && b == storedB;
 }
 
-void GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons) {
+uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons) {
   GameCfg_Reset(cfg, buttons);
   ClassYFile file;
-  if (!file.Open(path, 1)) return;  // read only: a read-only medium still loads
+  // Read only: a read-only medium still loads.
+  if (!file.Open(path, 1)) return file.Exists(path) ? GAMECFG_UNREADABLE : GAMECFG_MISSING;
+  Y_FILEINFO info;
+  const char* const openFile = nullptr;
+  if (!file.GetInformation(&info, openFile, false) || (info.attributes & Y_FILEATTR_FOLDER) != 0) {
+    file.Close();
+    return GAMECFG_UNREADABLE;
+  }
   const bool whole = file.Read(cfg, kGameCfgSize);
   file.Close();
-  // A short file can never be a saved block; its partial bytes go too.
-  if (!whole || !GameCfg_Valid(cfg)) GameCfg_Reset(cfg, buttons);
+  // A file long enough that still does not read has failed on the medium;
+  // a short one can never be a saved block, and its partial bytes go too.
+  if (!whole) {
+    GameCfg_Reset(cfg, buttons);
+    return info.size >= kGameCfgSize ? GAMECFG_UNREADABLE : GAMECFG_DAMAGED;
+  }
+  if (GameCfg_Valid(cfg)) return GAMECFG_LOADED;
+  GameCfg_Reset(cfg, buttons);
+  return GAMECFG_DAMAGED;
+}
+
+bool GameCfg_KeepDamaged(const char* path, const char* badPath) {
+  ClassYFile file;
+  return file.Rename(badPath, path) != 0;
 }
 
 bool GameCfg_WriteTemp(uint8_t* cfg, const char* tempPath) {
@@ -101,9 +120,12 @@ bool GameCfg_WriteTemp(uint8_t* cfg, const char* tempPath) {
   ClassYFile file;
   if (!file.New(tempPath)) return false;
   const bool written = file.Write(cfg, kGameCfgSize);
-  file.Close();  // closing makes the data durable before the rename
-  if (!written) file.Delete(tempPath);
-  return written;
+  // The bytes leave the buffer at the close, which flushes and syncs them:
+  // a full disk shows only here.
+  const bool closed = file.Close() != 0;
+  if (written && closed) return true;
+  file.Delete(tempPath);
+  return false;
 }
 
 bool GameCfg_Commit(const char* path, const char* tempPath) {

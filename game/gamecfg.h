@@ -15,6 +15,9 @@ constexpr uint32_t kGameCfgSize = 640;
 constexpr const char* kGameCfgName = "game.cfg";
 // Saves go here first and are renamed over the file once complete.
 constexpr const char* kGameCfgTempName = "game.cfg.new";
+// A damaged file is moved here (replacing an older one) before the game
+// plays on with the defaults, so that no save can write over it.
+constexpr const char* kGameCfgBadName = "game.cfg.bad";
 
 // Offsets into the block.
 enum : uint32_t {
@@ -72,12 +75,24 @@ void GameCfg_Sums(const uint8_t* cfg, uint32_t& a, uint32_t& b);
 // until the next save) and answers whether they match.
 bool GameCfg_Valid(uint8_t* cfg);
 
-// Defaults, then the file read-only over them; a file that does not open,
-// is shorter than the block or fails the sums leaves the defaults.
-void GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons);
+// What loading found at path.
+enum : uint8_t {
+  GAMECFG_LOADED = 0,      // a valid block, now in cfg
+  GAMECFG_MISSING = 1,     // no file: the defaults, and a save makes one
+  GAMECFG_DAMAGED = 2,     // a file that is short or fails the sums: the defaults
+  GAMECFG_UNREADABLE = 3,  // something there does not read (no permission, a folder, a read error): the defaults
+};
+// Defaults, then the file read-only over them; anything but a valid block
+// leaves the defaults. Only a damaged file is worth keeping aside; an
+// unreadable one must not be written over at all.
+uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons);
+// Moves a damaged file at path to badPath, replacing an older one there.
+// True when nothing is left at path.
+bool GameCfg_KeepDamaged(const char* path, const char* badPath);
 // Stores fresh sums in the block and writes it durably: the whole block to
-// tempPath, closed (flushed to the medium), then renamed over path. A failure
-// leaves the old file untouched. True when the new file is in place.
+// tempPath, every write, the flush, the sync and the close checked, then
+// renamed over path. Any failure removes the temporary file and leaves the
+// old file byte for byte. True when the new file is in place.
 bool GameCfg_Save(uint8_t* cfg, const char* path, const char* tempPath);
 // The two halves of a save, apart so that an interrupted save can be shown
 // to leave the old file whole.

@@ -5,6 +5,7 @@
 
 #include "foundation/ymod_memory.h"
 #include "game/maindata.h"
+#include "game/report.h"
 #include "graphics/ymod_dsp.h"
 
 namespace {
@@ -12,6 +13,14 @@ namespace {
 constexpr const char* kPackName = "res\\gfx.ypk";
 constexpr const char* kTitlePicture = "title.bmp";
 constexpr const char* kTitleNotice = "Vostrel - an island adventure";
+// What a failed load means, in the lines that tell of it.
+constexpr const char* kStepFails = "a loading step fails";
+
+// How the lines name an entry.
+struct EntryText {
+  char text[96];
+  explicit EntryText(const char* name) { std::snprintf(text, sizeof text, "entry \"%s\"", name); }
+};
 
 // Colour-key and opacity flags of the drawing layer.
 constexpr int32_t kKey = 1;
@@ -40,45 +49,77 @@ void ClassGraphics::Init(ClassYDisplay* d, MAINDATA* shared) {
 
 // --- Loading ------------------------------------------------------------------
 
-bool ClassGraphics::OpenPack(ClassYFile& pack, const char* folder) {
-  char path[YC_MAXPATH];
-  const int n = std::snprintf(path, sizeof path, "%s%s", folder != nullptr ? folder : "", kPackName);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof path) return false;
-  return pack.Open(path, 1) != 0;  // the game only ever reads its packs
+bool ClassGraphics::PackPath(const char* folder, char* path) {
+  const int n = std::snprintf(path, YC_MAXPATH, "%s%s", folder != nullptr ? folder : "", kPackName);
+  return n >= 0 && n < YC_MAXPATH;
 }
 
-uint8_t* ClassGraphics::PackEntry(ClassYFile& pack, const char* name, uint32_t& size) {
-  uint32_t index = 0;
-  uint8_t* bytes = nullptr;
+bool ClassGraphics::OpenPack(ClassYFile& pack, const char* folder, const char* consequence) {
+  char path[YC_MAXPATH];
+  const bool named = PackPath(folder, path);
+  if (named && pack.Open(path, 1) != 0) return true;  // the game only ever reads its packs
+  GameReport_Data(named ? path : kPackName, nullptr, GAMEDATA_NOT_OPEN, consequence);
+  return false;
+}
+
+bool ClassGraphics::ReadEntry(ClassYFile& pack, const char* packPath, const char* name, uint8_t*& bytes,
+                              uint32_t& size, const char* consequence) {
+  const EntryText entry(name);
+  bytes = nullptr;
   size = 0;
-  if (!pack.PackSearchFile(name, index)) return nullptr;
-  if (pack.PackGetFileData(bytes, size, index) != YPK_OK) return nullptr;
-  return bytes;
+  uint32_t index = 0;
+  if (!pack.PackSearchFile(name, index)) {
+    GameReport_Data(packPath, entry.text, GameReport_LookupFault(pack), consequence);
+    return false;
+  }
+  const uint32_t read = pack.PackGetFileData(bytes, size, index);
+  if (read != YPK_OK) {
+    bytes = nullptr;
+    GameReport_Data(packPath, entry.text, GameReport_ReadFault(pack, read), consequence);
+    return false;
+  }
+  return true;
 }
 
 template <typename Surface>
-uint32_t ClassGraphics::LoadEntry(ClassYFile& pack, const char* name, Surface* surface) {
+uint32_t ClassGraphics::LoadEntry(ClassYFile& pack, const char* packPath, const char* name, Surface* surface,
+                                  const char* consequence) {
   if (display == nullptr || surface == nullptr || name == nullptr) return 0;
   uint32_t size;
+  uint8_t* read = nullptr;
+  if (!ReadEntry(pack, packPath, name, read, size, consequence)) return 0;
   YMemoryBlock<uint8_t> bytes;
-  bytes.Reset(PackEntry(pack, name, size));
-  return bytes.Get() != nullptr && display->CreateSurface(surface, bytes.Get(), size, 0) == 0 ? 1 : 0;
+  bytes.Reset(read);
+  if (bytes.Get() != nullptr && display->CreateSurface(surface, bytes.Get(), size, 0) == 0) return 1;
+  GameReport_Data(packPath, EntryText(name).text, GAMEDATA_UNUSABLE, consequence);
+  return 0;
 }
 
 uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y2DSurface* surface) {
-  return LoadEntry(file, name, surface);
+  char path[YC_MAXPATH];
+  PackPath(packFolder, path);
+  return LoadEntry(file, path, name, surface, kStepFails);
 }
 
 uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y2DSurfaceRGBA* surface) {
-  return LoadEntry(file, name, surface);
+  char path[YC_MAXPATH];
+  PackPath(packFolder, path);
+  return LoadEntry(file, path, name, surface, kStepFails);
 }
 
 uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y3DSurface* surface) {
   if (display == nullptr || surface == nullptr || name == nullptr) return 0;
+  char path[YC_MAXPATH];
+  PackPath(packFolder, path);
   uint32_t size;
+  uint8_t* read = nullptr;
+  if (!ReadEntry(file, path, name, read, size, kStepFails)) return 0;
   YMemoryBlock<uint8_t> bytes;
-  bytes.Reset(PackEntry(file, name, size));
-  if (bytes.Get() == nullptr || display->CreateSurface(surface, bytes.Get(), size, int8_t(-3), 1024) != 0) return 0;
+  bytes.Reset(read);
+  if (bytes.Get() == nullptr || display->CreateSurface(surface, bytes.Get(), size, int8_t(-3), 1024) != 0) {
+    GameReport_Data(path, EntryText(name).text, GAMEDATA_UNUSABLE, kStepFails);
+    return 0;
+  }
   display->SetLightSource(0, -2048, -4096, -4096, 0xFFFFFF, 0x202020, 0);
   display->UseLight(0, true);
   return 1;
@@ -87,7 +128,7 @@ uint32_t ClassGraphics::QuickLoadFileSurface(const char* name, Y3DSurface* surfa
 uint32_t ClassGraphics::ScriptLoad(uint32_t step) {
   switch (step) {
     case 1:
-      return OpenPack(file, packFolder) ? 1 : 0;
+      return OpenPack(file, packFolder, "the game's pictures cannot be loaded") ? 1 : 0;
     case 2:
       return QuickLoadFileSurface("logo.bmp", &backDrop);
     case 4:
@@ -134,16 +175,22 @@ uint32_t ClassGraphics::ScriptLoad(uint32_t step) {
 void ClassGraphics::LoadPicture(const char* folder, const char* name, Y2DSurface* surface) {
   // A pack of its own: the loading steps' pack stays open if it is.
   ClassYFile pack;
-  if (display == nullptr || name == nullptr || !OpenPack(pack, folder)) return;
-  LoadEntry(pack, name, surface);
+  static const char* const kKept = "the old picture stays";
+  char path[YC_MAXPATH];
+  PackPath(folder, path);  // a name too long fails to open, and is told there
+  if (display == nullptr || name == nullptr || !OpenPack(pack, folder, kKept)) return;
+  LoadEntry(pack, path, name, surface, kKept);
   pack.Close();
 }
 
 void ClassGraphics::LoadBackGround(const char* name) {
   if (name == nullptr || std::strcmp(name, backGroundName) == 0) return;
   ClassYFile pack;
-  if (display == nullptr || !OpenPack(pack, packFolder)) return;
-  LoadEntry(pack, name, &backGround);  // a missing picture leaves the old one
+  static const char* const kKept = "the old background stays";
+  char path[YC_MAXPATH];
+  PackPath(packFolder, path);
+  if (display == nullptr || !OpenPack(pack, packFolder, kKept)) return;
+  LoadEntry(pack, path, name, &backGround, kKept);  // a missing picture leaves the old one
   if (std::strcmp(name, kTitlePicture) == 0) DrawTitleNotice();
   pack.Close();
   // Cached even when the picture was missing: the same name is not read again.

@@ -174,12 +174,19 @@ class ClassGraphics {
 
  private:
   Y2DSurface* Font(uint32_t f) { return f < kFonts ? &font[f] : nullptr; }
-  // Reads the named entry of pack into memory: the caller frees it.
-  static uint8_t* PackEntry(ClassYFile& pack, const char* name, uint32_t& size);
-  bool OpenPack(ClassYFile& pack, const char* folder);
-  // The named entry of pack built into surface by the display's readers: 1 built.
+  // The pack's file name under folder into path (YC_MAXPATH); false when too long.
+  static bool PackPath(const char* folder, char* path);
+  // Opens the pack under folder; a failure is told with its consequence.
+  bool OpenPack(ClassYFile& pack, const char* folder, const char* consequence);
+  // The named entry of pack built into surface by the display's readers: 1
+  // built. A failure is told, naming the pack, the entry and the consequence.
   template <typename Surface>
-  uint32_t LoadEntry(ClassYFile& pack, const char* name, Surface* surface);
+  uint32_t LoadEntry(ClassYFile& pack, const char* packPath, const char* name, Surface* surface,
+                     const char* consequence);
+  // Reads the named entry into bytes (a block the caller frees); false,
+  // told, when it cannot be had.
+  static bool ReadEntry(ClassYFile& pack, const char* packPath, const char* name, uint8_t*& bytes, uint32_t& size,
+                        const char* consequence);
   void LoadPicture(const char* folder, const char* name, Y2DSurface* surface);
   // The sheet rectangle of a cell and how far right of the drawing position
   // it starts (a cut-off left part); false when nothing of it is on the sheet.

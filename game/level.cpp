@@ -10,6 +10,7 @@
 #include "game/graphics.h"
 #include "game/le_bytes.h"
 #include "game/player.h"
+#include "game/report.h"
 #include "game/sound.h"
 
 namespace {
@@ -202,18 +203,36 @@ bool ClassLevel::ReadRecord(const uint8_t* data, uint32_t size) {
 }
 
 bool ClassLevel::ReadFromPack(uint8_t level) {
-  const char* name = mainData->player->gameType == GAME_INSTANT ? instantPackName : levelPackName;
+  const bool instant = mainData->player->gameType == GAME_INSTANT;
+  const char* name = instant ? instantPackName : levelPackName;
+  if (name == nullptr) return false;
+  // What a failure leaves: the hero alone, whose level ends in game over.
+  char consequence[64];
+  std::snprintf(consequence, sizeof consequence, "%s %u is played as the default level", instant ? "stage" : "level",
+                static_cast<unsigned>(level));
+  char entry[96];
+  std::snprintf(entry, sizeof entry, "entry %u", static_cast<unsigned>(level));
   ClassYFile pack;
-  if (name == nullptr || pack.Open(name, 1) == 0) return false;  // the game only reads its packs
+  if (pack.Open(name, 1) == 0) {  // the game only reads its packs
+    GameReport_Data(name, entry, GAMEDATA_NOT_OPEN, consequence);
+    return false;
+  }
+  const uint32_t index = static_cast<uint32_t>(level) - 1;
+  YPK_FILEINFO info;
+  if (pack.PackGetFileInfo(&info, index, false))
+    std::snprintf(entry, sizeof entry, "entry %u (\"%s\")", static_cast<unsigned>(level), info.name);
   uint8_t* data = nullptr;
   uint32_t size = 0;
-  if (pack.PackGetFileData(data, size, static_cast<uint32_t>(level) - 1) != YPK_OK) {
+  const uint32_t got = pack.PackGetFileData(data, size, index);
+  if (got != YPK_OK) {
+    GameReport_Data(name, entry, GameReport_ReadFault(pack, got, index), consequence);
     pack.Close();
     return false;
   }
   const bool read = ReadRecord(data, size);
   ClassYMemory::DeAlloc(data);
   pack.Close();
+  if (!read) GameReport_Data(name, entry, GAMEDATA_UNUSABLE, consequence);
   return read;
 }
 

@@ -1,11 +1,13 @@
 #include "game/main.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/ymod_std.h"
 #include "game/entinfo.h"
 #include "game/entity_scripts.h"
 #include "game/keystate.h"
+#include "game/report.h"
 
 namespace {
 
@@ -34,8 +36,14 @@ ClassMain::ClassMain()
       minimized(0),
       modules{},
       configLoaded(0),
+      configHeld(0),
+      configSaveFailed(0),
+      configNotice{},
       configName(kGameCfgName),
-      configTempName(kGameCfgTempName) {}
+      configTempName(kGameCfgTempName),
+      configBadName(kGameCfgBadName) {
+  GameReport_NewRun();
+}
 
 ClassMain::~ClassMain() { sound.Cleanup(); }
 
@@ -61,11 +69,36 @@ int ClassMain::OnDisplayConfig(YDISPLAYCONFIG* c) {
 void ClassMain::ResetCfg() { GameCfg_Reset(config, &buttonList); }
 
 void ClassMain::LoadCfg() {
-  GameCfg_Load(config, configName, &buttonList);
+  const uint8_t found = GameCfg_Load(config, configName, &buttonList);
   configLoaded = 1;
+  if (found == GAMECFG_DAMAGED) {
+    // Moved aside first: the defaults then never reach the player's bytes.
+    if (GameCfg_KeepDamaged(configName, configBadName)) {
+      GameReport("%s is damaged: kept as %s; the game plays on with the defaults", configName, configBadName);
+      std::snprintf(configNotice, sizeof configNotice, "game.cfg damaged: kept as game.cfg.bad");
+      return;
+    }
+    configHeld = 1;
+    GameReport("%s is damaged and cannot be moved aside; the game plays on with the defaults and saves nothing",
+               configName);
+    std::snprintf(configNotice, sizeof configNotice, "game.cfg damaged: progress is not saved");
+  } else if (found == GAMECFG_UNREADABLE) {
+    configHeld = 1;
+    GameReport("%s cannot be read; the game plays on with the defaults and saves nothing over it", configName);
+    std::snprintf(configNotice, sizeof configNotice, "game.cfg unreadable: progress is not saved");
+  }
 }
 
-void ClassMain::SaveCfg() { GameCfg_Save(config, configName, configTempName); }
+bool ClassMain::SaveCfg() {
+  if (configHeld) return false;
+  if (GameCfg_Save(config, configName, configTempName)) {
+    configSaveFailed = 0;
+    return true;
+  }
+  if (!configSaveFailed) GameReport("%s could not be saved; the file keeps the last saved game", configName);
+  configSaveFailed = 1;
+  return false;
+}
 
 bool ClassMain::ValidCfg() { return GameCfg_Valid(config); }
 
@@ -141,10 +174,18 @@ int ClassMain::OnNextFrame(ClassYDisplay*, uint32_t elapsed) {
     return 0;
   }
   HandleVirtualKeys(keys);
-  if (modules[screen] != nullptr)
+  if (modules[screen] != nullptr) {
     RunModule(&message, elapsed);
-  else
+    // Once past the loading screen, after the next screen's entry (which
+    // sets the console idle) has run.
+    if (configNotice[0] != 0 && screen != SCREEN_INTRO && message == MSG_FRAME &&
+        console.Busy() == ClassConsole::MODE_IDLE) {
+      console.SendMessage(configNotice);
+      configNotice[0] = 0;
+    }
+  } else {
     screen = SCREEN_QUIT;
+  }
   console.Manage(&display.buffer, &screen, &message, keys, elapsed);
   sound.Update(config[CFG_SOUND_OFF]);
   CheckInputRates(keys, elapsed);

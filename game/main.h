@@ -54,10 +54,11 @@ class ClassMain : public ClassYarv {
   void OnStylusDouble(tagPOINT point) override;
   void OnStylusMove(tagPOINT point) override;
 
-  // "game.cfg" (game/gamecfg.h).
+  // "game.cfg" (game/gamecfg.h). SaveCfg answers whether the block is now
+  // in the file; a failure is told (game/report.h) and loses nothing.
   void ResetCfg();
   void LoadCfg();
-  void SaveCfg();
+  bool SaveCfg();
   bool ValidCfg();
   // The key-state rules (game/keystate.h).
   void HandleVirtualKeys(int32_t* keyState);
@@ -98,9 +99,18 @@ class ClassMain : public ClassYarv {
   ScreenModule modules[SCREEN_SLOTS];
   // LoadCfg has run: only then may OnExit write the block over the file.
   uint8_t configLoaded;
+  // Something is at configName that could not be read (or, damaged, could
+  // not be moved aside): no save of this run may replace it.
+  uint8_t configHeld;
+  // The last save failed (told once until a save succeeds again).
+  uint8_t configSaveFailed;
+  // What the message line tells the player once the loading screen is
+  // over (a damaged or unreadable "game.cfg"); empty when nothing.
+  char configNotice[ClassConsole::kMessageSize];
   // Where the block is kept; a test points these at its own folder.
   const char* configName;
   const char* configTempName;
+  const char* configBadName;
   // The screens the game's module table runs (game/modules.cpp).
   ClassIntro intro;
   ClassTitle title;

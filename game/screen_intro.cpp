@@ -3,8 +3,10 @@
 #include "game/screen_intro.h"
 
 #include "foundation/yrect.h"
+#include "framework/yarvframe.h"
 #include "game/graphics.h"
 #include "game/maindata.h"
+#include "game/report.h"
 #include "game/sound.h"
 #include "graphics/ysurf_2d.h"
 
@@ -14,6 +16,8 @@ constexpr uint8_t kStepSfx = 16;
 constexpr uint8_t kStepBgm = 17;
 constexpr uint8_t kStepPictureIn = 2;  // "logo.bmp" is in the backdrop from here
 constexpr uint8_t kStepHold = 3;
+// The program's exit status when a loading step failed.
+constexpr uint32_t kExitDataFailed = 1;
 constexpr uint32_t kSfxLogo = 24;
 constexpr int32_t kLogoY = -20;
 constexpr int32_t kBannerY = 200;
@@ -83,6 +87,12 @@ void ClassIntro::Loading(Y2DSurface* screen, uint32_t* module, uint32_t elapsed)
       hold = 0;
     }
     if (g->ScriptLoad(step) == 0) {
+      // The game cannot go on without its pictures: it ends, and says so
+      // (the lines before this one name the pack and the entry) with a
+      // failing exit status.
+      GameReport("loading step %u failed; the game ends", static_cast<unsigned>(step));
+      if (data->coreData != nullptr && data->coreData->yarvData != nullptr)
+        data->coreData->yarvData->result = kExitDataFailed;
       *module = SCREEN_QUIT;
       return;
     }

@@ -1,8 +1,11 @@
 #include "game/sound.h"
 
+#include <cstdio>
+
 #include "foundation/ymod_file.h"
 #include "foundation/ymod_memory.h"
 #include "foundation/ymod_vtimer.h"
+#include "game/report.h"
 
 ClassSound::ClassSound()
     : coreData(nullptr),
@@ -75,7 +78,12 @@ uint32_t ClassSound::Open() {
 
 uint32_t ClassSound::LoadPack(const char* name, uint32_t slots, uint8_t** data, uint32_t& found, bool isMusic) {
   ClassYFile pack;
-  if (!pack.Open(name, 1)) return 0;  // packs are only read
+  const char* silent = isMusic ? "the game plays without music" : "the game plays without sound effects";
+  if (!pack.Open(name, 1)) {  // packs are only read
+    GameReport_Data(name, nullptr, GAMEDATA_NOT_OPEN, silent);
+    return 0;
+  }
+  if (!pack.PackValid()) GameReport_Data(name, nullptr, GAMEDATA_NOT_PACK, silent);
   uint32_t count = pack.PackValid() ? pack.PackContainFiles() : 0;
   if (count > slots) count = slots;
   found = count;
@@ -83,15 +91,33 @@ uint32_t ClassSound::LoadPack(const char* name, uint32_t slots, uint8_t** data, 
     uint8_t* read = nullptr;
     uint32_t size = 0;
     YMemoryBlock<uint8_t> bytes;
-    if (pack.PackGetFileData(read, size, i) == YPK_OK) bytes.Reset(read);
+    const uint32_t got = pack.PackGetFileData(read, size, i);
+    if (got == YPK_OK) bytes.Reset(read);
     // The sounds play from the pack's buffer; its size bounds every read.
     const int rc = bytes.Get() == nullptr ? -1
                    : isMusic              ? music[i].load(bytes.Get(), size, false)
                                           : sfx[i].load(bytes.Get(), size, false);
     data[i] = rc == 0 ? bytes.Release() : nullptr;  // a failed entry keeps its id, which then plays nothing
+    if (rc != 0) {
+      const uint8_t fault = got == YPK_OK ? uint8_t{GAMEDATA_UNUSABLE} : GameReport_ReadFault(pack, got, i);
+      ReportEntry(pack, name, i, fault, isMusic);
+    }
   }
   pack.Close();
   return 1;
+}
+
+void ClassSound::ReportEntry(ClassYFile& pack, const char* name, uint32_t i, uint8_t fault, bool isMusic) {
+  YPK_FILEINFO info;
+  char entry[96];
+  if (pack.PackGetFileInfo(&info, i, false))
+    std::snprintf(entry, sizeof entry, "entry %u (\"%s\")", static_cast<unsigned>(i + 1), info.name);
+  else
+    std::snprintf(entry, sizeof entry, "entry %u", static_cast<unsigned>(i + 1));
+  char consequence[48];
+  std::snprintf(consequence, sizeof consequence, "%s %u stays silent", isMusic ? "music" : "sound effect",
+                static_cast<unsigned>(i + 1));
+  GameReport_Data(name, entry, fault, consequence);
 }
 
 uint32_t ClassSound::LoadSfxFiles() {

@@ -18,6 +18,7 @@
 #include "sound/yss_sound.h"
 #include "sound/yss_speaker.h"
 
+class ClassYFile;
 struct YCD;
 
 class ClassSound {
@@ -97,6 +98,8 @@ class ClassSound {
 
  private:
   uint32_t LoadPack(const char* name, uint32_t slots, uint8_t** data, uint32_t& found, bool music);
+  // Tells that entry i of the pack does not load, and which id stays silent.
+  static void ReportEntry(ClassYFile& pack, const char* name, uint32_t i, uint8_t fault, bool music);
   void ReleaseSounds();
   void ReleaseMusic();
   // The current tune becomes the fading one (an older fading one stops).

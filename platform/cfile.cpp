@@ -156,7 +156,7 @@ uint32_t ycFFStat(YC_FILE* file, YC_FILESTAT* out, bool local) {
 uint32_t ycFRename(const char16_t* newName, const char16_t* existingName) {
   char to[YC_MAXPATH], from[YC_MAXPATH];
   if (!ConvertName(newName, to) || !ConvertName(existingName, from)) return Failed(2u);
-  return std::rename(from, to) == 0 ? 0 : Failed(2u);
+  return ycStorageRename(from, to) ? 0 : Failed(2u);
 }
 
 uint32_t ycFRemove(const char16_t* name) {
@@ -177,7 +177,7 @@ uint32_t ycFReplace(YC_FILE* replacement, YC_FILE* original) {
   if (original->lock != YC_FLOCK_NONE &&
       flock(fd, (original->lock == YC_FLOCK_SHARED ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
     return Failed(2u);
-  if (std::rename(from, to) != 0) {
+  if (!ycStorageRename(from, to)) {
     Failed(0);
     if (original->lock != YC_FLOCK_NONE) flock(fd, LOCK_UN);
     return 2;

@@ -14,3 +14,6 @@ bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n);
 bool ycStorageSync(std::FILE* stream);
 // Closes the stream; a written one is synced first. Every step is checked.
 bool ycStorageClose(std::FILE* stream, bool written);
+// Renames the file from (UTF-8) to to, replacing what to names; the console
+// makes the new name durable at once.
+bool ycStorageRename(const char* from, const char* to);

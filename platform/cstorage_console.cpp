@@ -14,3 +14,9 @@ bool ycStorageClose(std::FILE* stream, bool written) {
   sync();
   return ok;
 }
+
+bool ycStorageRename(const char* from, const char* to) {
+  if (std::rename(from, to) != 0) return false;
+  sync();  // the new name is on the card at once, as written data are
+  return true;
+}

@@ -1,5 +1,6 @@
 // Host storage: the real file system, plus failures injected by tests
 // (host.h) in place of a full or failing disk.
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,49 +10,71 @@
 
 namespace {
 
+// One kind of call: how many were made since the last reset, and which fails.
+struct Failing {
+  uint32_t calls = 0;
+  uint32_t at = 0;     // the call that fails, 0 none
+  bool every = false;  // and every call after it
+
+  // Counts a call; true when this one is to fail.
+  bool Next() {
+    const uint32_t call = ++calls;
+    return at != 0 && (call == at || (every && call > at));
+  }
+  void Arm(uint32_t nth, bool all) {
+    at = nth;
+    every = all;
+  }
+};
+
 struct Injection {
-  uint32_t writes = 0;     // writes counted since the last reset
-  uint32_t syncs = 0;
-  uint32_t failWrite = 0;  // the write that fails, 0 none
-  bool full = false;       // and every write after it
-  uint32_t failSync = 0;
+  Failing writes, flushes, syncs, closes, renames;
 };
 Injection gInjected;
+
+// What the medium holds when the stream's buffered data never reached it:
+// the file cut to half its length.
+bool CutToHalf(std::FILE* stream) {
+  off_t end = lseek(fileno(stream), 0, SEEK_END);
+  return end <= 0 || ftruncate(fileno(stream), end / 2) == 0;
+}
 
 }  // namespace
 
 void ycHostFileReset() { gInjected = Injection{}; }
 
-void ycHostFileFailWrite(uint32_t nth, bool full) {
-  gInjected.failWrite = nth;
-  gInjected.full = full;
-}
-
-void ycHostFileFailSync(uint32_t nth) { gInjected.failSync = nth; }
-uint32_t ycHostFileWrites() { return gInjected.writes; }
-uint32_t ycHostFileSyncs() { return gInjected.syncs; }
+void ycHostFileFailWrite(uint32_t nth, bool full) { gInjected.writes.Arm(nth, full); }
+void ycHostFileFailSync(uint32_t nth, bool every) { gInjected.syncs.Arm(nth, every); }
+void ycHostFileFailFlush(uint32_t nth, bool every) { gInjected.flushes.Arm(nth, every); }
+void ycHostFileFailClose(uint32_t nth, bool every) { gInjected.closes.Arm(nth, every); }
+void ycHostFileFailRename(uint32_t nth, bool every) { gInjected.renames.Arm(nth, every); }
+uint32_t ycHostFileWrites() { return gInjected.writes.calls; }
+uint32_t ycHostFileSyncs() { return gInjected.syncs.calls; }
+uint32_t ycHostFileFlushes() { return gInjected.flushes.calls; }
+uint32_t ycHostFileCloses() { return gInjected.closes.calls; }
+uint32_t ycHostFileRenames() { return gInjected.renames.calls; }
 
 bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n) {
-  uint32_t call = ++gInjected.writes;
-  uint32_t at = gInjected.failWrite;
-  if (at != 0 && (call == at || (gInjected.full && call > at))) {
+  Failing& w = gInjected.writes;
+  if (w.Next()) {
     // The failing write stores the first half of its bytes, as a device
     // that fills up part-way does; a full disk's later writes store nothing.
-    if (call == at && n / 2 > 0) std::fwrite(data, n / 2, 1, stream);
-    errno = gInjected.full ? ENOSPC : EIO;
+    if (w.calls == w.at && n / 2 > 0) std::fwrite(data, n / 2, 1, stream);
+    errno = w.every ? ENOSPC : EIO;
     return false;
   }
   return std::fwrite(data, n, 1, stream) == 1;
 }
 
 bool ycStorageSync(std::FILE* stream) {
-  uint32_t call = ++gInjected.syncs;
+  if (gInjected.flushes.Next()) {
+    __fpurge(stream);  // the buffered bytes are lost, as a full disk loses them
+    errno = ENOSPC;
+    return false;
+  }
   if (std::fflush(stream) != 0) return false;
-  if (call == gInjected.failSync) {
-    // What the medium holds when buffered data never reached it: the file
-    // cut to half its length.
-    off_t end = lseek(fileno(stream), 0, SEEK_END);
-    if (end > 0 && ftruncate(fileno(stream), end / 2) != 0) return false;
+  if (gInjected.syncs.Next()) {
+    if (!CutToHalf(stream)) return false;
     errno = EIO;
     return false;
   }
@@ -60,6 +83,20 @@ bool ycStorageSync(std::FILE* stream) {
 
 bool ycStorageClose(std::FILE* stream, bool written) {
   bool ok = !written || ycStorageSync(stream);
+  if (gInjected.closes.Next()) {
+    if (written) CutToHalf(stream);
+    std::fclose(stream);
+    errno = EIO;
+    return false;
+  }
   if (std::fclose(stream) != 0) ok = false;
   return ok;
+}
+
+bool ycStorageRename(const char* from, const char* to) {
+  if (gInjected.renames.Next()) {
+    errno = EIO;
+    return false;
+  }
+  return std::rename(from, to) == 0;
 }

@@ -33,18 +33,32 @@ uint32_t ycHostDspBitsPerPixel();
 uint32_t ycHostDspMappings();
 
 // File stand-in: the real file system, with failures injected for tests of
-// every writer. Writes (ycFWrite) and syncs (the close of a written file, or
-// the commit of a replacement, ycFReplace) are counted from the last reset.
-void ycHostFileReset();  // no failures, both counts 0
+// every writer. Writes (ycFWrite), flushes and syncs (each sync flushes
+// first: the close of a written file, or the commit of a replacement,
+// ycFReplace), closes (ycFClose) and renames (ycFRename, ycFReplace) are
+// counted from the last reset.
+void ycHostFileReset();  // no failures, every count 0
 // The nth write stores the first half of its bytes and fails (EIO); with
 // full set, every later write fails too and stores nothing (ENOSPC), as on
 // a disk that filled up. 0: no failure.
 void ycHostFileFailWrite(uint32_t nth, bool full);
 // The nth sync fails (EIO) and leaves the file cut to half its length, as
-// if its buffered data never reached the medium. 0: no failure.
-void ycHostFileFailSync(uint32_t nth);
+// if its buffered data never reached the medium; with every set, each later
+// sync fails too. 0: no failure.
+void ycHostFileFailSync(uint32_t nth, bool every = false);
+// The nth flush fails (ENOSPC) and drops what the stream had buffered, as
+// on a disk that is full when the data leave the buffer.
+void ycHostFileFailFlush(uint32_t nth, bool every = false);
+// The nth close fails (EIO); a written file is first cut to half its
+// length, as if its last data never reached the medium.
+void ycHostFileFailClose(uint32_t nth, bool every = false);
+// The nth rename fails (EIO) and renames nothing.
+void ycHostFileFailRename(uint32_t nth, bool every = false);
 uint32_t ycHostFileWrites();
 uint32_t ycHostFileSyncs();
+uint32_t ycHostFileFlushes();
+uint32_t ycHostFileCloses();
+uint32_t ycHostFileRenames();
 
 // Clock stand-in (platform/cclock.h): the system's monotonic clock, or a
 // virtual clock that only sleeps and ycHostClockAdvance move.

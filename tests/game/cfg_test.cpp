@@ -1,17 +1,21 @@
 // "game.cfg": the sums against their formula, the defaults, load and save
-// through real files, damaged and short files, and a save interrupted
-// between writing and renaming.
+// through real files, damaged, short and unreadable files, a save
+// interrupted between writing and renaming, and saves failing at every
+// write, flush, sync, close and rename.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/records/yinputrecords.h"
 #include "framework/ymod_input.h"
 #include "game/gamecfg.h"
+#include "platform/host.h"
+#include "tests/game/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -143,36 +147,69 @@ TEST(GameCfgFile, DamagedShortOrMissingFilesGiveDefaults) {
   for (const auto& c : cases) {
     WriteFile(dir.file("game.cfg"), c.second);
     Block cfg(640, 0);
-    GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons);
+    EXPECT_EQ(GAMECFG_DAMAGED, GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons)) << c.first;
     EXPECT_EQ(0, cfg[600]) << c.first;
     EXPECT_EQ(16u, GameCfg_Get32(cfg.data(), 100)) << c.first;
     EXPECT_EQ(1u, GameCfg_Get32(cfg.data(), 124)) << c.first;
   }
 
   Block cfg(640, 0);
-  GameCfg_Load(cfg.data(), dir.file("missing").c_str(), &buttons);
+  EXPECT_EQ(GAMECFG_MISSING, GameCfg_Load(cfg.data(), dir.file("missing").c_str(), &buttons));
   EXPECT_EQ(2500u, GameCfg_Get32(cfg.data(), 512));
 
   // Bytes after the block do not matter.
   WriteFile(dir.file("game.cfg"), image + "trailing");
-  GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons);
+  EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons));
   EXPECT_EQ(9, cfg[600]);
+
+  // Something there that is no file: it cannot be read, and is not missing.
+  ASSERT_EQ(0, mkdir(dir.file("folder").c_str(), 0755));
+  cfg[600] = 5;
+  EXPECT_EQ(GAMECFG_UNREADABLE, GameCfg_Load(cfg.data(), dir.file("folder").c_str(), &buttons));
+  EXPECT_EQ(0, cfg[600]);
 }
 
 // The file is only ever read when loading: opened for reading and writing,
-// a read-only medium or file would give the defaults.
+// a read-only medium or file would give the defaults. A file that cannot be
+// read at all (mode 000) is told apart from a missing one, so that the game
+// never saves over it. Root reads either, so both run as an unprivileged user.
 TEST(GameCfgFile, DeliberateReadOnlyFileLoads) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing too";
   TempDir dir;
+  ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
   const YBUTTONLIST buttons = Buttons();
   Block good(640, 0);
   GameCfg_Reset(good.data(), &buttons);
   good[577] = 3;
-  ASSERT_TRUE(GameCfg_Save(good.data(), dir.file("game.cfg").c_str(), dir.file("tmp").c_str()));
-  ASSERT_EQ(0, chmod(dir.file("game.cfg").c_str(), 0444));
-  Block cfg(640, 0);
-  GameCfg_Load(cfg.data(), dir.file("game.cfg").c_str(), &buttons);
-  EXPECT_EQ(3, cfg[577]);
+  const std::string readOnly = dir.file("game.cfg"), unreadable = dir.file("locked.cfg");
+  ASSERT_TRUE(GameCfg_Save(good.data(), readOnly.c_str(), dir.file("tmp").c_str()));
+  ASSERT_TRUE(GameCfg_Save(good.data(), unreadable.c_str(), dir.file("tmp").c_str()));
+  ASSERT_EQ(0, chmod(readOnly.c_str(), 0444));
+  ASSERT_EQ(0, chmod(unreadable.c_str(), 0000));
+  const int result = RunUnprivileged([&] {
+    if (access(unreadable.c_str(), R_OK) == 0) return 1;  // not what the case needs
+    Block cfg(640, 0);
+    if (GameCfg_Load(cfg.data(), readOnly.c_str(), &buttons) != GAMECFG_LOADED || cfg[577] != 3) return 2;
+    if (GameCfg_Load(cfg.data(), unreadable.c_str(), &buttons) != GAMECFG_UNREADABLE) return 3;
+    if (cfg[577] != 0 || GameCfg_Get32(cfg.data(), 512) != 2500) return 4;  // the defaults
+    return 0;
+  });
+  EXPECT_EQ(0, result) << "1 the locked file reads, 2 the read-only file did not load, 3 the locked file was not "
+                          "unreadable, 4 no defaults; "
+                       << kUnprivilegedNoDrop << " no unprivileged user";
+  EXPECT_EQ(ReadFile(readOnly), ReadFile(unreadable)) << "loading changes neither";
+}
+
+TEST(GameCfgFile, ADamagedFileIsKeptAsideOverAnOlderCopy) {
+  TempDir dir;
+  const std::string path = dir.file("game.cfg"), bad = dir.file("game.cfg.bad");
+  WriteFile(path, std::string(639, 'd'));
+  WriteFile(bad, "older");
+  EXPECT_TRUE(GameCfg_KeepDamaged(path.c_str(), bad.c_str()));
+  EXPECT_EQ(std::string(639, 'd'), ReadFile(bad));
+  EXPECT_EQ(-1, access(path.c_str(), F_OK));
+  // Nothing to move (or no way to): false, nothing touched.
+  EXPECT_FALSE(GameCfg_KeepDamaged(path.c_str(), bad.c_str()));
+  EXPECT_EQ(std::string(639, 'd'), ReadFile(bad));
 }
 
 // Saves write a temporary file, close it (durably) and rename it over the
@@ -206,6 +243,73 @@ TEST(GameCfgFile, DeliberateInterruptedSaveLeavesTheOldFileWhole) {
   ASSERT_TRUE(GameCfg_Save(loaded.data(), path.c_str(), temp.c_str()));
   GameCfg_Load(cfg.data(), path.c_str(), &buttons);
   EXPECT_EQ(3, cfg[580]);
+}
+
+// One kind of storage call that the host can make fail: its count since the
+// last reset, and the injection of the nth (with every: and all after it).
+struct StorageCall {
+  const char* name;
+  uint32_t (*count)();
+  std::function<void(uint32_t nth, bool every)> fail;
+};
+const StorageCall kStorageCalls[] = {
+    {"write", ycHostFileWrites, [](uint32_t n, bool every) { ycHostFileFailWrite(n, every); }},
+    {"flush", ycHostFileFlushes, [](uint32_t n, bool every) { ycHostFileFailFlush(n, every); }},
+    {"sync", ycHostFileSyncs, [](uint32_t n, bool every) { ycHostFileFailSync(n, every); }},
+    {"close", ycHostFileCloses, [](uint32_t n, bool every) { ycHostFileFailClose(n, every); }},
+    {"rename", ycHostFileRenames, [](uint32_t n, bool every) { ycHostFileFailRename(n, every); }},
+};
+
+// A full disk once turned a good file into 0 bytes: the 640 bytes only left
+// the buffer at the close, whose failure went unseen, and the empty
+// temporary file was renamed into place. Every step of a save is checked now.
+TEST(GameCfgFile, ASaveFailingAtAnyStepKeepsTheOldFileByteForByte) {
+  TempDir dir;
+  const std::string path = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
+  Block old(640, 0);
+  GameCfg_Reset(old.data(), nullptr);
+  old[600] = 7;
+  ASSERT_TRUE(GameCfg_Save(old.data(), path.c_str(), temp.c_str()));
+  const std::string before = ReadFile(path);
+  Block changed = old;
+  changed[600] = 8;
+
+  for (bool existing : {true, false}) {
+    const auto save = [&] {
+      if (existing)
+        WriteFile(path, before);
+      else
+        unlink(path.c_str());
+      Block cfg = changed;
+      return GameCfg_Save(cfg.data(), path.c_str(), temp.c_str());
+    };
+    ycHostFileReset();
+    ASSERT_TRUE(save());
+    uint32_t counts[5];
+    for (size_t k = 0; k < 5; ++k) counts[k] = kStorageCalls[k].count();
+    for (size_t k = 0; k < 5; ++k) {
+      EXPECT_GE(counts[k], 1u) << kStorageCalls[k].name;
+      for (uint32_t n = 1; n <= counts[k]; ++n)
+        for (bool every : {false, true}) {
+          const std::string what = std::string(kStorageCalls[k].name) + " " + std::to_string(n) +
+                                   (every ? " and after" : "") + (existing ? "" : ", no file before");
+          ycHostFileReset();
+          kStorageCalls[k].fail(n, every);
+          EXPECT_FALSE(save()) << what;
+          ycHostFileReset();
+          if (existing)
+            EXPECT_EQ(before, ReadFile(path)) << what;
+          else
+            EXPECT_NE(0, access(path.c_str(), F_OK)) << what;
+          EXPECT_NE(0, access(temp.c_str(), F_OK)) << what << ": the temporary file is removed";
+        }
+    }
+  }
+  ycHostFileReset();
+  Block loaded(640, 0);
+  ASSERT_TRUE(GameCfg_Save(changed.data(), path.c_str(), temp.c_str()));
+  EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(loaded.data(), path.c_str(), nullptr));
+  EXPECT_EQ(8, loaded[600]);
 }
 
 TEST(GameCfgFile, UnwritablePlaceFailsQuietly) {

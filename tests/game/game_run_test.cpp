@@ -131,6 +131,47 @@ TEST(GameRun, AWholeGameFromStartUpToQuitKeepsItsProgressAndHighScore) {
     EXPECT_GE(GameCfg_Get32(cfg, CFG_HIGH_SCORES + 4 * i), GameCfg_Get32(cfg, CFG_HIGH_SCORES + 4 * i + 4));
 }
 
+// The whole game again on a disk that fails every save one way (full, or a
+// card whose flushes, syncs, closes or renames fail): each save the game
+// makes (at the map's reveals, after the level, for the high score, at the
+// quitting frame and at exit) fails, the player's file stays byte for byte
+// as it was, no temporary file is left, and the failure is told once. The
+// ARM build under emulation runs the full disk only.
+TEST(GameRun, DeliberateEverySaveFailingLeavesThePlayersFileAsItWas) {
+  const struct {
+    const char* name;
+    void (*fail)();
+  } kinds[] = {
+      {"flush", [] { ycHostFileFailFlush(1, true); }},
+#if !defined(__arm__)
+      {"write", [] { ycHostFileFailWrite(1, true); }},
+      {"sync", [] { ycHostFileFailSync(1, true); }},
+      {"close", [] { ycHostFileFailClose(1, true); }},
+      {"rename", [] { ycHostFileFailRename(1, true); }},
+#endif
+  };
+  for (const auto& kind : kinds) {
+    GameFolder folder;
+    // The defaults as the game saves them: the same game as with no file.
+    RunProgram({"--frames", "3"});
+    const std::string before = ReadFile("game.cfg");
+    ASSERT_EQ(kGameCfgSize, before.size());
+    WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
+    ycHostFileReset();
+    kind.fail();
+    testing::internal::CaptureStderr();
+    const uint32_t passes = RunProgram({"--frames", "4800", "--seed", "1", "--keys", "keys.txt"});
+    const std::string told = testing::internal::GetCapturedStderr();
+    ycHostFileReset();
+    EXPECT_LT(passes, 4800u) << kind.name << ": the game ran to its Quit";
+    EXPECT_EQ(before, ReadFile("game.cfg")) << kind.name;
+    EXPECT_NE(0, access("game.cfg.new", F_OK)) << kind.name;
+    const size_t at = told.find("could not be saved");
+    EXPECT_NE(std::string::npos, at) << kind.name << ":\n" << told;
+    EXPECT_EQ(std::string::npos, told.find("could not be saved", at + 1)) << kind.name << ":\n" << told;
+  }
+}
+
 // Seeded random presses, held 1 to 40 frames, mostly the joystick and the
 // two main buttons; a new key every 2 to 30 frames.
 std::string RandomKeys(uint32_t seed, uint32_t frames) {

@@ -2,16 +2,22 @@
 // test's own in the screen slots: attach, messages, elapsed time and its
 // skip, save requests and quitting, keys into the key-state array with
 // repeat and combined actions, volume keys, minimise and restore, and the
-// configuration written only once it was loaded.
+// configuration written only once it was loaded, kept when a save fails,
+// never written over when unreadable, and kept aside when damaged.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/cevent.h"
 #include "game/main.h"
+#include "platform/host.h"
 #include "sound/yss_host_drivers.h"
+#include "tests/game/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -352,6 +358,249 @@ TEST(GameShell, AModuleAsksToBeMinimised) {
   EXPECT_EQ(YARV_SUSPENDED, r.app->status);
   EXPECT_EQ(1, r.app->minimized);
   EXPECT_EQ(1, r.app->pendingMinimize);
+}
+
+// The folder made the current one for the life of the object: the game
+// writes "log.txt" there.
+struct InFolder {
+  char previous[4096] = {};
+  explicit InFolder(const std::string& path) {
+    EXPECT_NE(nullptr, getcwd(previous, sizeof previous));
+    EXPECT_EQ(0, chdir(path.c_str()));
+  }
+  ~InFolder() { EXPECT_EQ(0, chdir(previous)); }
+};
+
+// How often text occurs in the log of the current folder.
+size_t LogCount(const std::string& text) {
+  const std::string log = ReadFile("log.txt");
+  size_t n = 0;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+struct StorageCall {
+  const char* name;
+  uint32_t (*count)();
+  std::function<void(uint32_t nth, bool every)> fail;
+};
+const StorageCall kStorageCalls[] = {
+    {"write", ycHostFileWrites, [](uint32_t n, bool every) { ycHostFileFailWrite(n, every); }},
+    {"flush", ycHostFileFlushes, [](uint32_t n, bool every) { ycHostFileFailFlush(n, every); }},
+    {"sync", ycHostFileSyncs, [](uint32_t n, bool every) { ycHostFileFailSync(n, every); }},
+    {"close", ycHostFileCloses, [](uint32_t n, bool every) { ycHostFileFailClose(n, every); }},
+    {"rename", ycHostFileRenames, [](uint32_t n, bool every) { ycHostFileFailRename(n, every); }},
+};
+
+// Every way the game saves (a screen's request: the title leaving its
+// options or high scores, the map after a reveal or a level's result; the
+// quitting frame; OnExit; the first save, with no file yet), failing at
+// each write, flush, sync, close and rename: the last saved game stays byte
+// for byte, no temporary file is left, and the failure is told once.
+TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
+  const struct {
+    const char* name;
+    bool fileBefore;
+    std::function<void(ShellRig&)> save;
+  } triggers[] = {
+      {"save request", true, [](ShellRig& r) { r.app->mainData.saveRequest = 1; r.Frame(20); }},
+      {"quitting frame", true, [](ShellRig& r) { r.app->screen = SCREEN_QUIT; r.Frame(20); }},
+      {"exit", true, [](ShellRig& r) { r.app->OnExit(0); }},
+      {"first save", false, [](ShellRig& r) { r.app->mainData.saveRequest = 1; r.Frame(20); }},
+  };
+  uint8_t old[kGameCfgSize] = {};
+  GameCfg_Reset(old, nullptr);
+  old[600] = 7;
+  for (const auto& trigger : triggers) {
+    // One run that succeeds counts the calls the save makes.
+    uint32_t counts[5];
+    {
+      ShellRig r;
+      if (trigger.fileBefore) {
+        ASSERT_TRUE(GameCfg_Save(old, r.cfg.c_str(), r.temp.c_str()));
+      }
+      r.Start();
+      Seen().writeMessage = MSG_FRAME;
+      r.app->config[600] = 42;
+      ycHostFileReset();
+      trigger.save(r);
+      for (size_t k = 0; k < 5; ++k) counts[k] = kStorageCalls[k].count();
+      ycHostFileReset();
+      uint8_t saved[kGameCfgSize];
+      ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr)) << trigger.name;
+      EXPECT_EQ(42, saved[600]) << trigger.name;
+    }
+    for (size_t k = 0; k < 5; ++k) {
+      EXPECT_GE(counts[k], 1u) << trigger.name << ": " << kStorageCalls[k].name;
+      for (uint32_t n = 1; n <= counts[k]; ++n)
+        for (bool every : {false, true}) {
+          const std::string what = std::string(trigger.name) + ", " + kStorageCalls[k].name + " " + std::to_string(n) +
+                                   (every ? " and after" : "");
+          ShellRig r;
+          InFolder here(r.dir.path());
+          if (trigger.fileBefore) {
+        ASSERT_TRUE(GameCfg_Save(old, r.cfg.c_str(), r.temp.c_str()));
+      }
+          const std::string before = ReadFile(r.cfg);
+          r.Start();
+          Seen().writeMessage = MSG_FRAME;
+          r.app->config[600] = 42;
+          ycHostFileReset();
+          kStorageCalls[k].fail(n, every);
+          trigger.save(r);
+          ycHostFileReset();
+          if (trigger.fileBefore)
+            EXPECT_EQ(before, ReadFile(r.cfg)) << what;
+          else
+            EXPECT_NE(0, access(r.cfg.c_str(), F_OK)) << what;
+          EXPECT_NE(0, access(r.temp.c_str(), F_OK)) << what;
+          EXPECT_EQ(1, r.app->configSaveFailed) << what;
+          // A disk that keeps failing may take the log's line too.
+          if (!every) {
+            EXPECT_EQ(1u, LogCount("could not be saved")) << what;
+          }
+          // The next save that goes through puts the block in place.
+          EXPECT_TRUE(r.app->SaveCfg()) << what;
+          EXPECT_EQ(0, r.app->configSaveFailed) << what;
+          uint8_t saved[kGameCfgSize];
+          EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr)) << what;
+          EXPECT_EQ(42, saved[600]) << what;
+        }
+    }
+  }
+}
+
+// A save that fails again and again is told once, not at every save.
+TEST(GameShell, RepeatedFailedSavesAreToldOnce) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  r.Start();
+  Seen().writeMessage = MSG_FRAME;
+  ycHostFileReset();
+  ycHostFileFailRename(1, true);
+  for (int i = 0; i < 3; ++i) {
+    r.app->mainData.saveRequest = 1;
+    r.Frame(20);
+  }
+  r.app->OnExit(0);
+  ycHostFileReset();
+  EXPECT_EQ(1u, LogCount("could not be saved"));
+  EXPECT_NE(0, access(r.cfg.c_str(), F_OK));
+}
+
+// The player's message line, once a screen past the loading screen runs.
+std::string NoticeShown(ShellRig& r) {
+  Seen().writeMessage = MSG_FRAME;
+  r.Frame(20);  // still the loading screen: nothing yet
+  EXPECT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy());
+  r.app->screen = SCREEN_TITLE;
+  r.Frame(20);
+  if (r.app->console.Busy() != ClassConsole::MODE_MESSAGE) return "";
+  const std::string shown = r.app->console.message;
+  // Shown once: after its two seconds the line stays idle.
+  for (int i = 0; i < 110; ++i) r.Frame(20);
+  EXPECT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy());
+  return shown;
+}
+
+// A damaged file (one flipped bit) used to be reset and then overwritten at
+// the next save, every score lost. The defaults still run the game, but the
+// damaged bytes are moved aside first (over an older copy) and the player
+// is told.
+TEST(GameShell, DeliberateADamagedFileIsKeptAsideAndTheGameSaysSo) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  uint8_t good[kGameCfgSize] = {};
+  GameCfg_Reset(good, &r.app->buttonList);
+  good[600] = 9;
+  ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
+  std::string damaged = ReadFile(r.cfg);
+  damaged[320] = static_cast<char>(damaged[320] ^ 0x04);
+  WriteFile(r.cfg, damaged);
+  const std::string bad = r.dir.file("game.cfg.bad");
+  WriteFile(bad, "an older damaged file");
+  r.app->configBadName = bad.c_str();
+  r.Start();
+  EXPECT_EQ(damaged, ReadFile(bad));
+  EXPECT_NE(0, access(r.cfg.c_str(), F_OK));
+  EXPECT_EQ(0, r.app->config[600]);
+  EXPECT_EQ(2500u, GameCfg_Get32(r.app->config, CFG_HIGH_SCORES));
+  EXPECT_EQ(1u, LogCount("is damaged: kept as"));
+  EXPECT_EQ("game.cfg damaged: kept as game.cfg.bad", NoticeShown(r));
+  // Saves go on as usual, and never touch the copy.
+  r.app->config[600] = 4;
+  r.app->OnExit(0);
+  uint8_t saved[kGameCfgSize];
+  EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));
+  EXPECT_EQ(4, saved[600]);
+  EXPECT_EQ(damaged, ReadFile(bad));
+
+  // Where it cannot be moved aside, it stays, and no save replaces it.
+  ShellRig t;
+  InFolder there(t.dir.path());
+  WriteFile(t.cfg, damaged);
+  const std::string nowhere = t.dir.file("no/such/folder/game.cfg.bad");
+  t.app->configBadName = nowhere.c_str();
+  t.Start();
+  EXPECT_EQ(1, t.app->configHeld);
+  EXPECT_EQ(0, t.app->config[600]);
+  EXPECT_EQ("game.cfg damaged: progress is not saved", NoticeShown(t));
+  t.app->OnExit(0);
+  EXPECT_EQ(damaged, ReadFile(t.cfg));
+  EXPECT_EQ(1u, LogCount("cannot be moved aside"));
+}
+
+// Something at "game.cfg" that cannot be read (a folder, a file the player
+// may not read) used to get the defaults written over it at exit. The game
+// runs on the defaults, says so, and saves nothing over it.
+TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
+  {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    ASSERT_EQ(0, mkdir(r.cfg.c_str(), 0755));
+    WriteFile(r.cfg + "/inside", "kept");
+    r.Start();
+    EXPECT_EQ(1, r.app->configHeld);
+    EXPECT_EQ(1u, LogCount("cannot be read"));
+    EXPECT_EQ("game.cfg unreadable: progress is not saved", NoticeShown(r));
+    r.app->mainData.saveRequest = 1;
+    r.Frame(20);
+    EXPECT_FALSE(r.app->SaveCfg());
+    r.app->OnExit(0);
+    EXPECT_EQ("kept", ReadFile(r.cfg + "/inside"));
+    EXPECT_NE(0, access(r.temp.c_str(), F_OK));
+    EXPECT_EQ(0u, LogCount("could not be saved")) << "nothing was tried";
+  }
+  {
+    // A file of mode 000: only a user without privileges fails to read it.
+    TempDir dir;
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    const std::string cfg = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
+    uint8_t good[kGameCfgSize] = {};
+    GameCfg_Reset(good, nullptr);
+    good[600] = 9;
+    ASSERT_TRUE(GameCfg_Save(good, cfg.c_str(), temp.c_str()));
+    const std::string before = ReadFile(cfg);
+    ASSERT_EQ(0, chmod(cfg.c_str(), 0000));
+    const int result = RunUnprivileged([&] {
+      if (chdir(dir.path().c_str()) != 0) return 1;
+      ShellRig r;
+      r.app->configName = cfg.c_str();
+      r.app->configTempName = temp.c_str();
+      r.Start();
+      if (r.app->configHeld != 1 || r.app->config[600] != 0) return 2;
+      r.app->config[600] = 5;
+      r.app->mainData.saveRequest = 1;
+      r.Frame(20);
+      r.app->OnExit(0);
+      return 0;
+    });
+    EXPECT_EQ(0, result) << "1 no folder, 2 not held or not the defaults; " << kUnprivilegedNoDrop
+                         << " no unprivileged user";
+    EXPECT_EQ(before, ReadFile(cfg));
+    EXPECT_NE(0, access(temp.c_str(), F_OK));
+    EXPECT_NE(std::string::npos, ReadFile(dir.file("log.txt")).find("cannot be read"));
+  }
 }
 
 }  // namespace

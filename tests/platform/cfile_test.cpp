@@ -268,6 +268,48 @@ TEST(PlatformFile, CloseReportsWhatDidNotReachTheMedium) {
   ycHostFileReset();
 }
 
+// A full disk shows at the flush (what was buffered is lost), a failing
+// card at the close (the file cut short) or the rename (nothing renamed);
+// each reaches the caller, once or from then on.
+TEST(PlatformFile, InjectedFlushCloseAndRenameFailuresReachTheCaller) {
+  TempDir dir;
+  ycHostFileReset();
+  ycHostFileFailFlush(1, false);
+  YC_FILE* f = OpenFile(dir.wfile("w"), 4);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1u, ycFWrite(f, "12345678", 8));
+  EXPECT_EQ(2u, ycFClose(f));
+  EXPECT_EQ(ENOSPC, ycFLastError());
+  EXPECT_EQ("", ReadFile(dir.file("w")));
+  EXPECT_EQ(1u, ycHostFileFlushes());
+  EXPECT_EQ(0u, ycHostFileSyncs()) << "no sync after a failed flush";
+
+  ycHostFileReset();
+  ycHostFileFailClose(2, false);
+  f = OpenFile(dir.wfile("r"), 4);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(0u, ycFClose(f)) << "the first close goes through";
+  f = OpenFile(dir.wfile("w"), 4);
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1u, ycFWrite(f, "12345678", 8));
+  EXPECT_EQ(2u, ycFClose(f));
+  EXPECT_EQ(EIO, ycFLastError());
+  EXPECT_EQ("1234", ReadFile(dir.file("w")));
+  EXPECT_EQ(2u, ycHostFileCloses());
+
+  ycHostFileReset();
+  ycHostFileFailRename(1, true);
+  WriteFile(dir.file("a"), "a");
+  EXPECT_EQ(2u, ycFRename(dir.wfile("b").c_str(), dir.wfile("a").c_str()));
+  EXPECT_EQ(2u, ycFRename(dir.wfile("b").c_str(), dir.wfile("a").c_str())) << "and every one after";
+  EXPECT_EQ("a", ReadFile(dir.file("a")));
+  EXPECT_NE(0, access(dir.file("b").c_str(), F_OK));
+  EXPECT_EQ(2u, ycHostFileRenames());
+  ycHostFileReset();
+  EXPECT_EQ(0u, ycFRename(dir.wfile("b").c_str(), dir.wfile("a").c_str()));
+  EXPECT_EQ("a", ReadFile(dir.file("b")));
+}
+
 TEST(PlatformFile, LocksRefuseASecondHolderAndAReplacedName) {
   TempDir dir;
   WriteFile(dir.file("p"), "pack");
