@@ -388,7 +388,9 @@ TEST(MsAdpcm, MatchesSoxDecoding) {
     EXPECT_EQ(common, ours) << kind;
     EXPECT_EQ(common, ReferenceDecode(encoded, true)) << kind;
     EXPECT_NE(common, ReferenceDecode(encoded, false)) << kind << ": the fixture shows the rounding";
-    if (std::string(kind) == "partial") EXPECT_LT(ours.size(), sox.size()) << "the part block is in the fixture";
+    if (std::string(kind) == "partial") {
+      EXPECT_LT(ours.size(), sox.size()) << "the part block is in the fixture";
+    }
   }
 }
 
