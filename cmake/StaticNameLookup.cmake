@@ -31,6 +31,9 @@ if(IS_ABSOLUTE "${vostrel_libc}" AND EXISTS "${vostrel_libc}")
       execute_process(COMMAND ${CMAKE_AR} rcs ${vostrel_lookup_lib} getaddrinfo.o
                       WORKING_DIRECTORY ${vostrel_lookup_dir} RESULT_VARIABLE vostrel_rc)
     endif()
+    # Only the archive stays: the loose object is the C library's code, not
+    # ours, and scripts/check_armv4t.py checks every object below the build.
+    file(REMOVE ${vostrel_lookup_dir}/getaddrinfo.o)
     if(NOT vostrel_rc EQUAL 0)
       file(REMOVE_RECURSE ${vostrel_lookup_dir})
     endif()
