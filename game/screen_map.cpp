@@ -286,7 +286,12 @@ void ClassMenu::Frame(Y2DSurface* screen, uint32_t* module, uint32_t* message, i
       ProcessEntities(keys, elapsed);
       RenderAll(screen);
       int32_t x, y;
-      const bool pressed = TakePress(ACT_CONFIRM) | TakePress(ACT_ENTER) | TakePress(ACT_BACK);
+      // Each press is taken, so that none is left in the queue for the next
+      // frame.
+      const bool confirmed = TakePress(ACT_CONFIRM);
+      const bool entered = TakePress(ACT_ENTER);
+      const bool backed = TakePress(ACT_BACK);
+      const bool pressed = confirmed || entered || backed;
       if (mapClock >= kEndingInputMs && (pressed || Tap(keys, x, y))) {
         mapState = STATE_ENDING_FADE;
         mapClock = 256;
@@ -347,7 +352,10 @@ void ClassMenu::ReadInput(Y2DSurface* screen, uint32_t* module, uint32_t* messag
   int32_t x, y;
   const bool tap = Tap(keys, x, y);
   const bool inBar = tap && y >= kTapBarTop && y < 240;
-  const bool confirm = TakePress(ACT_ENTER) | TakePress(ACT_CONFIRM);
+  // Both presses are taken, so that neither is left for the next frame.
+  const bool entered = TakePress(ACT_ENTER);
+  const bool confirmed = TakePress(ACT_CONFIRM);
+  const bool confirm = entered || confirmed;
   if (confirm || (tap && FindPoint(x, y) == currentNode) || (inBar && x < 64)) {
     EnterNode(screen, module, message, keys);
     return;

@@ -12,3 +12,8 @@ uint64_t ycClockMicros() {
 void ycClockSleep(uint32_t micros) {
   if (micros != 0) usleep(micros);
 }
+
+// The console's clock is real: its sound device plays while the program sleeps.
+bool ycClockFollow(void (*)(void*), void*) { return false; }
+
+void ycClockUnfollow(void*) {}

@@ -9,11 +9,18 @@ namespace {
 struct Clock {
   bool virtualClock = false;
   uint64_t now = 0;  // the virtual clock's microseconds
+  void (*moved)(void*) = nullptr;  // the follower (ycClockFollow)
+  void* user = nullptr;
 };
 
 Clock& TheClock() {
   static Clock clock;
   return clock;
+}
+
+void Moved() {
+  const Clock& c = TheClock();
+  if (c.virtualClock && c.moved != nullptr) c.moved(c.user);
 }
 
 }  // namespace
@@ -25,7 +32,10 @@ void ycHostClockSetVirtual(bool on, uint64_t start) {
 
 bool ycHostClockIsVirtual() { return TheClock().virtualClock; }
 
-void ycHostClockAdvance(uint64_t micros) { TheClock().now += micros; }
+void ycHostClockAdvance(uint64_t micros) {
+  TheClock().now += micros;
+  if (micros != 0) Moved();
+}
 
 uint64_t ycClockMicros() {
   const Clock& c = TheClock();
@@ -39,6 +49,7 @@ void ycClockSleep(uint32_t micros) {
   Clock& c = TheClock();
   if (c.virtualClock) {
     c.now += micros;
+    if (micros != 0) Moved();
     return;
   }
   if (micros == 0) return;
@@ -47,4 +58,19 @@ void ycClockSleep(uint32_t micros) {
   ts.tv_nsec = static_cast<long>(micros % 1000000u) * 1000;
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
+}
+
+bool ycClockFollow(void (*moved)(void*), void* user) {
+  Clock& c = TheClock();
+  if (!c.virtualClock || moved == nullptr || c.moved != nullptr) return false;
+  c.moved = moved;
+  c.user = user;
+  return true;
+}
+
+void ycClockUnfollow(void* user) {
+  Clock& c = TheClock();
+  if (c.moved == nullptr || c.user != user) return;
+  c.moved = nullptr;
+  c.user = nullptr;
 }

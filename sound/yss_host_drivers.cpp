@@ -1,5 +1,9 @@
 #include "sound/yss_host_drivers.h"
 
+#include <vector>
+
+#include "platform/cclock.h"
+
 namespace {
 
 void PutU16(uint8_t* p, uint32_t v) {
@@ -19,7 +23,14 @@ constexpr uint64_t kMaxWavData = 0xFFFFFFFFull - kWavHeaderBytes;
 }  // namespace
 
 yssWavDriver::yssWavDriver(const char* path, bool realTime)
-    : path_(path ? path : ""), realTime_(realTime), file_(nullptr), dataBytes_(0) {}
+    : path_(path ? path : ""),
+      realTime_(realTime),
+      file_(nullptr),
+      dataBytes_(0),
+      full_(false),
+      followsClock_(false),
+      clockStart_(0),
+      framesPlayed_(0) {}
 
 int yssWavDriver::openDevice() {
   file_ = std::fopen(path_.c_str(), "wb");
@@ -43,17 +54,54 @@ int yssWavDriver::openDevice() {
     file_ = nullptr;
     return YSS_DRIVER_BAD_FORMAT;
   }
+  full_ = false;
+  // Only a file that is to play at real time follows the virtual clock;
+  // open runs on the main thread, where the clock lives.
+  followsClock_ = realTime_ && ycClockFollow(&yssWavDriver::ClockMoved, this);
+  clockStart_ = followsClock_ ? ycClockMicros() : 0;
+  framesPlayed_ = 0;
   return 0;
 }
 
 bool yssWavDriver::writeDevice(const uint8_t* bytes, uint32_t count) {
-  if (dataBytes_ + count > kMaxWavData) return false;
-  if (std::fwrite(bytes, 1, count, file_) != count) return false;
+  if (full_ || dataBytes_ + count > kMaxWavData || std::fwrite(bytes, 1, count, file_) != count) {
+    full_ = true;
+    return false;
+  }
   dataBytes_ += count;
   return true;
 }
 
+void yssWavDriver::ClockMoved(void* driver) { static_cast<yssWavDriver*>(driver)->catchUp(); }
+
+// Mixes and writes every whole fragment of the clock time since open that is
+// not in the file yet. A suspended driver mixes nothing, and its time is
+// written as silence, as a device that gets no data plays it.
+void yssWavDriver::catchUp() {
+  const uint64_t now = ycClockMicros();
+  if (now < clockStart_) {  // the clock was set back: start counting from here
+    clockStart_ = now;
+    framesPlayed_ = 0;
+    return;
+  }
+  const uint64_t due = (now - clockStart_) * spec().frequency / 1000000u;
+  const uint32_t fragmentFrames = fragmentBytes() / frameBytes();
+  if (due < framesPlayed_) framesPlayed_ = due;
+  std::vector<uint8_t> silence;
+  while (!full_ && due - framesPlayed_ >= fragmentFrames) {
+    if (pump() == nullptr) {
+      if (silence.empty()) silence.assign(fragmentBytes(), (spec().format & 0x02) ? 0x00 : 0x80);
+      writeDevice(silence.data(), fragmentBytes());
+    }
+    framesPlayed_ += fragmentFrames;
+  }
+}
+
 void yssWavDriver::closeDevice() {
+  if (followsClock_) {
+    ycClockUnfollow(this);
+    followsClock_ = false;
+  }
   if (file_ == nullptr) return;
   uint8_t size[4];
   PutU32(size, uint32_t(dataBytes_ + kWavHeaderBytes - 8));

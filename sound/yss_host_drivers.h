@@ -10,23 +10,41 @@
 #include "sound/yss_fragment_driver.h"
 
 // Appends every fragment to a PCM WAV file, whose sizes are written at close.
+// On a virtual clock (a headless run) the file gets the sound of the time
+// that passes on that clock: no writer thread; each step of the clock mixes,
+// on the main thread, the whole fragments that the time since open holds, so
+// that a run's sound repeats bit for bit like its pictures. Time spent
+// suspended is silence. On a real clock a writer thread fills the file at
+// real time.
 class yssWavDriver final : public yssFragmentDriver {
  public:
-  // realTime false: the writer thread mixes as fast as it can (tests).
+  // realTime false: the writer thread mixes as fast as it can (tests), on
+  // either clock.
   explicit yssWavDriver(const char* path, bool realTime = true);
   ~yssWavDriver() override { shutdown(); }
+
+  // Following the virtual clock since the last open.
+  bool followsClock() const { return followsClock_; }
 
  protected:
   int openDevice() override;
   bool writeDevice(const uint8_t* bytes, uint32_t count) override;
   void closeDevice() override;
-  bool paced() const override { return realTime_; }
+  bool threaded() const override { return !followsClock_; }
+  bool paced() const override { return realTime_ && !followsClock_; }
 
  private:
+  static void ClockMoved(void* driver);
+  void catchUp();
+
   std::string path_;
   bool realTime_;
   FILE* file_;
   uint64_t dataBytes_;
+  bool full_;  // a write failed: nothing more goes into the file
+  bool followsClock_;
+  uint64_t clockStart_;     // the clock at open, in microseconds
+  uint64_t framesPlayed_;   // frames of clock time written since open
 };
 
 // Takes every fragment and drops it, at real-time pace.

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -170,6 +171,43 @@ TEST(GameRun, DeliberateEverySaveFailingLeavesThePlayersFileAsItWas) {
     EXPECT_NE(std::string::npos, at) << kind.name << ":\n" << told;
     EXPECT_EQ(std::string::npos, told.find("could not be saved", at + 1)) << kind.name << ":\n" << told;
   }
+}
+
+// The sound of a headless run written to a file (VOSTREL_SOUND=wav:FILE):
+// the game time of its frames, not the little real time they took, and the
+// same bytes on every run of the same key script from the same "game.cfg".
+TEST(GameRun, AHeadlessRunWritesTheSoundOfItsGameTimeTheSameEveryTime) {
+  GameFolder folder;
+  WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
+  setenv("VOSTREL_SOUND", "wav:sound.wav", 1);
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    std::remove("game.cfg");
+    std::remove("sound.wav");
+    EXPECT_EQ(600u, RunProgram({"--frames", "600", "--seed", "1", "--keys", "keys.txt"}));
+    const std::string wav = ReadFile("sound.wav");
+    if (run == 0) first = wav;
+    else EXPECT_TRUE(wav == first) << "the second run's sound differs (" << wav.size() << " bytes, not " << first.size() << ")";
+  }
+  setenv("VOSTREL_SOUND", "null", 1);
+
+  ASSERT_GE(first.size(), 44u);
+  const auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(first[at])) | uint32_t(uint8_t(first[at + 1])) << 8 |
+           uint32_t(uint8_t(first[at + 2])) << 16 | uint32_t(uint8_t(first[at + 3])) << 24;
+  };
+  EXPECT_EQ(0, first.compare(0, 4, "RIFF"));
+  EXPECT_EQ(0, first.compare(36, 4, "data"));
+  const uint32_t bytesPerSecond = u32(28);
+  ASSERT_GT(bytesPerSecond, 0u);
+  EXPECT_EQ(first.size() - 44, u32(40));
+  // 600 frames at 60 a second are 10 s of game time; the loading screen
+  // opens the sound in its first frames.
+  const double seconds = double(first.size() - 44) / bytesPerSecond;
+  EXPECT_GT(seconds, 9.5);
+  EXPECT_LE(seconds, 10.05);
+  // The title's music is in it.
+  EXPECT_NE(std::string::npos, first.find_first_not_of(std::string(1, '\0'), 44));
 }
 
 // Seeded random presses, held 1 to 40 frames, mostly the joystick and the

@@ -42,10 +42,10 @@ struct FakeModel {
     list.clear();
     for (uint16_t index : order) {
       const int16_t depth = static_cast<int16_t>(list.size());
-      uint8_t entry[4];
-      std::memcpy(entry, &index, 2);
-      std::memcpy(entry + 2, &depth, 2);
-      list.insert(list.end(), entry, entry + 4);
+      const size_t at = list.size();
+      list.resize(at + 4);
+      std::memcpy(list.data() + at, &index, 2);
+      std::memcpy(list.data() + at + 2, &depth, 2);
     }
     model.drawList = list.data();
     model.polygonsInUse = static_cast<uint32_t>(order.size());

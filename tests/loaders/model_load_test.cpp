@@ -147,11 +147,11 @@ TEST_F(ModelLoadTest, AFlatSquareFacesAlongZ) {
   }
   // The same pass over a block of one's own: an interleaved copy.
   std::vector<uint8_t> block(model.vertexData, model.vertexData + model.vertexDataSize);
-  for (uint32_t i = 0; i < 4; ++i) block[size_t{model.normalOffset} + 4 * i + 2] = 0;
+  for (uint32_t i = 0; i < 4; ++i) block[size_t(model.normalOffset) + 4 * i + 2] = 0;
   Y3DSurface_PolygonNormals(block.data(), model.polygons, 0, uint32_t(model.normalOffset), 4, 2, 12, 4, false);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(-88, int8_t(block[size_t{model.normalOffset} + 4 * i + 2]));
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(-88, int8_t(block[size_t(model.normalOffset) + 4 * i + 2]));
   Y3DSurface_PolygonNormals(block.data(), model.polygons, 0, uint32_t(model.normalOffset), 4, 2, 12, 4, true);
-  EXPECT_EQ(-127, int8_t(block[size_t{model.normalOffset} + 2])) << "with 3D hardware: length 127";
+  EXPECT_EQ(-127, int8_t(block[size_t(model.normalOffset) + 2])) << "with 3D hardware: length 127";
   // A model without normals computes none.
   ASSERT_EQ(0u, model.Create(3, 1, 0x100));
   model.CalculateNormals();

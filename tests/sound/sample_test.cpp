@@ -124,10 +124,9 @@ TEST(WavPcm, DamagedImagesReturnTheirCodes) {
 // WAVE_FORMAT_EXTENSIBLE's fmt extension: its size, the valid bits, the
 // channel mask and the sub-format GUID, whose first two bytes are a tag.
 Bytes Extensible(uint16_t validBits, uint16_t subTag) {
-  Bytes e = {22, 0, uint8_t(validBits), 0, 4, 0, 0, 0, uint8_t(subTag), uint8_t(subTag >> 8)};
-  const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-  e.insert(e.end(), tail, tail + 14);
-  return e;
+  return {22, 0, uint8_t(validBits), 0, 4, 0, 0, 0,  // size, valid bits, channel mask
+          uint8_t(subTag), uint8_t(subTag >> 8),     // the GUID: its tag, then its fixed 14 bytes
+          0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 }
 
 // Only PCM is read as PCM: other encodings of 8 or 16 bits would play as loud
@@ -391,7 +390,9 @@ TEST(MsAdpcm, DeliberateThePredictionIsShiftedAsSoxDecodes) {
     EXPECT_EQ(common, ours) << kind;
     EXPECT_EQ(common, ReferenceDecode(encoded, true)) << kind;
     EXPECT_NE(common, ReferenceDecode(encoded, false)) << kind << ": the fixture shows the rounding";
-    if (std::string(kind) == "partial") EXPECT_LT(ours.size(), sox.size()) << "the part block is in the fixture";
+    if (std::string(kind) == "partial") {
+      EXPECT_LT(ours.size(), sox.size()) << "the part block is in the fixture";
+    }
   }
 }
 

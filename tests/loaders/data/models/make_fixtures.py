@@ -2,16 +2,16 @@
 """Counts the triangles of the model test files with assimp, once, and
 writes the model readers' fuzz seeds.
 
-The files come from the tests' own generator (tests/loaders/model_writer.cpp):
-the model test program writes them when VOSTREL_WRITE_MODEL_FILES names a
-folder. assimp (Debian's assimp-utils) reads each 3DS and MS3D file; its
+The files come from the tests' own generator (tests/loaders/model_writer.cpp),
+written out by the program write_model_files that every build with the tests
+makes. assimp (Debian's assimp-utils) reads each 3DS and MS3D file; its
 face count is kept in assimp_triangles.txt beside the CRC-32 of the bytes it
 read, so that the test knows the count belongs to the file it generates.
 Each file, after a control byte (scale shift 0, no create flags), and the
 same cut in half, seed the fuzz target of its format. CI uses the committed
 files and needs no assimp. From the repository root:
 
-    tests/loaders/data/models/make_fixtures.py build/asan/tests/loaders/test_model3d
+    tests/loaders/data/models/make_fixtures.py build/asan/tests/loaders/write_model_files
 """
 import os
 import re
@@ -36,9 +36,7 @@ def seed(name, data):
 def main():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory() as folder:
-        env = dict(os.environ, VOSTREL_WRITE_MODEL_FILES=folder)
-        subprocess.run([program, "--gtest_filter=ModelFiles.WrittenWhenAsked"], env=env, check=True,
-                       stdout=subprocess.DEVNULL)
+        subprocess.run([program, folder], check=True)
         lines = ["# file, CRC-32 of its bytes, triangles assimp reads in it (make_fixtures.py)"]
         for name in sorted(os.listdir(folder)):
             if not name.endswith(tuple(TARGETS)):
