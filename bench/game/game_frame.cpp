@@ -12,9 +12,6 @@
 //   - natively the frames per second of the headless run over those frames.
 // Usage: game_frame [PACK_FOLDER] [FRAMES]; the folder holds gfx.ypk and the
 // other packs (default: the build's), FRAMES the counted frames.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/cevent.h"
+#include "bench/game/bench_program.h"
 #include "game/level.h"
 #include "game/main.h"
 #include "game/play.h"
 #include "game/screen_level.h"
-#include "platform/host.h"
 
 extern "C" {
 // The instruction counter's markers (as in bench/insn/insn_bench.cpp).
@@ -100,19 +96,7 @@ uint32_t LoadScreen(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32
                     uint32_t) {
   Run& run = State();
   if (*message == MSG_ATTACH) return 0;
-  if (*message == MSG_ENTER) {
-    run.loadStep = 1;
-    *message = MSG_FRAME;
-  }
-  app->graphics.Clear(buffer, 0);
-  if (run.loadStep <= 12) {
-    if (!app->graphics.ScriptLoad(run.loadStep)) {
-      std::fprintf(stderr, "loading step %u failed\n", run.loadStep);
-      *screen = SCREEN_QUIT;
-    }
-    ++run.loadStep;
-    return 0;
-  }
+  if (!bench::LoadStep(app, buffer, screen, message, run.loadStep)) return 0;
   // A new adventure, as the title and the map start one.
   app->player.gameType = GAME_ADVENTURE;
   app->player.InitReset(&app->mainData);
@@ -181,52 +165,18 @@ class FrameShell : public ClassMain {
 ClassYarv* YarvMain(YARVSTARTUP*) { return new (std::nothrow) FrameShell(); }
 
 int main(int argc, char** argv) {
-#ifdef VOSTREL_BENCH_PACKS
-  std::string packs = VOSTREL_BENCH_PACKS;
-#else
-  std::string packs = "res";
-#endif
 #if defined(__arm__)
   uint32_t frames = 4;  // every instruction passes through qemu's log
 #else
   uint32_t frames = 1000;
 #endif
-  // Google Benchmark's options (scripts/bench passes them to every program)
-  // are not ours.
   std::vector<std::string> plain;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--", 2) != 0) plain.push_back(argv[i]);
-  if (!plain.empty()) packs = plain[0];
+  const std::string packs = bench::PackFolder(argc, argv, plain);
   if (plain.size() > 1) frames = static_cast<uint32_t>(std::strtoul(plain[1].c_str(), nullptr, 10));
-  if (packs.empty() || packs[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) packs = std::string(cwd) + "/" + packs;
-  }
-  // A folder of its own, so that "game.cfg" lands there.
-  char folder[] = "/tmp/vostrel_frame_XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0 || symlink(packs.c_str(), "res") != 0) {
-    std::fprintf(stderr, "no working folder\n");
-    return 1;
-  }
-  setenv("VOSTREL_SOUND", "fail", 1);
   Run& run = State();
   run.counted = frames;
-  ycHostRunReset();
-  const std::string limit = std::to_string(13 + 200 + kSettle + kWarm + frames);
-  std::vector<std::string> args = {"game_frame", "--headless", "--frames", limit, "--seed", "7"};
-  std::vector<char*> av;
-  for (std::string& a : args) av.push_back(&a[0]);
-  const int rc = ycMain(static_cast<int>(av.size()), av.data());
-  // The run leaves the configuration and the last frame's picture.
-  if (DIR* dumps = opendir("frames")) {
-    while (dirent* e = readdir(dumps))
-      if (e->d_name[0] != '.') unlink((std::string("frames/") + e->d_name).c_str());
-    closedir(dumps);
-    rmdir("frames");
-  }
-  unlink("res");
-  unlink("game.cfg");
-  if (chdir("/") == 0) rmdir(folder);
+  const int rc = bench::RunHeadless("game_frame", packs, 13 + 200 + kSettle + kWarm + frames);
+  if (rc < 0) return 1;
   if (!run.finished) {
     std::fprintf(stderr, "the level did not run %u frames (program returned %d)\n", frames, rc);
     return 1;

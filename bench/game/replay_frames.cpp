@@ -12,9 +12,6 @@
 // Usage: replay_frames [PACK_FOLDER] [SCRIPT...]; the folder holds gfx.ypk
 // and the other packs (default: the build's), the scripts are key scripts of
 // adventure levels (default: those of levels 1 and 48).
-#include <dirent.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/cevent.h"
+#include "bench/game/bench_program.h"
 #include "game/gamecfg.h"
 #include "game/keystate.h"
 #include "game/main.h"
 #include "game/screen_level.h"
-#include "platform/host.h"
 #include "tools/replay/level_replay.h"
 
 extern "C" {
@@ -116,19 +112,7 @@ uint32_t LoadScreen(ClassMain* app, Y2DSurface* buffer, uint32_t* screen, uint32
                     uint32_t) {
   Run& run = State();
   if (*message == MSG_ATTACH) return 0;
-  if (*message == MSG_ENTER) {
-    run.loadStep = 1;
-    *message = MSG_FRAME;
-  }
-  app->graphics.Clear(buffer, 0);
-  if (run.loadStep <= 12) {
-    if (!app->graphics.ScriptLoad(run.loadStep)) {
-      std::fprintf(stderr, "loading step %u failed\n", run.loadStep);
-      *screen = SCREEN_QUIT;
-    }
-    ++run.loadStep;
-    return 0;
-  }
+  if (!bench::LoadStep(app, buffer, screen, message, run.loadStep)) return 0;
   Begin(app, screen, message);
   return 0;
 }
@@ -197,30 +181,18 @@ std::string JobName(const ReplayScript& s) {
 ClassYarv* YarvMain(YARVSTARTUP*) { return new (std::nothrow) ReplayShell(); }
 
 int main(int argc, char** argv) {
-#ifdef VOSTREL_BENCH_PACKS
-  std::string packs = VOSTREL_BENCH_PACKS;
-#else
-  std::string packs = "res";
-#endif
+  std::vector<std::string> plain;
+  const std::string packs = bench::PackFolder(argc, argv, plain);
   std::vector<std::string> files;
 #ifdef VOSTREL_BENCH_REPLAYS
   const std::string replays = VOSTREL_BENCH_REPLAYS;
   files = {replays + "/level01.keys", replays + "/level48.keys"};
 #endif
-  // Google Benchmark's options (scripts/bench passes them to every program)
-  // are not ours.
-  std::vector<std::string> plain;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--", 2) != 0) plain.push_back(argv[i]);
-  if (!plain.empty()) packs = plain[0];
   if (plain.size() > 1) files.assign(plain.begin() + 1, plain.end());
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = 0;
-  if (packs.empty() || packs[0] != '/') packs = std::string(cwd) + "/" + packs;
   Run& run = State();
   uint32_t frames = 0;
   for (std::string& f : files) {
-    if (f.empty() || f[0] != '/') f = std::string(cwd) + "/" + f;
+    f = bench::Absolute(f);
     Level level;
     std::string text, error;
     if (!Replay_ReadFile(f, text) || !Replay_Parse(text, level.script, error) || level.script.start.instant ||
@@ -237,30 +209,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no key script\n");
     return 1;
   }
-  // A folder of its own, so that "game.cfg" lands there.
-  char folder[] = "/tmp/vostrel_replay_XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0 || symlink(packs.c_str(), "res") != 0) {
-    std::fprintf(stderr, "no working folder\n");
-    return 1;
-  }
-  setenv("VOSTREL_SOUND", "fail", 1);
-  ycHostRunReset();
   // Loading, the levels, and a few frames to spare for each level's end.
-  const std::string limit = std::to_string(13 + frames + 4 * run.levels.size() + 10);
-  std::vector<std::string> args = {"replay_frames", "--headless", "--frames", limit, "--seed", "7"};
-  std::vector<char*> av;
-  for (std::string& a : args) av.push_back(&a[0]);
-  const int rc = ycMain(static_cast<int>(av.size()), av.data());
-  // The run leaves the configuration and the last frame's picture.
-  if (DIR* dumps = opendir("frames")) {
-    while (dirent* e = readdir(dumps))
-      if (e->d_name[0] != '.') unlink((std::string("frames/") + e->d_name).c_str());
-    closedir(dumps);
-    rmdir("frames");
-  }
-  unlink("res");
-  unlink("game.cfg");
-  if (chdir("/") == 0) rmdir(folder);
+  const int rc = bench::RunHeadless("replay_frames", packs,
+                                    static_cast<uint32_t>(13 + frames + 4 * run.levels.size() + 10));
+  if (rc < 0) return 1;
   // The counts mean something only where the game played as the script says.
   int failed = 0;
   for (const Level& level : run.levels) {
