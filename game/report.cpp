@@ -29,7 +29,7 @@ const char* FaultText(uint8_t fault) {
   switch (fault) {
     case GAMEDATA_NOT_OPEN: return "the pack cannot be opened (missing or unreadable)";
     case GAMEDATA_NOT_PACK: return "not a valid pack (empty, cut short or damaged)";
-    case GAMEDATA_NO_ENTRY: return "no such entry in the pack";
+    case GAMEDATA_NO_ENTRY: return "no such entry in the pack (or the pack is cut short)";
     case GAMEDATA_DAMAGED: return "the entry is damaged";
     case GAMEDATA_NO_MEMORY: return "out of memory";
     default: return "the entry does not load";
