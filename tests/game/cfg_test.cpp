@@ -15,6 +15,7 @@
 #include "framework/ymod_input.h"
 #include "game/gamecfg.h"
 #include "platform/host.h"
+#include "tests/game/storage_faults.h"
 #include "tests/game/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
@@ -244,21 +245,6 @@ TEST(GameCfgFile, DeliberateInterruptedSaveLeavesTheOldFileWhole) {
   GameCfg_Load(cfg.data(), path.c_str(), &buttons);
   EXPECT_EQ(3, cfg[580]);
 }
-
-// One kind of storage call that the host can make fail: its count since the
-// last reset, and the injection of the nth (with every: and all after it).
-struct StorageCall {
-  const char* name;
-  uint32_t (*count)();
-  std::function<void(uint32_t nth, bool every)> fail;
-};
-const StorageCall kStorageCalls[] = {
-    {"write", ycHostFileWrites, [](uint32_t n, bool every) { ycHostFileFailWrite(n, every); }},
-    {"flush", ycHostFileFlushes, [](uint32_t n, bool every) { ycHostFileFailFlush(n, every); }},
-    {"sync", ycHostFileSyncs, [](uint32_t n, bool every) { ycHostFileFailSync(n, every); }},
-    {"close", ycHostFileCloses, [](uint32_t n, bool every) { ycHostFileFailClose(n, every); }},
-    {"rename", ycHostFileRenames, [](uint32_t n, bool every) { ycHostFileFailRename(n, every); }},
-};
 
 // A full disk once turned a good file into 0 bytes: the 640 bytes only left
 // the buffer at the close, whose failure went unseen, and the empty

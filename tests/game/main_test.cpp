@@ -17,6 +17,7 @@
 #include "game/main.h"
 #include "platform/host.h"
 #include "sound/yss_host_drivers.h"
+#include "tests/game/storage_faults.h"
 #include "tests/game/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
@@ -378,19 +379,6 @@ size_t LogCount(const std::string& text) {
   for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
   return n;
 }
-
-struct StorageCall {
-  const char* name;
-  uint32_t (*count)();
-  std::function<void(uint32_t nth, bool every)> fail;
-};
-const StorageCall kStorageCalls[] = {
-    {"write", ycHostFileWrites, [](uint32_t n, bool every) { ycHostFileFailWrite(n, every); }},
-    {"flush", ycHostFileFlushes, [](uint32_t n, bool every) { ycHostFileFailFlush(n, every); }},
-    {"sync", ycHostFileSyncs, [](uint32_t n, bool every) { ycHostFileFailSync(n, every); }},
-    {"close", ycHostFileCloses, [](uint32_t n, bool every) { ycHostFileFailClose(n, every); }},
-    {"rename", ycHostFileRenames, [](uint32_t n, bool every) { ycHostFileFailRename(n, every); }},
-};
 
 // Every way the game saves (a screen's request: the title leaving its
 // options or high scores, the map after a reveal or a level's result; the
