@@ -83,41 +83,36 @@ void Walk16(const tagRECT* r, uint8_t* pixels, uint32_t pitch, Single single, Pa
   "sub %[" #w "], %[" #w "], %[t]\n\t"
 #define OPAC_ADD(w) "add %[" #w "], %[" #w "], %[colour]\n\t"
 
+// One loop over the blocks, each word taken through OP (OPAC_KEEP or
+// OPAC_LOSE) and the colour added.
+#define OPAC_LOOP(OP)                                                                                         \
+  __asm__ volatile(                                                                                           \
+      "1:\n\t"                                                                                                \
+      "ldmia %[p], {%[a], %[b], %[c], %[d]}\n\t"                                                              \
+      OP(a) OP(b) OP(c) OP(d)                                                                                 \
+      OPAC_ADD(a) OPAC_ADD(b) OPAC_ADD(c) OPAC_ADD(d)                                                         \
+      "stmia %[p]!, {%[a], %[b], %[c], %[d]}\n\t"                                                             \
+      "subs %[n], %[n], #1\n\t"                                                                               \
+      "bne 1b\n\t"                                                                                            \
+      : [p] "+r"(p), [n] "+r"(blocks), [t] "=&r"(t), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d)   \
+      : [mask] "r"(mask), [colour] "r"(colour), [s] "I"(S)                                                    \
+      : "cc", "memory")
+
 template <unsigned S, bool Keep>
 void OpacPlusBlocks(uint8_t* p, uint32_t blocks, uint32_t mask, uint32_t colour) {
   static_assert(S >= 1 && S <= 4, "a shift of the fixed opacities");
   uint32_t t;
   OPAC_BLOCK_WORDS;
-  if constexpr (Keep) {
-    __asm__ volatile(
-        "1:\n\t"
-        "ldmia %[p], {%[a], %[b], %[c], %[d]}\n\t"
-        OPAC_KEEP(a) OPAC_KEEP(b) OPAC_KEEP(c) OPAC_KEEP(d)
-        OPAC_ADD(a) OPAC_ADD(b) OPAC_ADD(c) OPAC_ADD(d)
-        "stmia %[p]!, {%[a], %[b], %[c], %[d]}\n\t"
-        "subs %[n], %[n], #1\n\t"
-        "bne 1b\n\t"
-        : [p] "+r"(p), [n] "+r"(blocks), [t] "=&r"(t), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d)
-        : [mask] "r"(mask), [colour] "r"(colour), [s] "I"(S)
-        : "cc", "memory");
-  } else {
-    __asm__ volatile(
-        "1:\n\t"
-        "ldmia %[p], {%[a], %[b], %[c], %[d]}\n\t"
-        OPAC_LOSE(a) OPAC_LOSE(b) OPAC_LOSE(c) OPAC_LOSE(d)
-        OPAC_ADD(a) OPAC_ADD(b) OPAC_ADD(c) OPAC_ADD(d)
-        "stmia %[p]!, {%[a], %[b], %[c], %[d]}\n\t"
-        "subs %[n], %[n], #1\n\t"
-        "bne 1b\n\t"
-        : [p] "+r"(p), [n] "+r"(blocks), [t] "=&r"(t), [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [d] "=&r"(d)
-        : [mask] "r"(mask), [colour] "r"(colour), [s] "I"(S)
-        : "cc", "memory");
-  }
+  if constexpr (Keep)
+    OPAC_LOOP(OPAC_KEEP);
+  else
+    OPAC_LOOP(OPAC_LOSE);
 }
 #undef OPAC_BLOCK_WORDS
 #undef OPAC_KEEP
 #undef OPAC_LOSE
 #undef OPAC_ADD
+#undef OPAC_LOOP
 
 using OpacPlusBlocksKernel = void (*)(uint8_t*, uint32_t, uint32_t, uint32_t);
 OpacPlusBlocksKernel OpacPlusBlocksFor(unsigned s, bool keep) {
