@@ -151,10 +151,10 @@ TEST_F(Tilt, PastTheThresholdAKeyGoesDownAndBackItComesUp) {
 }
 
 // Deliberate: every key whose threshold the reading passes goes down, and
-// comes up when it no longer does. The plain rule presses and releases at
-// most one key a reading, the last of left, up, right, down whose threshold
-// it crossed: a tilt that crosses two at once presses only one key, and
-// when two held keys should come up together, one of them stays down.
+// comes up when it no longer does. Pressing and releasing at most one key
+// a reading, the last of left, up, right, down whose threshold
+// it crossed, a tilt that crosses two at once would press only one key,
+// and when two held keys should come up together, one would stay down.
 TEST_F(Tilt, DeliberateADiagonalTiltHoldsBothKeysAndReleasesBoth) {
   Reading(3100, 3100);
   EXPECT_EQ(Keys(), (Log{"down 7", "down 5"}));
@@ -166,10 +166,10 @@ TEST_F(Tilt, DeliberateADiagonalTiltHoldsBothKeysAndReleasesBoth) {
   EXPECT_EQ(Keys(), (Log{"up 3"}));
 }
 
-// Deliberate: the plain rule releases a key whenever the reading comes
-// back past its threshold, also one it never pressed (key emulation was
-// off, or another key won the reading): the application gets key-ups
-// without their downs.
+// Deliberate: a key is released only if the emulation pressed it.
+// Releasing one whenever the reading comes back past its threshold, also
+// one never pressed (key emulation was off, or another key won the
+// reading), would hand the application key-ups without their downs.
 TEST_F(Tilt, DeliberateOnlyKeysTheEmulationPressedAreReleased) {
   // A reading beyond the threshold while the keys were off...
   r.app.StartTiltEmulator(0, 0, false, 7000, false, 3000);
@@ -190,8 +190,8 @@ TEST_F(Tilt, DeliberateOnlyKeysTheEmulationPressedAreReleased) {
   EXPECT_EQ(r.app.input.KeyHold(0xA3), 0u);
 }
 
-// Deliberate: the plain rule takes any range, and the stylus mapping
-// divides by twice the range.
+// Deliberate: a range of 0 is refused, since the stylus mapping divides by
+// twice the range.
 TEST_F(Tilt, DeliberateARangeOfZeroIsRefused) {
   r.app.StartTiltEmulator(5, 6, true, 0, false, 100);
   EXPECT_EQ(r.app.tilt.stylusRange, 7000);

@@ -489,8 +489,8 @@ TEST_F(HttpTest, AMultipartPostFramesEveryEntry) {
 
 // Deliberate: a host, path, referer, user agent, name, file name or type
 // holding a line break (or a quotation mark where it stands quoted), or a
-// field without its terminator, refuses the request; the plain rule copies
-// them into the text, so a caller's value can add header lines of its own.
+// field without its terminator, refuses the request; copied into the text
+// as they stand, a caller's value could add header lines of its own.
 TEST_F(HttpTest, DeliberateRequestsThatDoNotFitOrWouldInjectLinesAreRefused) {
   auto refused = [&](const std::function<void(YHTTPRequest&)>& change, bool multipartOnly = false) {
     YHTTPRequest r;

@@ -108,8 +108,8 @@ TEST_F(StackTest, PingsPopAsPingsAndAPayloadOfTheirBytesAsData) {
   EXPECT_EQ(PopOne(stack).result, YNET_POP_DATA);
 }
 
-// Deliberate: Pop without a buffer answers 0 (no frame) with length 0; the
-// plain rule answers 1, data popped, with nothing copied.
+// Deliberate: Pop without a buffer answers 0 (no frame) with length 0, not
+// 1 (data popped) with nothing copied.
 TEST_F(StackTest, DeliberatePopWithoutAFrameOrBufferFailsAndATooSmallRoomChangesNothing) {
   YNetStack none;
   uint8_t out[8];
@@ -154,8 +154,9 @@ TEST_F(StackTest, LengthsOutsideTheRingOrBelowAFrameStartNothing) {
   EXPECT_EQ(PopOne(stack).payload, (Bytes{42}));
 }
 
-// Deliberate: the plain finder reports a valid frame of no payload as the
-// first frame, with length 0, which Peek reports as no frame at all: an
+// Deliberate: a frame finder that kept a valid frame of no payload would
+// report it as the first frame, with length 0, which Peek reports as no
+// frame at all: an
 // application that pops only once Peek has found a frame, as it must,
 // would wait for good for every frame behind it.
 TEST_F(StackTest, DeliberateFramesWithAnEmptyPayloadAreDropped) {
@@ -168,9 +169,9 @@ TEST_F(StackTest, DeliberateFramesWithAnEmptyPayloadAreDropped) {
 }
 
 // Deliberate: Push makes room by dropping what cannot begin or complete a
-// frame. The plain rule refuses any chunk that does not fit beside what is
-// held, and junk is dropped only by a scan that finds a frame after it:
-// once junk fills the ring, nothing more is ever taken.
+// frame. Refusing any chunk that does not fit beside what is held, and
+// dropping junk only by a scan that finds a frame after it, would take
+// nothing more once junk fills the ring.
 TEST_F(StackTest, DeliberateJunkWithNoFrameAfterItNeverStallsTheStream) {
   std::mt19937 random(7);
   Bytes junk(1000);

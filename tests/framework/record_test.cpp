@@ -254,8 +254,8 @@ TEST_F(RecordTest, EveryEventReplaysThroughTheLivePathInTheLiveOrder) {
 }
 
 // Where the format cannot carry what the live path needs, the replay
-// differs, case by case. Deliberate: a wheel amount of 0, which the plain rule
-// records as a step up (replayed, it would scroll), is not recorded.
+// differs, case by case. Deliberate: a wheel amount of 0 is not recorded; the
+// format would carry it as a step up, and replayed it would scroll.
 TEST_F(RecordTest, DeliberateWhatTheFormatCannotCarryIsNotReplayed) {
   // Each case: live events between two frames, and the callbacks that the
   // replay gets instead of the live ones.
@@ -301,8 +301,8 @@ TEST_F(RecordTest, DeliberateWhatTheFormatCannotCarryIsNotReplayed) {
   }
 }
 
-// Deliberate: the plain rule lets live input through while a recording
-// plays; mixed into the recorded input it makes the replay a different run.
+// Deliberate: live input waits while a recording plays; mixed into the
+// recorded input it would make the replay a different run.
 TEST_F(RecordTest, DeliberateLiveInputWaitsWhileARecordingPlays) {
   Trace log;
   TraceApp app(&log);

@@ -1,8 +1,9 @@
 // The engine's sound module against a driver of this test's own behind
 // YSound_*, which logs every call and answers as told: open and close, the
 // slot rules and the ownership of loaded data, channels, the stop rule,
-// fades (every one ending on its level, a departure from the plain rule that
-// left fade-ins short of full level), music cross-fades, suspension and
+// fades (every one ending on its level, deliberately: sending levels only
+// while elapsed is below the duration leaves fade-ins short of full
+// level), music cross-fades, suspension and
 // muting; and the null driver's answers.
 #include <gtest/gtest.h>
 
@@ -390,9 +391,9 @@ TEST_F(SoundTest, DeliberateAFadeInRisesOverItsTimeAndEndsOnFullLevel) {
   ASSERT_EQ(sound.PlaySound(0, 0, 0, false, YSOUND_FADEIN, 1000), 0);
   for (int i = 0; i < 12; ++i) sound.Update(100);
   // elapsed x 255 / duration after each 100 ms, then the full level once
-  // elapsed reaches the duration, then nothing more. The departure: the
-  // plain rule sends levels only while elapsed is below the duration, so a
-  // fade-in stopped short of full level (and one shorter than a frame at 0).
+  // elapsed reaches the duration, then nothing more. The departure: sending
+  // levels only while elapsed is below the duration, a fade-in would stop
+  // short of full level (and one shorter than a frame at 0).
   std::vector<int> expected = {0};
   for (int t = 100; t < 1000; t += 100) expected.push_back(t * 255 / 1000);
   expected.push_back(255);
@@ -454,8 +455,8 @@ TEST_F(SoundTest, TheStopRule) {
   EXPECT_EQ(Take(), (Calls{"stop s2 5", "free s2"}));
 }
 
-// Deliberate: the plain rule stops the music playing before it finds that
-// the new one cannot play, leaving silence.
+// Deliberate: the new music's slot is checked first; stopping the music
+// playing before finding that the new one cannot play would leave silence.
 TEST_F(SoundTest, DeliberatePlayMusicChecksItsSlotBeforeStoppingTheMusic) {
   OpenLoaded();
   rec.channels = {0};

@@ -135,8 +135,8 @@ TEST(Head, OnlyWeaponsHitAndNotTheRopeNorDuringItsGuardedPhases) {
   EXPECT_EQ(0, rig[seed].type);
 }
 
-// Deliberate: a beaten head (phase 13) takes no more hits. The plain rule
-// guards only phases 5, 9, 10 and 12: a weapon touching the sunken head
+// Deliberate: a beaten head (phase 13) takes no more hits. With only phases
+// 5, 9, 10 and 12 guarded, a weapon touching the sunken head
 // would send it to phase 12 again, to die a second time in a level already
 // won.
 TEST(Head, DeliberateABeatenHeadTakesNoMoreHits) {

@@ -287,8 +287,8 @@ TEST(Switch, FallsWhenUnsupportedLandsAndRidesAPlatform) {
   EXPECT_EQ(1, ride.player.switchState);
 }
 
-// Deliberate: every fall of a switch block starts from rest. The plain rule
-// keeps the fall speed it had when it landed, so a block whose support goes
+// Deliberate: every fall of a switch block starts from rest. Were it to keep
+// the fall speed it had when it landed, a block whose support goes
 // (a switched block turned off) would drop at its old landing speed from
 // the first step, however long it stood still.
 TEST(Switch, DeliberateEveryFallStartsFromRest) {

@@ -419,8 +419,9 @@ TEST(Hero, ClimbsALadderAndStepsOffItsTop) {
 
 // Ladders whose state word is 0 lead on to the next one in their line, across
 // a gap too. Deliberate: the ladder taken at the top lies above this one.
-// The plain test (same centre, its top no lower than this ladder's bottom)
-// also takes a ladder that touches this one's bottom from below: the climb
+// Matching on the same centre and a top no lower than this ladder's bottom
+// alone would also take a ladder that touches this one's bottom from
+// below: the climb
 // would switch between the two every step, rising on with nothing above.
 TEST(Hero, DeliberateAtALaddersTopOnlyALadderAboveIsTaken) {
   PlayRig rig;

@@ -224,8 +224,8 @@ TEST(HighScores, TheNameTakesEightCharactersBackspaceAndClear) {
   EXPECT_EQ(0, rig.title.row);
 }
 
-// Deliberate: the name entry asks for a save as it ends. The plain rule
-// saves only on leaving the options or the high-score tables and at the
+// Deliberate: the name entry asks for a save as it ends. Saving only
+// on leaving the options or the high-score tables and at the
 // program's end, which a console switched off never reaches: the new high
 // score would be lost.
 TEST(HighScores, DeliberateAnEnteredNameIsSavedAtOnce) {

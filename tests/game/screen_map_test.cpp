@@ -257,7 +257,7 @@ TEST(IslandMap, TheEndingRunsOnceThenOpensTheExtraLevels) {
 }
 
 // Deliberate: the ending raises the extra levels of locations 0-3 to open
-// and leaves a byte already above it. The plain rule sets each to 250, so a
+// and leaves a byte already above it. Setting each to 250 outright, a
 // gold extra level (a game saved while the path to level 49 was still
 // closed, then played on) would lose its gold.
 TEST(IslandMap, DeliberateTheEndingLeavesAGoldExtraLevelGold) {

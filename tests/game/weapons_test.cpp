@@ -104,9 +104,9 @@ TEST(Harpoon, AHarmfulTouchDropsItAndItsRope) {
   EXPECT_EQ(x + 16 * 16, rope->x) << "the rope drifts right";
 }
 
-// Deliberate: past the level's top a harpoon lets go. The plain rule lets it
-// fly up for ever, still counted as out, so a hero with one harpoon could
-// never fire again.
+// Deliberate: past the level's top a harpoon lets go. Without that end it
+// would fly up for ever, still counted as out, so a hero with one harpoon
+// could never fire again.
 TEST(Harpoon, DeliberateWithoutACeilingItEndsAboveTheLevel) {
   Range r(false);
   // Only its end above the level frees the weapon for the next shot.
@@ -142,7 +142,7 @@ TEST(Harpoon, MadeWithoutARopeSlot) {
 }
 
 // Deliberate: a detached rope is freed once it has risen past the level's
-// top; the plain rule lets it rise for ever, holding its slot.
+// top; without that end it would rise for ever, holding its slot.
 TEST(Rope, DeliberateADetachedRopeEndsAboveTheLevel) {
   Range r(false);
   r.Fire();
@@ -172,8 +172,8 @@ TEST(Rope, RisesThroughATimeStop) {
   EXPECT_EQ(y, rope->y);
 }
 
-// Deliberate: a detached rope with no rise speed falls away; the plain rule
-// leaves it standing where it was, holding its slot for good.
+// Deliberate: a detached rope with no rise speed falls away; otherwise it
+// would stand where it was, holding its slot for good.
 TEST(Rope, DeliberateADetachedRopeThatDoesNotRiseFallsAway) {
   Range r;
   r.Fire();

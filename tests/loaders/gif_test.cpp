@@ -325,9 +325,9 @@ TEST(GifExpander, StringTable) {
 }
 
 // Deliberate: extensions before the image are skipped whole, whatever their
-// sub-blocks, and a stray 0x00 alone. The plain rule skips only an
+// sub-blocks, and a stray 0x00 alone. Skipping only an
 // extension's first sub-block (an application extension's first two) and a
-// 0x00 together with the byte after it, so a comment of two sub-blocks, or
+// 0x00 together with the byte after it, a comment of two sub-blocks, or
 // a 0x00 before an image descriptor, leaves the reader inside data it then
 // takes for blocks: a valid picture found as no image.
 TEST(GifReader, DeliberateExtensionsBeforeTheImageAreSkippedWhole) {

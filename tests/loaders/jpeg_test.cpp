@@ -544,8 +544,8 @@ TEST(JpegReader, DamagedFilesReturnTheirCodes) {
 // Deliberate: an error the decoder meets once the surface is made (a CMYK
 // or 4:1:1 picture refused at set-up, damaged tables or entropy data) is
 // answered 1, no memory 2; the rows delivered before it stay in the surface.
-// The plain rule answers 0 for all of these, as for a picture read whole: a
-// failure reported as success. Here the error comes after the last row's
+// Answering 0 for all of these, as for a picture read whole, would report a
+// failure as success. Here the error comes after the last row's
 // data (looking for the end of the image): every row is delivered, then the
 // error is answered.
 TEST(JpegReader, DeliberateAnErrorWhileDecodingIsAFailureAndTheRowsStay) {

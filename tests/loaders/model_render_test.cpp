@@ -132,7 +132,7 @@ TEST_F(ModelRenderTest, CullingKeepsTrianglesTurningAnticlockwise) {
 // Many flat triangles at random depths: the draw list holds the depth keys
 // std::sort gives, each with the record of its own triangle. Deliberate on
 // two counts: the heap's children of entry i are 2i + 1 and 2i + 2, where
-// the plain rule's 2i and 2i + 1 build the heap from entry n/2 - 1 down and
+// children at 2i and 2i + 1 would build the heap from entry n/2 - 1 down and
 // so never sift entries whose children lie beyond 2(n/2 - 1) + 1 (for five
 // keys 0, 0, 0, 0, 9 it leaves 0, 0, 0, 9, 0: a far triangle drawn over a
 // near one); and keys past the i16 range saturate instead of wrapping to

@@ -87,8 +87,8 @@ TEST(PngReader, SmallPicturesBuiltHere) {
   }
 }
 
-// Deliberate: a keyed pixel only loses its alpha. The plain rule also
-// exchanges its red and blue bytes (0x00RRGGBB), so every keyed colour but
+// Deliberate: a keyed pixel only loses its alpha. A key built as
+// 0x00RRGGBB would also exchange its red and blue bytes, so every keyed colour but
 // grey and magenta would come out as another colour wherever its alpha is
 // not looked at; and at depth 8 it builds a colour key of 16-bit samples
 // by or-ing them over one another (red 0x0101, green 2, blue 3 give

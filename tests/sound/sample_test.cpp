@@ -368,9 +368,9 @@ std::vector<int16_t> ReferencePcm(const Bytes& wav) {
 // over the frames both produce: sox also decodes a trailing part block,
 // which the library drops. The reference decoder above agrees with sox when
 // it shifts the prediction, and does not when it divides toward zero.
-// Deliberate: the plain rule divides the prediction by 256 toward zero,
-// which is not how the encoders that make these files predict: decoded so,
-// a real file drifts from its samples by more than a hundred.
+// Deliberate: the prediction is shifted right by 8, not divided by 256
+// toward zero; division is not how the encoders that make these files
+// predict: decoded so, a real file drifts from its samples by more than a hundred.
 TEST(MsAdpcm, DeliberateThePredictionIsShiftedAsSoxDecodes) {
   for (const char* kind : {"mono", "stereo", "partial"}) {
     const std::string base = std::string(VOSTREL_SOURCE_DIR) + "/tests/sound/data/adpcm_" + kind;
