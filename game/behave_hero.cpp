@@ -306,19 +306,40 @@ void Hero::Air(uint32_t ms) {
   if (!Held(GK_C_FIRE)) fire = 0;
 }
 
-// The first climbable entity in slot order directly above (below) the
-// ladder: on the same vertical line, reaching higher (lower) than its top
-// (bottom). A ladder that only touches this one's bottom from below is not
-// above it: taken at the top, the climb would turn back and forth between
-// the two and carry the hero up into the air.
+// The climbable entity that carries the climb on past the ladder's top
+// (bottom): on the same vertical line, joining the ladder (its bottom at or
+// below the ladder's top, its top at or above the ladder's bottom: touching
+// or overlapping) and reaching higher (lower). Of several, the nearest: the
+// one whose bottom (top) lies nearest the end the hero is leaving by; slot
+// order breaks a tie. A ladder further along the column across a gap is not
+// taken, or the hero would climb through the air to it. A ladder that only
+// touches this one's bottom from below is not above it: taken at the top,
+// the climb would turn back and forth between the two and carry the hero up
+// into the air.
 ClassEntity* NextLadder(ClassEntity& e, const ClassEntity& ladder, bool above) {
+  const int32_t top = BoxTop(ladder), bottom = BoxBottom(ladder);
+  ClassEntity* nearest = nullptr;
+  int32_t nearestOverlap = 0;
   for (uint32_t i = 0; i < kEntitySlots; ++i) {
-    const ClassEntity& o = e.slots[i];
+    ClassEntity& o = e.slots[i];
     if (&o == &ladder || o.type == 0 || (o.flags & ENTITY_CLIMBABLE) == 0) continue;
     if (BoxCentreX(o) != BoxCentreX(ladder)) continue;
-    if (above ? BoxTop(o) < BoxTop(ladder) : BoxBottom(o) > BoxBottom(ladder)) return &e.slots[i];
+    // How far it reaches back past the end: 0 touching, negative a gap.
+    int32_t overlap;
+    if (above) {
+      if (BoxTop(o) >= top) continue;
+      overlap = BoxBottom(o) - top;
+    } else {
+      if (BoxBottom(o) <= bottom) continue;
+      overlap = bottom - BoxTop(o);
+    }
+    if (overlap < 0) continue;
+    if (nearest == nullptr || overlap < nearestOverlap) {
+      nearest = &o;
+      nearestOverlap = overlap;
+    }
   }
-  return nullptr;
+  return nearest;
 }
 
 void Hero::Ladder(uint32_t ms) {

@@ -4,6 +4,7 @@
 // the celebration, each through the play loop on a scene built in code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "game/behave_util.h"
@@ -417,34 +418,152 @@ TEST(Hero, ClimbsALadderAndStepsOffItsTop) {
   EXPECT_EQ(96, rig.HeroFeet()) << "on the ledge beside the ladder's top";
 }
 
-// Ladders whose state word is 0 lead on to the next one in their line, across
-// a gap too. Deliberate: the ladder taken at the top lies above this one.
-// Matching on the same centre and a top no lower than this ladder's bottom
-// alone would also take a ladder that touches this one's bottom from
-// below: the climb
-// would switch between the two every step, rising on with nothing above.
+// Ladders whose state word is 0 lead on to the next one in their line when
+// it joins them. Deliberate: the ladder taken at the top lies above this one.
+// A ladder that only touches this one's bottom from below shares the line
+// and the end, but taking it at the top would switch the climb between the
+// two every step, rising on with nothing above.
 TEST(Hero, DeliberateAtALaddersTopOnlyALadderAboveIsTaken) {
   PlayRig rig;
   rig.Tiles(FLOOR, 0, 12, 20);
-  rig.Tiles(LADDER, 6, 9, 1, 3);                       // y 144..192, first in slot order
-  rig.Tiles(LADDER, 6, 6, 1, 3);                       // y 96..144, touching it from above
-  const uint16_t top = rig.Tiles(LADDER, 6, 1, 1, 3);  // y 16..64, a gap below it
+  rig.Tiles(LADDER, 6, 9, 1, 3);                          // y 144..192, first in slot order
+  const uint16_t middle = rig.Tiles(LADDER, 6, 6, 1, 3);  // y 96..144, touching it from above
+  rig.Tiles(LADDER, 6, 1, 1, 3);                          // y 16..64, a gap below it
   const uint16_t hero = rig.PutHero(104, 192);
   rig.Step(16);
   rig.keys[GK_C_UP] = 3;
-  for (int i = 0; i < 400 && !(rig[hero].value3 == top && rig.HeroFeet() <= 36); ++i) rig.Step(16);
-  EXPECT_EQ(top, rig[hero].value3) << "across the gap to the ladder above";
+  for (int i = 0; i < 400 && !(rig[hero].value3 == middle && rig.HeroFeet() <= 116); ++i) rig.Step(16);
+  EXPECT_EQ(middle, rig[hero].value3) << "on to the ladder above";
   for (int i = 0; i < 50; ++i) rig.Step(16);
   EXPECT_EQ(HERO_LADDER, rig[hero].param);
-  EXPECT_EQ(top, rig[hero].value3);
-  EXPECT_EQ(36, rig.HeroFeet()) << "stopped 20 pixels below the last ladder's top";
-  // And down again, across the gap, to the floor.
+  EXPECT_EQ(middle, rig[hero].value3) << "not across the gap";
+  EXPECT_EQ(116, rig.HeroFeet()) << "stopped 20 pixels below the top of the last ladder that joins";
+  // And down again, on to the lower ladder, to the floor.
   rig.keys[GK_C_UP] = 0;
   rig.keys[GK_C_DOWN] = 3;
   for (int i = 0; i < 400 && rig[hero].param == HERO_LADDER; ++i) rig.Step(16);
   rig.keys[GK_C_DOWN] = 0;
   EXPECT_EQ(HERO_GROUND, rig[hero].param);
   EXPECT_EQ(192, rig.HeroFeet());
+}
+
+// Deliberate: past a ladder's end the climb goes on only onto a ladder that
+// joins it (touching or overlapping), never onto one further along the same
+// column. The glacier climb (level 33) has ladders in column 4 at rows 5-8
+// and 24-27 with shelves between: taking the far one at the upper ladder's
+// bottom lets the hero climb on down through the empty air below it, toward
+// a ladder 15 tiles away (at the lower one's top, with a state word of 0,
+// up as far). At an end with no ladder joining
+// it the hero hangs with its top at the bottom, stops 20 pixels below the
+// top, or steps off a ladder whose state word is set. The far ladder standing
+// before a joining one in slot order changes nothing.
+TEST(Hero, DeliberateALadderAcrossAGapIsNotTakenAtALaddersEnd) {
+  enum Far { FAR_FIRST, FAR_LAST };
+  struct Case {
+    const char* what;
+    bool up;
+    int32_t stateWord;
+    Far order;
+    bool joining;     // a short ladder joins the end the hero climbs to
+    int32_t state;    // the hero's state at the end
+    bool onJoining;   // the climb ended on the joining ladder (else on the first)
+    int32_t feet;
+  } cases[] = {
+      {"down, far ladder first (the level's order)", false, 1, FAR_FIRST, false, HERO_LADDER, false, 176},
+      {"down, far ladder last", false, 1, FAR_LAST, false, HERO_LADDER, false, 176},
+      {"down, state word 0", false, 0, FAR_FIRST, false, HERO_LADDER, false, 176},
+      {"up, state word 0, far ladder first", true, 0, FAR_FIRST, false, HERO_LADDER, false, 404},
+      {"up, state word 0, far ladder last", true, 0, FAR_LAST, false, HERO_LADDER, false, 404},
+      {"up, state word 1: steps off onto the shelf", true, 1, FAR_FIRST, false, HERO_GROUND, false, 384},
+      {"down, a joining ladder after the far one", false, 1, FAR_FIRST, true, HERO_LADDER, true, 208},
+      {"up, state word 0, a joining ladder after the far one", true, 0, FAR_FIRST, true, HERO_LADDER, true, 356},
+  };
+  for (const Case& c : cases) {
+    PlayRig rig;
+    rig.SetLevelSize(24, 30);
+    rig.Tiles(FLOOR, 0, 28, 24);
+    rig.Tiles(LEDGE, 3, 5, 4);   // the shelves around column 4
+    rig.Tiles(LEDGE, 2, 14, 5);  // y 224
+    rig.Tiles(LEDGE, 3, 24, 5);  // y 384
+    const int32_t upperRow = 5, lowerRow = 24;  // 4 tiles each: y 80..144 and 384..448
+    const int32_t startRow = c.up ? lowerRow : upperRow, farRow = c.up ? upperRow : lowerRow;
+    if (c.order == FAR_FIRST) rig.Tiles(LADDER, 4, farRow, 1, 4, c.stateWord);
+    const uint16_t start = rig.Tiles(LADDER, 4, startRow, 1, 4, c.stateWord);
+    if (c.order == FAR_LAST) rig.Tiles(LADDER, 4, farRow, 1, 4, c.stateWord);
+    // Rows 9-10 below the upper ladder, rows 21-23 above the lower one.
+    const uint16_t joining = c.joining ? (c.up ? rig.Tiles(LADDER, 4, 21, 1, 3, c.stateWord)
+                                               : rig.Tiles(LADDER, 4, 9, 1, 2, c.stateWord))
+                                       : kNoSlot;
+    const uint16_t hero = rig.PutHero(72, c.up ? 440 : 130, HERO_LADDER);
+    rig[hero].value3 = start;
+    rig.Step(16);
+    rig.keys[c.up ? GK_C_UP : GK_C_DOWN] = 3;
+    for (int i = 0; i < 400; ++i) rig.Step(16);
+    rig.keys[GK_C_UP] = rig.keys[GK_C_DOWN] = 0;
+    for (int i = 0; i < 20; ++i) rig.Step(16);
+    EXPECT_EQ(c.state, rig[hero].param) << c.what;
+    if (c.state == HERO_LADDER) {
+      EXPECT_EQ(c.onJoining ? joining : start, rig[hero].value3) << c.what;
+    }
+    EXPECT_EQ(c.feet, rig.HeroFeet()) << c.what;
+    EXPECT_EQ(72, rig[hero].CentreX()) << c.what;
+    if (c.up || c.joining) continue;
+    // Hanging from the upper ladder's end: letting go drops the hero onto
+    // the shelf below it.
+    rig.keys[GK_C_LEFT] = 3;
+    for (int i = 0; i < 10 && rig[hero].param == HERO_LADDER; ++i) rig.Step(16);
+    rig.keys[GK_C_LEFT] = 0;
+    for (int i = 0; i < 60; ++i) rig.Step(16);
+    EXPECT_EQ(HERO_GROUND, rig[hero].param) << c.what;
+    EXPECT_EQ(224, rig.HeroFeet()) << c.what << ": on the shelf at row 14";
+  }
+}
+
+// Past a ladder's end the climb goes on onto a ladder in the same column
+// that touches or overlaps it; of several, onto the one whose end lies
+// nearest the end the hero leaves by, whatever their slot order.
+TEST(Hero, AtALaddersEndTheClimbGoesOnOntoTheNearestLadderThatJoinsIt) {
+  struct Run {
+    int32_t row, tiles;
+  };
+  struct Case {
+    const char* what;
+    bool up;
+    Run current;
+    std::vector<Run> others;  // in slot order, after the current one
+    size_t next;              // index in others of the ladder taken at the end
+    int32_t handOver;         // the current ladder's end the hero has just passed (pixels)
+    int32_t feet;             // where the climb ends
+  } cases[] = {
+      {"down, touching", false, {2, 3}, {{5, 3}}, 0, 80, 160},
+      {"down, overlapping", false, {2, 3}, {{4, 4}}, 0, 80, 160},
+      {"down, two join: the nearer is taken though second", false, {2, 3}, {{3, 6}, {5, 2}}, 1, 80, 176},
+      {"down, two join, nearer first", false, {2, 3}, {{5, 2}, {3, 6}}, 0, 80, 176},
+      {"up, touching", true, {8, 4}, {{5, 3}}, 0, 128, 100},
+      {"up, overlapping", true, {8, 4}, {{4, 5}}, 0, 128, 84},
+      {"up, two join: the nearer is taken though second", true, {8, 4}, {{2, 7}, {6, 2}}, 1, 128, 52},
+      {"up, two join, nearer first", true, {8, 4}, {{6, 2}, {2, 7}}, 0, 128, 52},
+  };
+  for (const Case& c : cases) {
+    PlayRig rig;
+    const uint16_t current = rig.Tiles(LADDER, 6, c.current.row, 1, static_cast<uint8_t>(c.current.tiles));
+    std::vector<uint16_t> others;
+    for (const Run& o : c.others) others.push_back(rig.Tiles(LADDER, 6, o.row, 1, static_cast<uint8_t>(o.tiles)));
+    const int32_t top = 16 * c.current.row, bottom = top + 16 * c.current.tiles;
+    const uint16_t hero = rig.PutHero(104, c.up ? bottom - 4 : top + 36, HERO_LADDER);
+    rig[hero].value3 = current;
+    rig.Step(16);
+    rig.keys[c.up ? GK_C_UP : GK_C_DOWN] = 3;
+    for (int i = 0; i < 400 && rig[hero].value3 == current; ++i) rig.Step(16);
+    EXPECT_EQ(others[c.next], rig[hero].value3) << c.what;
+    // Handed over as the hero passed the end: its top past the bottom, its
+    // feet 20 pixels below the top.
+    const int32_t at = c.up ? rig.HeroFeet() - 20 : rig.HeroFeet() - 32;
+    EXPECT_LE(std::abs(at - c.handOver), 2) << c.what;
+    for (int i = 0; i < 400; ++i) rig.Step(16);
+    EXPECT_EQ(HERO_LADDER, rig[hero].param) << c.what;
+    EXPECT_EQ(c.feet, rig.HeroFeet()) << c.what << ": at the end of the last ladder joined";
+  }
 }
 
 TEST(Hero, LetsGoOfALadderThatWentAway) {
