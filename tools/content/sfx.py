@@ -174,8 +174,9 @@ class Layer:
                     corners.append((i, phase, step, 2 * step))
                 if run - step < 1 << 31 <= run:
                     corners.append((i, run - (1 << 31), step, -2 * step))
-            elif self.wave == "sine":
-                v = SINE[phase >> 22]
+            elif self.wave == "sine":  # between two points of the table: no steps to sound above 11 kHz
+                at, frac = phase >> 22, (phase >> 6) & 0xFFFF
+                v = SINE[at] + ((SINE[(at + 1) % SINE_STEPS] - SINE[at]) * frac >> 16)
             else:
                 hold_phase += step
                 while hold_phase >= 1 << 32:
