@@ -168,7 +168,7 @@ class Layer:
                 v = (phase >> 16) - 32768
                 if wrapped:
                     jumps.append((i, phase, step, -65536))
-            elif self.wave == "tri":  # 2 ** 15 a unit of slope
+            elif self.wave == "tri":  # slopes of +-step / 2 ** 15 a sample: its corners turn by 2 * step
                 v = (phase >> 15) - 32768 if phase < 1 << 31 else (((1 << 32) - phase) >> 15) - 32768
                 if wrapped:
                     corners.append((i, phase, step, 2 * step))
