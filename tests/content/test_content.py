@@ -1,9 +1,12 @@
 """The content compilers and the linter: the real content lints clean; each
 rule of the linter is shown a source (or, for pictures, a compiled result)
 that breaks it; the files the compilers write are read back with readers
-written here from the formats; and a second build gives the same packs as
-the build tree's."""
+written here from the formats; the effects' tones are measured by a
+spectrum computed here; and a second build gives the same packs as the
+build tree's."""
+import cmath
 import copy
+import math
 import os
 import struct
 import subprocess
@@ -426,6 +429,139 @@ class Formats(unittest.TestCase):
             self.assertEqual(316 + 24 * head["count"], len(data), name)
             self.assertIn(100, [e["type"] for e in ents], name)
 
+
+
+class Effects(unittest.TestCase):
+    """The effects' tones measured from their samples alone: a short-time
+    spectrum (Blackman-Harris windows of 1024 samples, a quarter apart),
+    in which every bin within 8 bins (345 Hz) of a whole multiple of the
+    pitch (its lowest and highest within the window) counts as the tone's;
+    what falls elsewhere, against the whole, is what the tone holds off its
+    harmonics: partials folded back from above half the rate, a stepped
+    envelope."""
+
+    WINDOW, HOP, NEAR = 1024, 256, 8
+
+    # Each effect as it was before its square and saw layers were drawn
+    # band-limited: its length in samples and its loudness in dB RMS.
+    LOUDNESS = {
+        "jump1": (6174, -16.07), "jump2": (6174, -16.18), "hurt": (16758, -13.14), "pop": (5732, -14.04),
+        "reveal": (14112, -14.11), "throw": (4850, -17.10), "pickup": (6614, -16.48), "break": (12348, -13.05),
+        "complete": (43218, -12.12), "powerup": (16758, -13.29), "refused": (8820, -15.01), "shot": (3968, -17.04),
+        "swing": (7496, -18.05), "tick": (1984, -18.48), "tock": (1984, -18.34), "growl": (27342, -12.97),
+        "summon": (33516, -12.99), "spit": (11906, -12.91), "storm": (41894, -12.07), "rain": (36162, -14.11),
+        "hit": (8378, -13.36), "phaseend": (14112, -12.98), "clang": (10584, -16.77), "logo": (33516, -15.00),
+    }
+
+    @staticmethod
+    def spectrum(frame):
+        """Power of bins 0..n/2 by a radix-2 FFT."""
+        n = len(frame)
+        a = [complex(v) for v in frame]
+        j = 0
+        for i in range(1, n):
+            bit = n >> 1
+            while j & bit:
+                j ^= bit
+                bit >>= 1
+            j ^= bit
+            if i < j:
+                a[i], a[j] = a[j], a[i]
+        size = 2
+        while size <= n:
+            w = cmath.exp(-2j * math.pi / size)
+            for start in range(0, n, size):
+                t = 1
+                for k in range(size // 2):
+                    u, v = a[start + k], a[start + k + size // 2] * t
+                    a[start + k], a[start + k + size // 2] = u + v, u - v
+                    t *= w
+            size *= 2
+        return [abs(c) ** 2 for c in a[:n // 2 + 1]]
+
+    def off_harmonics_db(self, samples, pitches, rate=44100):
+        """dB of the power off the harmonics of the pitches (functions of the
+        time in seconds, giving Hz) against the whole."""
+        n = self.WINDOW
+        window = [0.35875 - 0.48829 * math.cos(2 * math.pi * i / n) + 0.14128 * math.cos(4 * math.pi * i / n)
+                  - 0.01168 * math.cos(6 * math.pi * i / n) for i in range(n)]
+        hz = rate / n
+        off = whole = 0.0
+        for start in range(self.HOP - n, len(samples), self.HOP):
+            inside = range(max(0, start), min(len(samples), start + n))
+            frame = [0.0] * n
+            for i in inside:
+                frame[i - start] = samples[i] * window[i - start]
+            power = self.spectrum(frame)
+            tone = [False] * len(power)
+            for pitch in pitches:
+                fs = [pitch(i / rate) for i in inside[::8]]
+                low, high = min(fs), max(fs)
+                k = 1
+                while k * low / hz - self.NEAR < len(power):
+                    for b in range(max(0, math.floor(k * low / hz) - self.NEAR),
+                                   min(len(power), math.ceil(k * high / hz) + self.NEAR + 1)):
+                        tone[b] = True
+                    k += 1
+            whole += sum(power)
+            off += sum(p for p, t in zip(power, tone) if not t)
+        return 10 * math.log10(max(off, 1e-30) / whole)
+
+    @staticmethod
+    def envelope(i, n, attack, release, rate=44100):
+        return min(1.0, i / (attack * rate / 1000), (n - i) / (release * rate / 1000))
+
+    def test_the_measure_tells_a_band_limited_square_from_a_sampled_one(self):
+        """Its own fixtures: a 1400 Hz square of 45 ms (2 ms attack, 25 ms
+        release) summed from its harmonics below 11 kHz passes; the same
+        square sampled as it is (its partials above 22,050 Hz fold back)
+        does not."""
+        n, f = 1984, 1400.0
+        summed = [self.envelope(i, n, 2, 25) * sum(math.sin(2 * math.pi * k * f * i / 44100) / k
+                                                   for k in range(1, 8, 2)) for i in range(n)]
+        sampled = [self.envelope(i, n, 2, 25) * (1 if (f * i / 44100) % 1 < 0.5 else -1) for i in range(n)]
+        self.assertLess(self.off_harmonics_db(summed, [lambda t: f]), -38)
+        self.assertGreater(self.off_harmonics_db(sampled, [lambda t: f]), -25)
+
+    def test_squares_and_saws_hold_nothing_off_their_harmonics(self):
+        """Steady and gliding tones from the synthesiser, each alone, and
+        the stored "tick" and "clang" (with its 3,300 Hz sine)."""
+        import sfx
+        src = Sources()
+        self.addCleanup(src.dir.cleanup)
+        cases = [  # layer, pitch over time
+            ("square f=1400 ms=45 duty=50 r=25 vol=16", lambda t: 1400),
+            ("square f=1047 ms=400 duty=30 vib=6,6 d=200 s=60 r=160 vol=36",
+             lambda t: 1047 + 6 * math.sin(12 * math.pi * t)),
+            ("square f=2200>1800 ms=240 duty=10 r=220 vol=47", lambda t: 2200 - 400 * t / 0.24),
+            ("square f=900>2600 ms=200 duty=25 r=60 vol=40", lambda t: 900 + 1700 * t / 0.2),
+            ("square arp=988,1319 step=50 ms=150 duty=25 r=50 vol=31", lambda t: (988, 1319)[int(t * 20) % 2]),
+            ("saw f=700>1500 ms=200 a=10 r=60 vol=40", lambda t: 700 + 800 * t / 0.2),
+            ("saw f=2500 ms=150 r=60 vol=40", lambda t: 2500),
+            ("tri f=3000>2000 ms=150 r=60 vol=40", lambda t: 3000 - 1000 * t / 0.15),
+        ]
+        for layer, pitch in cases:
+            with self.subTest(layer):
+                (_, _, layers), = sfx.parse(src.write("one.txt", "1 one " + layer + "\n"))
+                self.assertLess(self.off_harmonics_db(sfx.render(layers), [pitch]), -35)
+        stored = {name: data for name, data in built().packs["sfx"]}
+        for name, pitches in (("14_tick.wav", [lambda t: 1400]),
+                              ("23_clang.wav", [lambda t: 2200 - 400 * t / 0.24, lambda t: 3300])):
+            with self.subTest(name):
+                data = stored[name]
+                samples = struct.unpack_from("<%dh" % ((len(data) - 44) // 2), data, 44)
+                self.assertLess(self.off_harmonics_db(samples, pitches), -35)
+
+    def test_every_effect_keeps_its_length_and_loudness(self):
+        stored = {name[3:-4]: data for name, data in built().packs["sfx"]}
+        self.assertEqual(sorted(self.LOUDNESS), sorted(stored))
+        for name, (length, rms) in self.LOUDNESS.items():
+            with self.subTest(name):
+                data = stored[name]
+                samples = struct.unpack_from("<%dh" % ((len(data) - 44) // 2), data, 44)
+                self.assertEqual(length, len(samples))
+                level = 20 * math.log10(math.sqrt(sum(v * v for v in samples) / len(samples)) / 32768)
+                self.assertLess(abs(level - rms), 0.5)
 
 
 class Reproducible(unittest.TestCase):
