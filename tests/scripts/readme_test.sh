@@ -61,6 +61,12 @@ if [ -n "$record" ] && [ -n "$play" ]; then
     fail "the playback's last frame differs from the recorded run's"
 fi
 
+# Every key script a scripts/run line names (relative to build/release) is committed.
+for keys in $(code_lines | sed 's/^[0-9]*: //' | grep -E '^(VOSTREL_[A-Z]+=[^ ]+ )?scripts/run ' |
+              grep -oE -- '--keys [^ ]+' | cut -d' ' -f2 | sort -u); do
+  [ -f "$src/build/release/$keys" ] || [ -f "$src/${keys#../../}" ] || fail "the key script $keys is not in the checkout"
+done
+
 # The quick test command's pattern: each of its names finds tests here.
 pattern=$(code_lines | sed 's/^[0-9]*: //' | grep -E '^ctest .*-R ' | head -n 1 | sed -E 's/.*-R "([^"]*)".*/\1/')
 if [ -z "$pattern" ]; then fail "no ctest -R \"...\" line in a code block"
