@@ -120,8 +120,8 @@ MENU_STRETCH = [0, 1, 1, 2, 3, 3, 4, 5, 5, 6]  # rows 1, 3 and 5 doubled
 
 
 def menu_rows(rows):
-    """The rows of a shape one and a half times as tall in the capitals
-    (MENU_STRETCH), the descenders kept: each the row of the shape it shows."""
+    """The shape one and a half times as tall in the capitals (MENU_STRETCH),
+    the descenders kept: for each row drawn, the row of the shape it shows."""
     return MENU_STRETCH + list(range(7, len(rows)))
 
 
@@ -182,6 +182,7 @@ def bold(rows):
     thin = []
     for x in left:
         ys = columns[x]
+        # a stem: ink above or below each of its pixels that has no ink at its right
         stem = all((x, y - 1) in plain or (x, y + 1) in plain for y in ys if (x + 1, y) not in out)
         add = {(x - 1, y) for y in ys} - out
         if stem and keeps(add):

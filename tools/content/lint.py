@@ -290,8 +290,8 @@ def menu_letters(b):
             else:
                 bad = [y for y in range(len(rows)) if ink_runs(drawn[y + 1]) != ink_runs(plain[y + 1])]
                 if bad:
-                    out.append("%s: glyph %d (%r) has not the ink runs of its shape in rows %s: a gap closed or a "
-                               "stroke lost" % (name, code, chr(code), bad))
+                    out.append("%s: glyph %d (%r): rows %s have other ink runs than its shape (a gap closed or a "
+                               "stroke lost)" % (name, code, chr(code), bad))
                 elif parts_and_holes(drawn) != parts_and_holes(plain):
                     out.append("%s: glyph %d (%r) has %d parts and %d holes, its shape %d and %d"
                                % ((name, code, chr(code)) + parts_and_holes(drawn) + parts_and_holes(plain)))
