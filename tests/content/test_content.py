@@ -147,6 +147,59 @@ class LintRules(unittest.TestCase):
             found = lint.RULES["fonts"](b)
             self.assertEqual(clean, found == [], (codes, found))
 
+
+    # An "m" of the menu words made bold by widening every ink pixel one
+    # column: its stems melt into a block.
+    CLOSED_M = ["......", "......", "......", "#####.", "######", "######", "######", "######", "######",
+                "######", "......", "......"]
+
+    def menu_glyphs(self, b, code, grid):
+        """The menu words' glyphs with the glyph of code drawn as grid."""
+        glyphs = dict(b.menu_glyphs["optionstxt.bmp"])
+        rows, _ = glyphs[code]
+        glyphs[code] = (rows, {(x, y) for y, r in enumerate(grid) for x, ch in enumerate(r) if ch == "#"})
+        b.menu_glyphs = dict(b.menu_glyphs, **{"optionstxt.bmp": glyphs})
+        return b
+
+    def test_menu_words_keep_every_letter(self):
+        """A closed "m" breaks the fonts rule in every row below its top,
+        and an "o" with its hole filled breaks it too; the words as compiled
+        pass it, and words whose glyphs the compiler did not keep fail."""
+        self.assertEqual([], lint.menu_letters(built()))
+        found = lint.RULES["fonts"](self.menu_glyphs(built(), ord("m"), self.CLOSED_M))
+        self.assertEqual(1, len(found), found)
+        self.assertIn("'m'", found[0])
+        self.assertIn("rows [3, 4, 5, 6, 7, 8, 9]", found[0])
+        filled_o = ["......"] * 3 + [".####.", "######", "######", "######", "######", "######", ".####."] + [
+            "......"] * 2
+        self.assertNotEqual([], lint.menu_letters(self.menu_glyphs(built(), ord("o"), filled_o)))
+        b = built()
+        b.menu_glyphs = {}
+        self.assertNotEqual([], lint.menu_letters(b))
+
+    def test_the_menu_style_keeps_every_glyph_that_plain_widening_breaks(self):
+        """Every glyph of the shapes (not only those the words use now) in
+        the menu style keeps its runs, parts and holes; widening every ink
+        pixel by one column, the old bold, breaks at least the glyphs with
+        a one-pixel gap in a row."""
+        import fonts
+        shapes = fonts.load_shapes(os.path.join(CONTENT, "gfx", "fonts", "glyphs.txt"))
+        b = built()
+
+        def check(draw):
+            glyphs = {c: ([rows[y] for y in fonts.menu_rows(rows)], draw(rows)) for c, rows in shapes.items()}
+            b.menu_glyphs = {"optionstxt.bmp": glyphs}
+            return {chr(int(p.split("glyph ")[1].split()[0])) for p in lint.menu_letters(b)}
+
+        self.assertEqual(set(), check(lambda rows: fonts.menu_mask(rows)[0]))
+
+        def widened(rows):
+            tall = [rows[y] for y in fonts.menu_rows(rows)]
+            return {(x + d, y) for y, r in enumerate(tall) for x, ch in enumerate(r) if ch == "#" for d in (0, 1)}
+
+        gapped = {chr(c) for c, rows in shapes.items() if 32 < c < 127 and any("#.#" in r for r in rows)}
+        self.assertLessEqual(set("mMNWKRQGkrvwx"), gapped)
+        self.assertLessEqual(gapped, check(widened))
     def test_colours(self):
         b = built()
         b.palette = sprites.load_palette(self.src.patched("palette.txt", "k  1a1423  ink", "k  fa02fa  ink"))

@@ -51,7 +51,7 @@ def compile_content(root):
     b.entinfo = entities.compile_table(b.types)
 
     # pictures
-    b.fonts, b.glyph_boxes = fonts.build(os.path.join(gfx, "fonts"), b.palette)
+    b.fonts, b.glyph_boxes, b.menu_glyphs = fonts.build(os.path.join(gfx, "fonts"), b.palette)
     b.pictures.update(b.fonts)
     b.pictures["sheet.bmp"] = b.sheet
     scene_pics, b.nodes, b.lands = scenes.build(gfx, b.palette, frames)

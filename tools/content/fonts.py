@@ -116,29 +116,110 @@ def proportional_font(shapes, height, top, inks, outline):
     return c, boxes
 
 
+MENU_STRETCH = [0, 1, 1, 2, 3, 3, 4, 5, 5, 6]  # rows 1, 3 and 5 doubled
+
+
+def menu_rows(rows):
+    """The shape one and a half times as tall in the capitals (MENU_STRETCH),
+    the descenders kept: for each row drawn, the row of the shape it shows."""
+    return MENU_STRETCH + list(range(7, len(rows)))
+
+
+def row_runs(mask, y):
+    """The number of separate ink runs in row y of a mask."""
+    return sum(1 for x, yy in mask if yy == y and (x - 1, y) not in mask)
+
+
+def shape_counts(mask):
+    """(ink parts, holes) of a mask: its 8-connected groups of ink, and the
+    4-connected groups of background that the ink closes in."""
+    def groups(cells, steps):
+        cells, n = set(cells), 0
+        while cells:
+            todo, n = [cells.pop()], n + 1
+            while todo:
+                x, y = todo.pop()
+                for dx, dy in steps:
+                    if (x + dx, y + dy) in cells:
+                        cells.remove((x + dx, y + dy))
+                        todo.append((x + dx, y + dy))
+        return n
+    if not mask:
+        return 0, 0
+    xs, ys = [x for x, _ in mask], [y for _, y in mask]
+    around_box = {(x, y) for x in range(min(xs) - 1, max(xs) + 2) for y in range(min(ys) - 1, max(ys) + 2)}
+    eight = [(dx, dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy]
+    four = [(1, 0), (-1, 0), (0, 1), (0, -1)]
+    return groups(mask, eight), groups(around_box - mask, four) - 1
+
+
+def bold(rows):
+    """The shape one column bolder where that keeps it: every stem and gap
+    of each row stays (a gap one pixel wide, as in the middle of "m", is
+    never filled), and no part or hole comes or goes. A column grows to the
+    right; a stem that cannot (a one-pixel gap at its right) grows to the
+    left, all down its length, so that it stays straight; what can do
+    neither stays thin. The mask starts at column 0."""
+    plain = ink_mask(rows)
+    counts = shape_counts(plain)
+    out = set(plain)
+
+    def keeps(add):
+        new = out | add
+        return all(row_runs(new, y) == row_runs(plain, y) for y in {y for _, y in add}) \
+            and shape_counts(new) == counts
+
+    columns = {}
+    for x, y in sorted(plain):
+        columns.setdefault(x, []).append(y)
+    left = []
+    for x, ys in sorted(columns.items()):
+        add = {(x + 1, y) for y in ys} - out
+        if keeps(add):
+            out |= add
+        else:
+            left.append(x)
+    thin = []
+    for x in left:
+        ys = columns[x]
+        # a stem: ink above or below each of its pixels that has no ink at its right
+        stem = all((x, y - 1) in plain or (x, y + 1) in plain for y in ys if (x + 1, y) not in out)
+        add = {(x - 1, y) for y in ys} - out
+        if stem and keeps(add):
+            out |= add
+        else:
+            thin.append(x)
+    for x in thin:
+        for y in columns[x]:
+            if (x + 1, y) not in out and keeps({(x + 1, y)}):
+                out.add((x + 1, y))
+    shift = min([x for x, _ in out] + [0])
+    return {(x - shift, y) for x, y in out}
+
+
 def menu_mask(rows):
-    """Bold (one column wider) and one and a half times as tall in the
-    capitals: rows 1, 3 and 5 are doubled, and the descenders kept."""
-    stretch = [0, 1, 1, 2, 3, 3, 4, 5, 5, 6] + list(range(7, len(rows)))
-    out = set()
-    for ny, oy in enumerate(stretch):
-        for x, ch in enumerate(rows[oy]):
-            if ch == "#":
-                out.add((x, ny))
-                out.add((x + 1, ny))
-    return out, len(stretch)
+    """The menu style of a shape: (mask, height) of the glyph made bold
+    (bold), then one and a half times as tall (menu_rows)."""
+    wide, tall = bold(rows), menu_rows(rows)
+    return {(x, ny) for ny, oy in enumerate(tall) for x, y in wide if y == oy}, len(tall)
 
 
 def menu_picture(shapes, labels, width, row_h, inks, outline, shadow, grey):
+    """(picture, {code: (rows, mask)}): the words, and for each glyph they
+    use the rows of its shape that the menu style shows (menu_rows) and the
+    mask drawn, for the linter to hold the one against the other."""
     c = Canvas(width, row_h * len(labels), KEY)
+    drawn = {}
     for i, label in enumerate(labels):
         greyed = label.startswith("~")
         text = label[1:] if greyed else label
         glyphs = []
         for ch in text:
-            if ord(ch) not in shapes:
+            rows = shapes.get(ord(ch))
+            if rows is None:
                 raise SourceError("option word %r: no glyph for %r" % (text, ch))
-            glyphs.append(menu_mask(shapes[ord(ch)]))
+            glyphs.append(menu_mask(rows))
+            drawn[ord(ch)] = ([rows[y] for y in menu_rows(rows)], glyphs[-1][0])
         advance = [max([x for x, _ in m] + [1]) + 3 if m else 5 for m, _ in glyphs]
         total = sum(advance) - 1
         if total + 2 > width:
@@ -147,14 +228,16 @@ def menu_picture(shapes, labels, width, row_h, inks, outline, shadow, grey):
         for (mask, h), adv in zip(glyphs, advance):
             draw_glyph(c, mask, x, i * row_h + 1, grey if greyed else inks, h, outline, shadow)
             x += adv
-    return c
+    return c, drawn
 
 
 def build(font_dir, palette):
     """({file name: canvas} of every text picture, {font name: {code: box}}:
     the box of the pixels each glyph of a font meant to draw, for the
-    linter to hold against the cell the game measures)."""
-    out, boxes = {}, {}
+    linter to hold against the cell the game measures, {picture name:
+    {code: (rows, mask)}}: the glyphs of the menu words, as menu_picture
+    answers them)."""
+    out, boxes, menus = {}, {}, {}
     for n, line in read_lines(os.path.join(font_dir, "fonts.txt")):
         w = line.split()
         if not w:
@@ -175,7 +258,7 @@ def build(font_dir, palette):
             elif kind == "menu":
                 labels = [l.strip() for _, l in read_lines(os.path.join(font_dir, w[3])) if l.strip()]
                 opts = parse_options(w[4:])
-                out[name] = menu_picture(shapes, labels, int(opts["width"][0]), int(opts["row"][0]),
+                out[name], menus[name] = menu_picture(shapes, labels, int(opts["width"][0]), int(opts["row"][0]),
                                          [colour(v, palette) for v in opts["ink"]],
                                          colour(opts["outline"][0], palette), colour(opts["shadow"][0], palette),
                                          [colour(v, palette) for v in opts["grey"]])
@@ -183,7 +266,7 @@ def build(font_dir, palette):
                 raise SourceError(where + ": unknown kind " + kind)
         except (KeyError, ValueError, IndexError) as e:
             raise SourceError("%s: bad line (%s)" % (where, e)) from None
-    return out, boxes
+    return out, boxes, menus
 
 
 def code_range(text):

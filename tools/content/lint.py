@@ -16,7 +16,11 @@ The rules, by name:
   fonts           the fixed font 128 cells across and at most 12 high; the
                   proportional fonts 128 marker runs on their first line;
                   in every font, each glyph drawn (outline and shadow too)
-                  inside the cell the game measures for it
+                  inside the cell the game measures for it; every glyph of
+                  the menu words keeps its shape in bold: in each row as
+                  many separate ink runs as the row of the shape it shows
+                  (no gap closed, no stem lost), and as many parts and
+                  closed holes
   colours         no colour but the key that a 12-, 15- or 16-bit display
                   would store as the key
   packs           entries in id order: 24 effects, 4 tunes, 50 levels, 14
@@ -180,6 +184,7 @@ def fonts(b):
         if any(f.get(x, 1) != KEY for x in range(f.width)):
             out.append("%s: the second line must be empty" % name)
     out += glyph_cells(b)
+    out += menu_letters(b)
     return out
 
 
@@ -224,6 +229,72 @@ def glyph_cells(b):
             if box[0] < l or box[1] < t or box[2] > r or box[3] > bt:
                 out.append("%s: glyph %d draws x %d..%d, y %d..%d, outside its cell x %d..%d, y %d..%d"
                            % (name, code, box[0], box[2] - 1, box[1], box[3] - 1, l, r - 1, t, bt - 1))
+    return out
+
+
+def ink_runs(row):
+    """The separate runs of ink (True) in a row of booleans."""
+    return sum(1 for i, ink in enumerate(row) if ink and (i == 0 or not row[i - 1]))
+
+
+def parts_and_holes(grid):
+    """(parts, holes) of a grid of booleans: the 8-connected groups of ink,
+    and the 4-connected groups of empty cells that do not reach the edge."""
+    h, w = len(grid), len(grid[0]) if grid else 0
+    seen = [[False] * w for _ in range(h)]
+    parts = holes = 0
+    for y0 in range(h):
+        for x0 in range(w):
+            if seen[y0][x0]:
+                continue
+            ink = grid[y0][x0]
+            steps = [(1, 0), (-1, 0), (0, 1), (0, -1)] + ([(1, 1), (1, -1), (-1, 1), (-1, -1)] if ink else [])
+            todo, edge = [(x0, y0)], False
+            seen[y0][x0] = True
+            while todo:
+                x, y = todo.pop()
+                edge = edge or x in (0, w - 1) or y in (0, h - 1)
+                for dx, dy in steps:
+                    nx, ny = x + dx, y + dy
+                    if 0 <= nx < w and 0 <= ny < h and not seen[ny][nx] and grid[ny][nx] == ink:
+                        seen[ny][nx] = True
+                        todo.append((nx, ny))
+            if ink:
+                parts += 1
+            elif not edge:
+                holes += 1
+    return parts, holes
+
+
+def menu_letters(b):
+    """Each glyph of the menu words against the shape it is drawn from:
+    bold must not close a one-pixel gap (the stems of "m" melt into a
+    block), cut a stroke, join two parts or close a hole."""
+    out = []
+    menus = getattr(b, "menu_glyphs", {})
+    for name in ("optionstxt.bmp",):
+        if name in b.pictures and not menus.get(name):
+            out.append("%s: the compiler kept no glyphs of its words to check" % name)
+    for name, glyphs in sorted(menus.items()):
+        for code, (rows, mask) in sorted(glyphs.items()):
+            width = max([len(rows[0]) if rows else 0] + [x + 1 for x, _ in mask])
+            # a column of space all round, so that the edge is outside every hole
+            plain = [[False] * (width + 2)] + [[False] + [ch == "#" for ch in r] + [False] * (width + 1 - len(r))
+                                               for r in rows] + [[False] * (width + 2)]
+            drawn = [[False] * (width + 2) for _ in range(len(rows) + 2)]
+            for x, y in mask:
+                if not 0 <= y < len(rows) or x < 0:
+                    out.append("%s: glyph %d draws row %d, outside its %d rows" % (name, code, y, len(rows)))
+                    break
+                drawn[y + 1][x + 1] = True
+            else:
+                bad = [y for y in range(len(rows)) if ink_runs(drawn[y + 1]) != ink_runs(plain[y + 1])]
+                if bad:
+                    out.append("%s: glyph %d (%r): rows %s have other ink runs than its shape (a gap closed or a "
+                               "stroke lost)" % (name, code, chr(code), bad))
+                elif parts_and_holes(drawn) != parts_and_holes(plain):
+                    out.append("%s: glyph %d (%r) has %d parts and %d holes, its shape %d and %d"
+                               % ((name, code, chr(code)) + parts_and_holes(drawn) + parts_and_holes(plain)))
     return out
 
 
