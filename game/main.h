@@ -33,6 +33,18 @@
 
 extern const ScreenModule kGameScreenModules[SCREEN_SLOTS];
 
+// What the message line tells the player of "game.cfg"
+// (ClassMain::ConfigNoticeText words each).
+enum : uint8_t {
+  CFGNOTICE_NONE = 0,
+  CFGNOTICE_DAMAGED_KEPT = 1,      // damaged, moved aside: the game starts afresh
+  CFGNOTICE_DAMAGED_HELD = 2,      // damaged and not moved aside: nothing is saved
+  CFGNOTICE_UNREADABLE = 3,        // cannot be read: nothing is saved
+  CFGNOTICE_SAVE_FAILED = 4,       // a save failed; the file holds the game saved before
+  CFGNOTICE_SAVE_FAILED_NONE = 5,  // a save failed and no saved game is there
+  CFGNOTICE_KINDS = 6,
+};
+
 class ClassMain : public ClassYarv {
  public:
   ClassMain();
@@ -55,11 +67,22 @@ class ClassMain : public ClassYarv {
   void OnStylusMove(tagPOINT point) override;
 
   // "game.cfg" (game/gamecfg.h). SaveCfg answers whether the block is now
-  // in the file; a failure is told (game/report.h) and loses nothing.
+  // in the file; a failure is told (game/report.h) and loses nothing. What
+  // the player must know of (a damaged or unreadable file, a failed save)
+  // waits in configNotice for the message line.
   void ResetCfg();
   void LoadCfg();
   bool SaveCfg();
   bool ValidCfg();
+  // The words of a notice about the file name (and its damaged copy
+  // badName), its two lines joined by lineBreak: "\n" on the message line,
+  // " " in the log. Empty for CFGNOTICE_NONE and unknown kinds.
+  static void ConfigNoticeText(uint8_t notice, const char* name, const char* badName, const char* lineBreak,
+                               char* out, uint32_t size);
+  // Whether a notice may go to the message line this frame: a screen past
+  // the loading screen, after its entry, the console idle, and the title's
+  // picture in place (not dropping in).
+  bool NoticeMayShow() const;
   // The key-state rules (game/keystate.h).
   void HandleVirtualKeys(int32_t* keyState);
   void CheckInputRates(int32_t* keyState, uint32_t elapsed);
@@ -104,9 +127,11 @@ class ClassMain : public ClassYarv {
   uint8_t configHeld;
   // The last save failed (told once until a save succeeds again).
   uint8_t configSaveFailed;
-  // What the message line tells the player once the loading screen is
-  // over (a damaged or unreadable "game.cfg"); empty when nothing.
-  char configNotice[ClassConsole::kMessageSize];
+  // configName holds a whole saved game: loaded, or saved by this run (a
+  // failed save leaves the file as it was).
+  uint8_t configKept;
+  // The notice (CFGNOTICE_*) waiting for the message line.
+  uint8_t configNotice;
   // Where the block is kept; a test points these at its own folder.
   const char* configName;
   const char* configTempName;
@@ -120,6 +145,8 @@ class ClassMain : public ClassYarv {
  private:
   uint32_t RunModule(uint32_t* word, uint32_t elapsed);
   void StylusAt(tagPOINT p);
+  // Tells notice in the log and leaves it for the message line.
+  void TellConfig(uint8_t notice);
 };
 
 // The game's factory (game/yarvmain.cpp, linked into the program only, so

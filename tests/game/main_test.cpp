@@ -443,13 +443,20 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
             EXPECT_NE(0, access(r.cfg.c_str(), F_OK)) << what;
           EXPECT_NE(0, access(r.temp.c_str(), F_OK)) << what;
           EXPECT_EQ(1, r.app->configSaveFailed) << what;
+          // Told in words that are true of what the file holds now.
+          const char* const holds = trigger.fileBefore ? "it keeps the game saved before" : "there is no saved game";
+          EXPECT_EQ(trigger.fileBefore ? CFGNOTICE_SAVE_FAILED : CFGNOTICE_SAVE_FAILED_NONE, r.app->configNotice)
+              << what;
           // A disk that keeps failing may take the log's line too.
           if (!every) {
             EXPECT_EQ(1u, LogCount("could not be saved")) << what;
+            EXPECT_EQ(1u, LogCount(holds)) << what;
           }
-          // The next save that goes through puts the block in place.
+          // The next save that goes through puts the block in place, and
+          // the failure, not shown yet, is no longer told.
           EXPECT_TRUE(r.app->SaveCfg()) << what;
           EXPECT_EQ(0, r.app->configSaveFailed) << what;
+          EXPECT_EQ(CFGNOTICE_NONE, r.app->configNotice) << what;
           uint8_t saved[kGameCfgSize];
           EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr)) << what;
           EXPECT_EQ(42, saved[600]) << what;
@@ -476,12 +483,17 @@ TEST(GameShell, RepeatedFailedSavesAreToldOnce) {
   EXPECT_NE(0, access(r.cfg.c_str(), F_OK));
 }
 
-// The player's message line, once a screen past the loading screen runs.
+// The player's message line, once the title is up: not on the loading
+// screen, nor while the title's picture drops in over it.
 std::string NoticeShown(ShellRig& r) {
   Seen().writeMessage = MSG_FRAME;
   r.Frame(20);  // still the loading screen: nothing yet
   EXPECT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy());
   r.app->screen = SCREEN_TITLE;
+  r.app->title.mode = ClassTitle::MODE_TRANSITION;
+  for (int i = 0; i < 3; ++i) r.Frame(20);
+  EXPECT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy()) << "shown before the title's picture was in place";
+  r.app->title.mode = ClassTitle::MODE_SLIDING;
   r.Frame(20);
   if (r.app->console.Busy() != ClassConsole::MODE_MESSAGE) return "";
   const std::string shown = r.app->console.message;
@@ -513,8 +525,8 @@ TEST(GameShell, DeliberateADamagedFileIsKeptAsideAndTheGameSaysSo) {
   EXPECT_NE(0, access(r.cfg.c_str(), F_OK));
   EXPECT_EQ(0, r.app->config[600]);
   EXPECT_EQ(2500u, GameCfg_Get32(r.app->config, CFG_HIGH_SCORES));
-  EXPECT_EQ(1u, LogCount("is damaged: kept as"));
-  EXPECT_EQ("game.cfg damaged: kept as game.cfg.bad", NoticeShown(r));
+  EXPECT_EQ(1u, LogCount("damaged: starting afresh (kept as " + bad + ")"));
+  EXPECT_EQ("game.cfg damaged: starting afresh\n(kept as game.cfg.bad)", NoticeShown(r));
   // Saves go on as usual, and never touch the copy.
   r.app->config[600] = 4;
   r.app->OnExit(0);
@@ -532,10 +544,10 @@ TEST(GameShell, DeliberateADamagedFileIsKeptAsideAndTheGameSaysSo) {
   t.Start();
   EXPECT_EQ(1, t.app->configHeld);
   EXPECT_EQ(0, t.app->config[600]);
-  EXPECT_EQ("game.cfg damaged: progress is not saved", NoticeShown(t));
+  EXPECT_EQ("game.cfg damaged, left as it is:\nprogress is not saved", NoticeShown(t));
   t.app->OnExit(0);
   EXPECT_EQ(damaged, ReadFile(t.cfg));
-  EXPECT_EQ(1u, LogCount("cannot be moved aside"));
+  EXPECT_EQ(1u, LogCount("damaged, left as it is: progress is not saved"));
 }
 
 // Something at "game.cfg" that cannot be read (a folder, a file the player
@@ -550,7 +562,7 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     r.Start();
     EXPECT_EQ(1, r.app->configHeld);
     EXPECT_EQ(1u, LogCount("cannot be read"));
-    EXPECT_EQ("game.cfg unreadable: progress is not saved", NoticeShown(r));
+    EXPECT_EQ("game.cfg cannot be read:\nprogress is not saved", NoticeShown(r));
     r.app->mainData.saveRequest = 1;
     r.Frame(20);
     EXPECT_FALSE(r.app->SaveCfg());
@@ -588,6 +600,84 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(before, ReadFile(cfg));
     EXPECT_NE(0, access(temp.c_str(), F_OK));
     EXPECT_NE(std::string::npos, ReadFile(dir.file("log.txt")).find("cannot be read"));
+  }
+}
+
+// A save that fails used to be told on stderr alone, which the player of the
+// console never sees. It goes to the message line (on whatever screen is
+// up) once until a save goes through, in words true of what "game.cfg" then
+// holds: the game saved before, or none at all (no file yet, or a damaged
+// one moved aside at start-up).
+TEST(GameShell, AFailedSaveIsShownOnTheMessageLineOnceUntilASaveGoesThrough) {
+  const std::string kept = "game.cfg could not be saved:\nit keeps the game saved before";
+  const std::string none = "game.cfg could not be saved:\nthere is no saved game";
+  enum Before { kNoFile, kWholeFile, kDamagedFile };
+  const struct {
+    const char* name;
+    Before before;
+    const std::string& told;
+  } cases[] = {
+      {"no file yet", kNoFile, none},
+      {"a saved game", kWholeFile, kept},
+      {"a damaged file, moved aside", kDamagedFile, none},
+  };
+  for (const auto& c : cases) {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    const std::string bad = r.dir.file("game.cfg.bad");
+    r.app->configBadName = bad.c_str();
+    if (c.before != kNoFile) {
+      uint8_t good[kGameCfgSize] = {};
+      GameCfg_Reset(good, &r.app->buttonList);
+      ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
+      if (c.before == kDamagedFile) {
+        std::string damaged = ReadFile(r.cfg);
+        damaged[320] = static_cast<char>(damaged[320] ^ 0x10);
+        WriteFile(r.cfg, damaged);
+      }
+    }
+    r.Start();
+    Seen().writeMessage = MSG_FRAME;
+    r.app->screen = SCREEN_LEVEL;
+    auto frames = [&r](int n) {
+      for (int i = 0; i < n; ++i) r.Frame(20);
+    };
+    auto failingSave = [&r](bool fail) {
+      ycHostFileReset();
+      if (fail) ycHostFileFailRename(1, true);
+      r.app->mainData.saveRequest = 1;
+      r.Frame(20);
+      ycHostFileReset();
+    };
+    auto shown = [&r]() {
+      return r.app->console.Busy() == ClassConsole::MODE_MESSAGE ? std::string(r.app->console.message) : "";
+    };
+    frames(110);  // a notice of the start-up shown and gone
+    ASSERT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy()) << c.name;
+
+    failingSave(true);
+    EXPECT_EQ(c.told, shown()) << c.name;
+    frames(110);
+    EXPECT_EQ("", shown()) << c.name;
+    failingSave(true);  // failing still: told already
+    EXPECT_EQ("", shown()) << c.name;
+    failingSave(false);
+    EXPECT_EQ("", shown()) << c.name << ": a save that goes through says nothing";
+    // Failing again: told again, now of the game just saved.
+    failingSave(true);
+    EXPECT_EQ(kept, shown()) << c.name;
+    frames(110);
+    // A failure the line cannot show yet, then a save that goes through:
+    // the failure is no longer true and never shown.
+    failingSave(false);
+    r.app->console.SendMessage("busy");
+    failingSave(true);
+    EXPECT_EQ("busy", shown()) << c.name;
+    failingSave(false);
+    for (int i = 0; i < 110; ++i) {
+      r.Frame(20);
+      EXPECT_EQ(std::string::npos, shown().find("could not be saved")) << c.name;
+    }
   }
 }
 
