@@ -3,7 +3,9 @@
 // skip, save requests and quitting, keys into the key-state array with
 // repeat and combined actions, volume keys, minimise and restore, and the
 // configuration written only once it was loaded, kept when a save fails,
-// never written over when unreadable, and kept aside when damaged.
+// never written over when unreadable, and kept aside when damaged; each of
+// these the player must know of told on the message line, once the title is
+// up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
