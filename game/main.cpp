@@ -40,6 +40,7 @@ ClassMain::ClassMain()
       configSaveFailed(0),
       configKept(0),
       configNotice(CFGNOTICE_NONE),
+      quitting(QUIT_NOT_YET),
       configName(kGameCfgName),
       configTempName(kGameCfgTempName),
       configBadName(kGameCfgBadName) {
@@ -198,6 +199,13 @@ bool ClassMain::NoticeMayShow() const {
   return screen != SCREEN_TITLE || title.mode != ClassTitle::MODE_TRANSITION;
 }
 
+void ClassMain::ShowNotice() {
+  char text[ClassConsole::kMessageSize];
+  ConfigNoticeText(configNotice, kGameCfgName, kGameCfgBadName, "\n", text, sizeof text);
+  console.SendMessage(text);
+  configNotice = CFGNOTICE_NONE;
+}
+
 uint32_t ClassMain::RunModule(uint32_t* word, uint32_t elapsed) {
   return modules[screen](this, &display.buffer, &screen, word, keys, elapsed);
 }
@@ -212,19 +220,24 @@ int ClassMain::OnNextFrame(ClassYDisplay*, uint32_t elapsed) {
     mainData.saveRequest = 0;
   }
   if (screen >= SCREEN_SLOTS) {
-    SaveCfg();
-    Quit();
+    // Saved once; a save that fails here, and was not told before, is told
+    // over the last picture before the program ends.
+    if (quitting == QUIT_NOT_YET) {
+      quitting = QUIT_SAVED;
+      SaveCfg();
+      if (configNotice == CFGNOTICE_SAVE_FAILED || configNotice == CFGNOTICE_SAVE_FAILED_NONE) {
+        ShowNotice();
+        quitting = QUIT_TELLING;
+      }
+    }
+    if (quitting == QUIT_TELLING) console.Manage(&display.buffer, &screen, &message, keys, elapsed);
+    if (quitting != QUIT_TELLING || console.Busy() != ClassConsole::MODE_MESSAGE) Quit();
     return 0;
   }
   HandleVirtualKeys(keys);
   if (modules[screen] != nullptr) {
     RunModule(&message, elapsed);
-    if (configNotice != CFGNOTICE_NONE && NoticeMayShow()) {
-      char text[ClassConsole::kMessageSize];
-      ConfigNoticeText(configNotice, kGameCfgName, kGameCfgBadName, "\n", text, sizeof text);
-      console.SendMessage(text);
-      configNotice = CFGNOTICE_NONE;
-    }
+    if (configNotice != CFGNOTICE_NONE && NoticeMayShow()) ShowNotice();
   } else {
     screen = SCREEN_QUIT;
   }

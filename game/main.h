@@ -6,7 +6,9 @@
 // &screen, &message, the key-state array and the elapsed milliseconds, and
 // switches screens by writing a new index and that screen's entry message.
 // An index of 16 or more (or an empty slot) ends the program at the next
-// frame.
+// frame, after the save it makes; when that save fails (and was not told
+// before), two seconds later, the message line telling it over the last
+// picture.
 //
 // Screen modules plug in through kGameScreenModules (slots 1 intro, 2 title,
 // 3 island map, 4 level: the wrappers WManageIntro, WManageTitle,
@@ -132,6 +134,10 @@ class ClassMain : public ClassYarv {
   uint8_t configKept;
   // The notice (CFGNOTICE_*) waiting for the message line.
   uint8_t configNotice;
+  // How far the program has come to its end (QUIT_*): a screen index of 16
+  // or more saves once, and a failed save is told before the program ends.
+  enum : uint8_t { QUIT_NOT_YET = 0, QUIT_SAVED = 1, QUIT_TELLING = 2 };
+  uint8_t quitting;
   // Where the block is kept; a test points these at its own folder.
   const char* configName;
   const char* configTempName;
@@ -147,6 +153,8 @@ class ClassMain : public ClassYarv {
   void StylusAt(tagPOINT p);
   // Tells notice in the log and leaves it for the message line.
   void TellConfig(uint8_t notice);
+  // The waiting notice onto the message line.
+  void ShowNotice();
 };
 
 // The game's factory (game/yarvmain.cpp, linked into the program only, so

@@ -445,10 +445,15 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
             EXPECT_NE(0, access(r.cfg.c_str(), F_OK)) << what;
           EXPECT_NE(0, access(r.temp.c_str(), F_OK)) << what;
           EXPECT_EQ(1, r.app->configSaveFailed) << what;
-          // Told in words that are true of what the file holds now.
+          // Told in words that are true of what the file holds now: waiting
+          // for the message line, or on it already (the quitting frame).
           const char* const holds = trigger.fileBefore ? "it keeps the game saved before" : "there is no saved game";
-          EXPECT_EQ(trigger.fileBefore ? CFGNOTICE_SAVE_FAILED : CFGNOTICE_SAVE_FAILED_NONE, r.app->configNotice)
-              << what;
+          const uint8_t notice = trigger.fileBefore ? CFGNOTICE_SAVE_FAILED : CFGNOTICE_SAVE_FAILED_NONE;
+          char words[ClassConsole::kMessageSize];
+          ClassMain::ConfigNoticeText(notice, kGameCfgName, kGameCfgBadName, "\n", words, sizeof words);
+          const bool shown =
+              r.app->console.Busy() == ClassConsole::MODE_MESSAGE && std::string(words) == r.app->console.message;
+          EXPECT_TRUE(r.app->configNotice == notice || shown) << what;
           // A disk that keeps failing may take the log's line too.
           if (!every) {
             EXPECT_EQ(1u, LogCount("could not be saved")) << what;
@@ -680,6 +685,47 @@ TEST(GameShell, AFailedSaveIsShownOnTheMessageLineOnceUntilASaveGoesThrough) {
       r.Frame(20);
       EXPECT_EQ(std::string::npos, shown().find("could not be saved")) << c.name;
     }
+  }
+}
+
+// Ending the program used to save and quit at once, a failed save told on
+// stderr alone. The program still saves once, at the frame the screen index
+// asks to end it, but a save that fails there (and was not told before)
+// shows on the message line over the last picture for its two seconds
+// before the program ends.
+TEST(GameShell, DeliberateAFailedSaveAtTheEndIsShownBeforeTheProgramEnds) {
+  for (bool toldBefore : {false, true}) {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    r.Start();
+    Seen().writeMessage = MSG_FRAME;
+    r.app->screen = SCREEN_TITLE;
+    r.Frame(20);
+    ycHostFileReset();
+    ycHostFileFailRename(1, true);
+    if (toldBefore) {
+      r.app->mainData.saveRequest = 1;
+      for (int i = 0; i < 110; ++i) r.Frame(20);
+      ASSERT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy());
+    }
+    const uint32_t renames = ycHostFileRenames();
+    const size_t calls = Seen().calls.size();
+    r.app->screen = SCREEN_QUIT;
+    r.Frame(20);
+    if (toldBefore) {
+      EXPECT_EQ(0, r.instance.running) << "told before: the program ends at once";
+    } else {
+      EXPECT_EQ(1, r.instance.running);
+      EXPECT_EQ(ClassConsole::MODE_MESSAGE, r.app->console.Busy());
+      EXPECT_EQ("game.cfg could not be saved:\nthere is no saved game", std::string(r.app->console.message));
+      for (int i = 0; i < 98; ++i) r.Frame(20);
+      EXPECT_EQ(1, r.instance.running);
+      r.Frame(20);  // two seconds of the message line
+      EXPECT_EQ(0, r.instance.running);
+    }
+    EXPECT_EQ(renames + 1, ycHostFileRenames()) << toldBefore << ": saved once";
+    EXPECT_EQ(calls, Seen().calls.size()) << "no screen ran after the end was asked";
+    ycHostFileReset();
   }
 }
 
