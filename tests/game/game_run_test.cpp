@@ -228,31 +228,36 @@ TEST(GameRun, DeliberateEverySaveFailingLeavesThePlayersFileAsItWas) {
 // but the message line's band while it shows.
 TEST(GameRun, AFailedSaveIsShownOnTheMessageLine) {
   const uint32_t kStep = 30;
-  const std::string dumps = EveryNth(kStep, 4500, kStep);
+  GameFolder folder;
+  // The defaults as the game saves them, and the good-disk run from no file
+  // (the same game).
+  RunProgram({"--frames", "3"});
+  const std::string defaults = ReadFile("game.cfg");
+  ASSERT_EQ(kGameCfgSize, defaults.size());
+  std::remove("game.cfg");
+  WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
+  const std::vector<std::string> run = {"--frames", "4800", "--seed", "1", "--keys", "keys.txt",
+                                        "--dump", EveryNth(kStep, 4500, kStep)};
+  auto with = [&run](const char* dumps) {
+    mkdir(dumps, 0755);
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--dump-dir", dumps});
+    return args;
+  };
+  const uint32_t goodPasses = RunProgram(with("good"));
   std::vector<std::string> bands;  // the band where the notice first shows, per case
   for (bool fileBefore : {true, false}) {
     const char* const name = fileBefore ? "a saved game before" : "no file before";
-    GameFolder folder;
-    if (fileBefore) RunProgram({"--frames", "3"});
-    const std::string before = ReadFile("game.cfg");
-    WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
-    mkdir("good", 0755);
-    mkdir("full", 0755);
-    const std::vector<std::string> run = {"--frames", "4800", "--seed", "1", "--keys", "keys.txt", "--dump", dumps};
-    auto with = [&run](const char* folder) {
-      std::vector<std::string> args = run;
-      args.insert(args.end(), {"--dump-dir", folder});
-      return args;
-    };
-    const uint32_t goodPasses = RunProgram(with("good"));
+    const char* const dumps = fileBefore ? "full_saved" : "full_none";
     if (fileBefore)
-      WriteFile("game.cfg", before);
+      WriteFile("game.cfg", defaults);
     else
       std::remove("game.cfg");
+    const std::string before = ReadFile("game.cfg");
     ycHostFileReset();
     ycHostFileFailFlush(1, true);
     testing::internal::CaptureStderr();
-    const uint32_t fullPasses = RunProgram(with("full"));
+    const uint32_t fullPasses = RunProgram(with(dumps));
     const std::string told = testing::internal::GetCapturedStderr();
     ycHostFileReset();
     EXPECT_EQ(goodPasses, fullPasses) << name << ": the notice changed the game";
@@ -262,7 +267,7 @@ TEST(GameRun, AFailedSaveIsShownOnTheMessageLine) {
     EXPECT_EQ(before, ReadFile("game.cfg")) << name;
     std::vector<uint32_t> differing;
     for (uint32_t f = kStep; f < goodPasses; f += kStep) {
-      const int32_t row = FirstDifferingRow(FrameName("good", f), FrameName("full", f));
+      const int32_t row = FirstDifferingRow(FrameName("good", f), FrameName(dumps, f));
       ASSERT_GE(row, 0) << name << ": frame " << f << " missing";
       if (row == 240) continue;
       differing.push_back(f);
@@ -271,7 +276,7 @@ TEST(GameRun, AFailedSaveIsShownOnTheMessageLine) {
     ASSERT_FALSE(differing.empty()) << name << ": no frame shows the failed save";
     // Shown once for its two seconds (120 frames), not at every later save.
     EXPECT_LE(differing.back() - differing.front(), 120u) << name;
-    const std::vector<std::string> rows = PictureRows(FrameName("full", differing.front()));
+    const std::vector<std::string> rows = PictureRows(FrameName(dumps, differing.front()));
     bands.push_back(std::string());
     for (size_t y = 240 - kBandRows; y < 240; ++y) bands.back() += rows[y];
   }
