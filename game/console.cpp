@@ -141,6 +141,42 @@ void ClassConsole::HideMessage() {
   if (mode == MODE_MESSAGE) mode = MODE_IDLE;
 }
 
+uint32_t ClassConsole::WrapMessage(char* shown) {
+  ClassGraphics* g = data != nullptr ? data->graphics : nullptr;
+  auto width = [g](const char* text, size_t n) {
+    char part[kMessageSize];
+    std::memcpy(part, text, n);
+    part[n] = 0;
+    return g != nullptr ? g->GetFontWidth(0, part) : 0;
+  };
+  size_t out = 0;
+  uint32_t lines = 0;
+  const char* rest = message;
+  while (*rest != 0) {
+    const size_t n = std::strcspn(rest, "\n");
+    size_t take = n, skip = 0;
+    while (take > 0 && width(rest, take) > kMessageWidth) --take;
+    if (take < n) {
+      size_t space = take;  // rest[take] is the first character that does not fit
+      while (space > 0 && rest[space] != ' ') --space;
+      if (space > 0) {
+        take = space;
+        skip = 1;
+      } else if (take == 0) {
+        take = 1;  // not even one character fits: it gets a line of its own
+      }
+    }
+    if (lines > 0) shown[out++] = '\n';
+    std::memcpy(shown + out, rest, take);
+    out += take;
+    ++lines;
+    rest += take + skip;
+    if (take == n && *rest == '\n') ++rest;
+  }
+  shown[out] = 0;
+  return lines;
+}
+
 void ClassConsole::ShowInput() {
   std::memset(queue, 0, sizeof queue);
   queueCount = 0;
@@ -512,8 +548,26 @@ void ClassConsole::RenderAll(Y2DSurface* dest) {
   };
   switch (mode) {
     case MODE_MESSAGE: {
-      const int32_t len = static_cast<int32_t>(std::strlen(message));
-      g.DrawFont(dest, 0, 160 - fW * len / 2, 240 - fH, message);
+      char shown[2 * kMessageSize];
+      const int32_t lines = static_cast<int32_t>(WrapMessage(shown));
+      if (lines == 0) break;
+      // An opaque band of its own, reaching at least as high as the band of
+      // the title's caption: nothing under it shows between the letters.
+      int32_t top = 236 - lines * fH;
+      if (top > g.CaptionTop()) top = g.CaptionTop();
+      g.DrawBar(dest, 0, top, 320, 240, kPanel);
+      g.DrawLine(dest, 0, top, 319, top, 0x000000);
+      g.DrawLine(dest, 0, top + 1, 319, top + 1, 0xFFFFFF);
+      // The lines centred, the last on the screen's bottom line.
+      const char* line = shown;
+      for (int32_t i = 0; i < lines; ++i) {
+        char text[kMessageSize];
+        const size_t n = std::strcspn(line, "\n");
+        std::memcpy(text, line, n);
+        text[n] = 0;
+        g.DrawFont(dest, 0, 160 - g.GetFontWidth(0, text) / 2, 240 - (lines - i) * fH, text);
+        line += n + (line[n] != 0 ? 1 : 0);
+      }
       break;
     }
     case MODE_KEYBOARD_CLOSING:

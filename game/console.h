@@ -1,6 +1,7 @@
 // ClassConsole: the small modal overlay that runs after the current screen
 // every frame and draws over it. A screen opens one window (a two-second
-// message line, text input on the sliding on-screen keyboard, the volume
+// message line in a band of its own at the bottom, broken into lines that
+// fit the screen; text input on the sliding on-screen keyboard; the volume
 // slider, a yes/no question, three help pages or a key prompt) and watches
 // Busy until the console is idle again; while it is not, the screen leaves
 // the input alone, since the console reads the framework's input module
@@ -20,6 +21,8 @@ class ClassConsole {
  public:
   static constexpr uint32_t kQueueSize = 64;
   static constexpr uint32_t kMessageSize = 64;  // 63 characters and the terminator
+  // A message line is at most this wide (the screen less a margin each side).
+  static constexpr int32_t kMessageWidth = 312;
   static constexpr uint32_t kHelpPages = 3;
   static constexpr uint32_t kHelpSize = 512;  // 511 characters and the terminator
   static constexpr uint32_t kMessageMs = 2000;
@@ -52,8 +55,13 @@ class ClassConsole {
 
   uint8_t Busy() const { return mode; }
   void SetIdle() { mode = MODE_IDLE; }
-  void SendMessage(const char* text);  // cut to 63 characters
+  void SendMessage(const char* text);  // cut to 63 characters; "\n" starts a line
   void HideMessage();
+  // The message as the line shows it: its own line breaks, and each line
+  // wider than kMessageWidth in font 0 broken at its last space that fits
+  // (a word too wide for a line after its last character that fits). shown
+  // holds 2 * kMessageSize; the count of lines (0 for an empty message).
+  uint32_t WrapMessage(char* shown);
   // Opens the text input with an empty queue (also over another window).
   void ShowInput();
   void HideInput();

@@ -197,9 +197,10 @@ void ClassGraphics::LoadBackGround(const char* name) {
   std::snprintf(backGroundName, sizeof backGroundName, "%s", name);
 }
 
+int32_t ClassGraphics::CaptionTop() { return 240 - ((GetFontHeight(2) * 5) >> 2) - 2; }
+
 void ClassGraphics::DrawTitleNotice() {
-  const int32_t h = GetFontHeight(2);
-  const int32_t top = 240 - ((h * 5) >> 2);
+  const int32_t top = CaptionTop() + 2;
   tagRECT band = {0, top, 320, 240};
   backGround.FillRect(&band, 0x000000, kOpacity, 128);
   tagRECT line = {0, top - 2, 320, top};

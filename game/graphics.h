@@ -116,6 +116,9 @@ class ClassGraphics {
   void DrawRain(Y2DSurface* dest, uint32_t phase, int32_t scrollX, int32_t scrollY);
   void SetClipper(Y2DSurface* dest, const tagRECT* rect);
   void DrawTitlename(Y2DSurface* dest, int32_t x, int32_t y, bool centred);
+  // The top of the band at the bottom of "title.bmp" that holds the title's
+  // caption (its white line included); the message line covers it.
+  int32_t CaptionTop();
   void DrawControls(Y2DSurface* dest, int32_t y);
   void ShowFPS(Y2DSurface* dest, uint32_t fps, uint32_t hundredths);
   void UpdateSidebars(uint32_t value);

@@ -38,7 +38,9 @@ ClassMain::ClassMain()
       configLoaded(0),
       configHeld(0),
       configSaveFailed(0),
-      configNotice{},
+      configKept(0),
+      configNotice(CFGNOTICE_NONE),
+      quitting(QUIT_NOT_YET),
       configName(kGameCfgName),
       configTempName(kGameCfgTempName),
       configBadName(kGameCfgBadName) {
@@ -68,24 +70,55 @@ int ClassMain::OnDisplayConfig(YDISPLAYCONFIG* c) {
 
 void ClassMain::ResetCfg() { GameCfg_Reset(config, &buttonList); }
 
+void ClassMain::ConfigNoticeText(uint8_t notice, const char* name, const char* badName, const char* lineBreak,
+                                 char* out, uint32_t size) {
+  if (out == nullptr || size == 0) return;
+  out[0] = 0;
+  switch (notice) {
+    case CFGNOTICE_DAMAGED_KEPT:
+      std::snprintf(out, size, "%s damaged: starting afresh%s(kept as %s)", name, lineBreak, badName);
+      break;
+    case CFGNOTICE_DAMAGED_HELD:
+      std::snprintf(out, size, "%s damaged, left as it is:%sprogress is not saved", name, lineBreak);
+      break;
+    case CFGNOTICE_UNREADABLE:
+      std::snprintf(out, size, "%s cannot be read:%sprogress is not saved", name, lineBreak);
+      break;
+    case CFGNOTICE_SAVE_FAILED:
+      std::snprintf(out, size, "%s could not be saved:%sit keeps the game saved before", name, lineBreak);
+      break;
+    case CFGNOTICE_SAVE_FAILED_NONE:
+      std::snprintf(out, size, "%s could not be saved:%sthere is no saved game", name, lineBreak);
+      break;
+    default:
+      break;
+  }
+}
+
+// The log names the files where they are; the screen by the names the
+// player sees in the game's folder.
+void ClassMain::TellConfig(uint8_t notice) {
+  char line[256];
+  ConfigNoticeText(notice, configName, configBadName, " ", line, sizeof line);
+  GameReport("%s", line);
+  configNotice = notice;
+}
+
 void ClassMain::LoadCfg() {
   const uint8_t found = GameCfg_Load(config, configName, &buttonList);
   configLoaded = 1;
+  configKept = found == GAMECFG_LOADED ? 1 : 0;
   if (found == GAMECFG_DAMAGED) {
     // Moved aside first: the defaults then never reach the player's bytes.
     if (GameCfg_KeepDamaged(configName, configBadName)) {
-      GameReport("%s is damaged: kept as %s; the game plays on with the defaults", configName, configBadName);
-      std::snprintf(configNotice, sizeof configNotice, "game.cfg damaged: kept as game.cfg.bad");
+      TellConfig(CFGNOTICE_DAMAGED_KEPT);
       return;
     }
     configHeld = 1;
-    GameReport("%s is damaged and cannot be moved aside; the game plays on with the defaults and saves nothing",
-               configName);
-    std::snprintf(configNotice, sizeof configNotice, "game.cfg damaged: progress is not saved");
+    TellConfig(CFGNOTICE_DAMAGED_HELD);
   } else if (found == GAMECFG_UNREADABLE) {
     configHeld = 1;
-    GameReport("%s cannot be read; the game plays on with the defaults and saves nothing over it", configName);
-    std::snprintf(configNotice, sizeof configNotice, "game.cfg unreadable: progress is not saved");
+    TellConfig(CFGNOTICE_UNREADABLE);
   }
 }
 
@@ -93,9 +126,13 @@ bool ClassMain::SaveCfg() {
   if (configHeld) return false;
   if (GameCfg_Save(config, configName, configTempName)) {
     configSaveFailed = 0;
+    configKept = 1;
+    // A failure still waiting for the message line is no longer true.
+    if (configNotice == CFGNOTICE_SAVE_FAILED || configNotice == CFGNOTICE_SAVE_FAILED_NONE)
+      configNotice = CFGNOTICE_NONE;
     return true;
   }
-  if (!configSaveFailed) GameReport("%s could not be saved; the file keeps the last saved game", configName);
+  if (!configSaveFailed) TellConfig(configKept ? CFGNOTICE_SAVE_FAILED : CFGNOTICE_SAVE_FAILED_NONE);
   configSaveFailed = 1;
   return false;
 }
@@ -155,6 +192,20 @@ void ClassMain::HandleVirtualKeys(int32_t* keyState) { GameKeys_Combine(keyState
 
 void ClassMain::CheckInputRates(int32_t* keyState, uint32_t elapsed) { GameKeys_CheckInputRates(keyState, elapsed); }
 
+// After the next screen's entry has run (which sets the console idle); the
+// title's picture drops in over the loading screen, and only then is up.
+bool ClassMain::NoticeMayShow() const {
+  if (screen == SCREEN_INTRO || message != MSG_FRAME || console.Busy() != ClassConsole::MODE_IDLE) return false;
+  return screen != SCREEN_TITLE || title.mode != ClassTitle::MODE_TRANSITION;
+}
+
+void ClassMain::ShowNotice() {
+  char text[ClassConsole::kMessageSize];
+  ConfigNoticeText(configNotice, kGameCfgName, kGameCfgBadName, "\n", text, sizeof text);
+  console.SendMessage(text);
+  configNotice = CFGNOTICE_NONE;
+}
+
 uint32_t ClassMain::RunModule(uint32_t* word, uint32_t elapsed) {
   return modules[screen](this, &display.buffer, &screen, word, keys, elapsed);
 }
@@ -169,20 +220,24 @@ int ClassMain::OnNextFrame(ClassYDisplay*, uint32_t elapsed) {
     mainData.saveRequest = 0;
   }
   if (screen >= SCREEN_SLOTS) {
-    SaveCfg();
-    Quit();
+    // Saved once; a save that fails here, and was not told before, is told
+    // over the last picture before the program ends.
+    if (quitting == QUIT_NOT_YET) {
+      quitting = QUIT_SAVED;
+      SaveCfg();
+      if (configNotice == CFGNOTICE_SAVE_FAILED || configNotice == CFGNOTICE_SAVE_FAILED_NONE) {
+        ShowNotice();
+        quitting = QUIT_TELLING;
+      }
+    }
+    if (quitting == QUIT_TELLING) console.Manage(&display.buffer, &screen, &message, keys, elapsed);
+    if (quitting != QUIT_TELLING || console.Busy() != ClassConsole::MODE_MESSAGE) Quit();
     return 0;
   }
   HandleVirtualKeys(keys);
   if (modules[screen] != nullptr) {
     RunModule(&message, elapsed);
-    // Once past the loading screen, after the next screen's entry (which
-    // sets the console idle) has run.
-    if (configNotice[0] != 0 && screen != SCREEN_INTRO && message == MSG_FRAME &&
-        console.Busy() == ClassConsole::MODE_IDLE) {
-      console.SendMessage(configNotice);
-      configNotice[0] = 0;
-    }
+    if (configNotice != CFGNOTICE_NONE && NoticeMayShow()) ShowNotice();
   } else {
     screen = SCREEN_QUIT;
   }

@@ -6,7 +6,9 @@
 // &screen, &message, the key-state array and the elapsed milliseconds, and
 // switches screens by writing a new index and that screen's entry message.
 // An index of 16 or more (or an empty slot) ends the program at the next
-// frame.
+// frame, after the save it makes; when that save fails (and was not told
+// before), two seconds later, the message line telling it over the last
+// picture.
 //
 // Screen modules plug in through kGameScreenModules (slots 1 intro, 2 title,
 // 3 island map, 4 level: the wrappers WManageIntro, WManageTitle,
@@ -33,6 +35,18 @@
 
 extern const ScreenModule kGameScreenModules[SCREEN_SLOTS];
 
+// What the message line tells the player of "game.cfg"
+// (ClassMain::ConfigNoticeText words each).
+enum : uint8_t {
+  CFGNOTICE_NONE = 0,
+  CFGNOTICE_DAMAGED_KEPT = 1,      // damaged, moved aside: the game starts afresh
+  CFGNOTICE_DAMAGED_HELD = 2,      // damaged and not moved aside: nothing is saved
+  CFGNOTICE_UNREADABLE = 3,        // cannot be read: nothing is saved
+  CFGNOTICE_SAVE_FAILED = 4,       // a save failed; the file holds the game saved before
+  CFGNOTICE_SAVE_FAILED_NONE = 5,  // a save failed and no saved game is there
+  CFGNOTICE_KINDS = 6,
+};
+
 class ClassMain : public ClassYarv {
  public:
   ClassMain();
@@ -55,11 +69,22 @@ class ClassMain : public ClassYarv {
   void OnStylusMove(tagPOINT point) override;
 
   // "game.cfg" (game/gamecfg.h). SaveCfg answers whether the block is now
-  // in the file; a failure is told (game/report.h) and loses nothing.
+  // in the file; a failure is told (game/report.h) and loses nothing. What
+  // the player must know of (a damaged or unreadable file, a failed save)
+  // waits in configNotice for the message line.
   void ResetCfg();
   void LoadCfg();
   bool SaveCfg();
   bool ValidCfg();
+  // The words of a notice about the file name (and its damaged copy
+  // badName), its two lines joined by lineBreak: "\n" on the message line,
+  // " " in the log. Empty for CFGNOTICE_NONE and unknown kinds.
+  static void ConfigNoticeText(uint8_t notice, const char* name, const char* badName, const char* lineBreak,
+                               char* out, uint32_t size);
+  // Whether a notice may go to the message line this frame: a screen past
+  // the loading screen, after its entry, the console idle, and the title's
+  // picture in place (not dropping in).
+  bool NoticeMayShow() const;
   // The key-state rules (game/keystate.h).
   void HandleVirtualKeys(int32_t* keyState);
   void CheckInputRates(int32_t* keyState, uint32_t elapsed);
@@ -104,9 +129,15 @@ class ClassMain : public ClassYarv {
   uint8_t configHeld;
   // The last save failed (told once until a save succeeds again).
   uint8_t configSaveFailed;
-  // What the message line tells the player once the loading screen is
-  // over (a damaged or unreadable "game.cfg"); empty when nothing.
-  char configNotice[ClassConsole::kMessageSize];
+  // configName holds a whole saved game: loaded, or saved by this run (a
+  // failed save leaves the file as it was).
+  uint8_t configKept;
+  // The notice (CFGNOTICE_*) waiting for the message line.
+  uint8_t configNotice;
+  // How far the program has come to its end (QUIT_*): a screen index of 16
+  // or more saves once, and a failed save is told before the program ends.
+  enum : uint8_t { QUIT_NOT_YET = 0, QUIT_SAVED = 1, QUIT_TELLING = 2 };
+  uint8_t quitting;
   // Where the block is kept; a test points these at its own folder.
   const char* configName;
   const char* configTempName;
@@ -120,6 +151,10 @@ class ClassMain : public ClassYarv {
  private:
   uint32_t RunModule(uint32_t* word, uint32_t elapsed);
   void StylusAt(tagPOINT p);
+  // Tells notice in the log and leaves it for the message line.
+  void TellConfig(uint8_t notice);
+  // The waiting notice onto the message line.
+  void ShowNotice();
 };
 
 // The game's factory (game/yarvmain.cpp, linked into the program only, so

@@ -5,7 +5,9 @@
 // question, the help pages and the key prompt, and where they draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/game/title_rig.h"
 
@@ -207,6 +209,72 @@ TEST(Console, AMessageStaysTwoSecondsAndIsCutTo63) {
   rig.console.SendMessage("Again");
   rig.console.HideMessage();
   EXPECT_EQ(ClassConsole::MODE_IDLE, rig.console.Busy());
+}
+
+// A message wider than the screen used to lose both its ends, and the line
+// was drawn straight over what the screen showed (the title's caption among
+// it), letter over letter. It now stands in an opaque band of its own,
+// reaching at least as high as the caption's band, broken into lines that
+// fit: at its own line breaks, at the last space that fits, and a word too
+// long for a line where it reaches the edge; the last line on the bottom
+// line of the screen as before.
+TEST(Console, DeliberateTheMessageLineHasABandOfItsOwnAndLinesThatFit) {
+  const size_t perLine = ClassConsole::kMessageWidth / kW;
+  ASSERT_EQ(52u, perLine);
+  const std::string word(30, 'w');
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Saved", {"Saved"}},
+      {"one\ntwo", {"one", "two"}},
+      {word + " " + word, {word, word}},
+      {std::string(perLine, 'f'), {std::string(perLine, 'f')}},
+      {std::string(63, 'm'), {std::string(perLine, 'm'), std::string(63 - perLine, 'm')}},
+      {"a " + std::string(61, 'b'), {"a", std::string(perLine, 'b'), std::string(61 - perLine, 'b')}},
+  };
+  // The caption's band on "title.bmp": five quarters of font 2's height
+  // and a line of 2 pixels above it.
+  const int32_t captionTop = 240 - (static_cast<int32_t>(gfxpack::kPropHeight) * 5) / 4 - 2;
+  constexpr uint32_t kUnder = 0x305070;
+  for (const auto& c : cases) {
+    ConsoleRig rig;
+    Y2DSurface& b = rig.Buffer();
+    Y2DSurface colours;
+    rig.gfx.Make(colours, 2, 1, kUnder);
+    const uint32_t under = colours.GetPixel(0, 0) & 0xFFFFFF;
+    rig.gfx.Make(colours, 2, 1, 0x202020);
+    const uint32_t panel = colours.GetPixel(0, 0) & 0xFFFFFF;
+    b.FillRect(nullptr, kUnder, 0, 0);
+    rig.console.SendMessage(c.text.c_str());
+    rig.Frame();
+    std::string joined;
+    for (const std::string& l : c.lines) joined += (joined.empty() ? "" : "\n") + l;
+    char shown[2 * ClassConsole::kMessageSize];
+    EXPECT_EQ(c.lines.size(), rig.console.WrapMessage(shown)) << c.text;
+    EXPECT_EQ(joined, shown);
+    const int32_t n = static_cast<int32_t>(c.lines.size());
+    const int32_t top = std::min(236 - n * kH, captionTop);
+    bool above = true, edges = true, band = true;
+    for (int32_t y = 0; y < 240; ++y)
+      for (int32_t x = 0; x < 320; ++x) {
+        const uint32_t p = b.GetPixel(x, y) & 0xFFFFFF;
+        if (y < top) above = above && p == under;
+        else if (y == top) edges = edges && p == 0x000000;
+        else if (y == top + 1) edges = edges && p == 0xFFFFFF;
+        else band = band && (p == panel || p == 0xFFFFFF);
+      }
+    EXPECT_TRUE(above) << c.text << ": the screen above the band shows as it was";
+    EXPECT_TRUE(edges) << c.text << ": a black and a white line on top of the band";
+    EXPECT_TRUE(band) << c.text << ": nothing of the screen under the band shows";
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string& line = c.lines[static_cast<size_t>(i)];
+      const int32_t x = 160 - kW * static_cast<int32_t>(line.size()) / 2;
+      EXPECT_GE(x, 0);
+      EXPECT_TRUE(rig.TextAt(x, 240 - (n - i) * kH, line, x + kW * static_cast<int32_t>(line.size()) + kW <= 320))
+          << c.text << ", line " << i;
+    }
+  }
 }
 
 TEST(Console, OpenersWaitForAnIdleConsole) {

@@ -2,8 +2,9 @@
 // the game's own factory and screens, headless on the virtual clock, on the
 // game's content packs. A replay of a key script from start-up through the
 // loading screen, the title, a new game, the map and level 1 (won), back to
-// the title with a new high score, to Quit; and a soak under seeded random
-// keys for half an hour of game time.
+// the title with a new high score, to Quit (also with every save failing,
+// and what the message line then shows); when a notice of start-up shows;
+// and a soak under seeded random keys for half an hour of game time.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -91,6 +93,50 @@ std::string FrameSums() {
   return text;
 }
 
+// "a,a+step,...", up to to: frames to dump.
+std::string EveryNth(uint32_t from, uint32_t to, uint32_t step) {
+  std::string list;
+  for (uint32_t f = from; f <= to; f += step) list += (list.empty() ? "" : ",") + std::to_string(f);
+  return list;
+}
+
+// The rows of a picture the run dumped (24 bits, bottom-up, 320 x 240), the
+// top row first; none when it is not such a picture.
+std::vector<std::string> PictureRows(const std::string& path) {
+  const std::string b = ReadFile(path);
+  const auto u32 = [&b](size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+  };
+  constexpr uint32_t kW = 320, kH = 240, kStride = kW * 3;
+  if (b.size() < 54 || b.compare(0, 2, "BM") != 0 || u32(18) != kW || u32(22) != kH || uint8_t(b[28]) != 24 ||
+      u32(10) > b.size() || b.size() - u32(10) < kStride * kH)
+    return {};
+  std::vector<std::string> rows;
+  for (uint32_t y = 0; y < kH; ++y) rows.push_back(b.substr(u32(10) + (kH - 1 - y) * kStride, kStride));
+  return rows;
+}
+
+// The first row (from the top) in which two pictures differ; 240 when none
+// does, -1 when either is missing.
+int32_t FirstDifferingRow(const std::string& a, const std::string& b) {
+  const std::vector<std::string> ra = PictureRows(a), rb = PictureRows(b);
+  if (ra.empty() || rb.empty()) return -1;
+  int32_t y = 0;
+  while (y < 240 && ra[static_cast<size_t>(y)] == rb[static_cast<size_t>(y)]) ++y;
+  return y;
+}
+
+std::string FrameName(const std::string& folder, uint32_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame%05u.bmp", static_cast<unsigned>(frame));
+  return folder + name;
+}
+
+// The message line's band: the bottom rows of the screen (two lines of the
+// game's font and the band's edges, over the title's caption).
+constexpr int32_t kBandRows = 40;
+
 TEST(GameRun, AWholeGameFromStartUpToQuitKeepsItsProgressAndHighScore) {
   GameFolder folder;
   WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
@@ -167,10 +213,115 @@ TEST(GameRun, DeliberateEverySaveFailingLeavesThePlayersFileAsItWas) {
     EXPECT_LT(passes, 4800u) << kind.name << ": the game ran to its Quit";
     EXPECT_EQ(before, ReadFile("game.cfg")) << kind.name;
     EXPECT_NE(0, access("game.cfg.new", F_OK)) << kind.name;
-    const size_t at = told.find("could not be saved");
-    EXPECT_NE(std::string::npos, at) << kind.name << ":\n" << told;
-    EXPECT_EQ(std::string::npos, told.find("could not be saved", at + 1)) << kind.name << ":\n" << told;
+    const std::string line = "game.cfg could not be saved: it keeps the game saved before";
+    const size_t at = told.find(line);
+    ASSERT_NE(std::string::npos, at) << kind.name << ":\n" << told;
+    EXPECT_EQ(std::string::npos, told.find("could not be saved", at + line.size())) << kind.name << ":\n" << told;
   }
+}
+
+// The whole game with every save failing (a full disk) used to look, frame
+// for frame, like the same game on a good disk: only stderr told. The first
+// failed save (after level 1, on the map) shows on the message line, once,
+// in the words of what "game.cfg" holds (the defaults saved before, or no
+// file at all), and changes nothing else: the same game, the same frames
+// but the message line's band while it shows.
+TEST(GameRun, AFailedSaveIsShownOnTheMessageLine) {
+  const uint32_t kStep = 30;
+  GameFolder folder;
+  // The defaults as the game saves them, and the good-disk run from no file
+  // (the same game).
+  RunProgram({"--frames", "3"});
+  const std::string defaults = ReadFile("game.cfg");
+  ASSERT_EQ(kGameCfgSize, defaults.size());
+  std::remove("game.cfg");
+  WriteFile("keys.txt", ReadFile(std::string(VOSTREL_SOURCE_DIR) + "/tests/game/data/whole_game.keys"));
+  const std::vector<std::string> run = {"--frames", "4800", "--seed", "1", "--keys", "keys.txt",
+                                        "--dump", EveryNth(kStep, 4500, kStep)};
+  auto with = [&run](const char* dumps) {
+    mkdir(dumps, 0755);
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--dump-dir", dumps});
+    return args;
+  };
+  const uint32_t goodPasses = RunProgram(with("good"));
+  std::vector<std::string> bands;  // the band where the notice first shows, per case
+  for (bool fileBefore : {true, false}) {
+    const char* const name = fileBefore ? "a saved game before" : "no file before";
+    const char* const dumps = fileBefore ? "full_saved" : "full_none";
+    if (fileBefore)
+      WriteFile("game.cfg", defaults);
+    else
+      std::remove("game.cfg");
+    const std::string before = ReadFile("game.cfg");
+    ycHostFileReset();
+    ycHostFileFailFlush(1, true);
+    testing::internal::CaptureStderr();
+    const uint32_t fullPasses = RunProgram(with(dumps));
+    const std::string told = testing::internal::GetCapturedStderr();
+    ycHostFileReset();
+    EXPECT_EQ(goodPasses, fullPasses) << name << ": the notice changed the game";
+    EXPECT_NE(std::string::npos, told.find(fileBefore ? "game.cfg could not be saved: it keeps the game saved before"
+                                                       : "game.cfg could not be saved: there is no saved game"))
+        << name << ":\n" << told;
+    EXPECT_EQ(before, ReadFile("game.cfg")) << name;
+    std::vector<uint32_t> differing;
+    for (uint32_t f = kStep; f < goodPasses; f += kStep) {
+      const int32_t row = FirstDifferingRow(FrameName("good", f), FrameName(dumps, f));
+      ASSERT_GE(row, 0) << name << ": frame " << f << " missing";
+      if (row == 240) continue;
+      differing.push_back(f);
+      EXPECT_GE(row, 240 - kBandRows) << name << ": frame " << f << " differs above the message line";
+    }
+    ASSERT_FALSE(differing.empty()) << name << ": no frame shows the failed save";
+    // Shown once for its two seconds (120 frames), not at every later save.
+    EXPECT_LE(differing.back() - differing.front(), 120u) << name;
+    const std::vector<std::string> rows = PictureRows(FrameName(dumps, differing.front()));
+    bands.push_back(std::string());
+    for (size_t y = 240 - kBandRows; y < 240; ++y) bands.back() += rows[y];
+  }
+  ASSERT_EQ(2u, bands.size());
+  EXPECT_NE(bands[0], bands[1]) << "the same words with and without an earlier saved game";
+}
+
+// A notice of start-up (here an unreadable "game.cfg": a folder in its
+// place) waits for the title to be up: it used to show on the loading
+// screen and over the title's picture dropping in. It shows in the first
+// frame in which the title stands in place (its caption's band as it stays),
+// and nothing differs from a run without it before that.
+TEST(GameRun, ANoticeOfStartUpWaitsForTheTitle) {
+  const uint32_t kFrom = 300, kTo = 720, kStep = 3;
+  GameFolder folder;
+  mkdir("plain", 0755);
+  mkdir("told", 0755);
+  const std::vector<std::string> run = {"--frames", std::to_string(kTo + 1), "--dump", EveryNth(kFrom, kTo, kStep)};
+  auto with = [&run](const char* folder) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--dump-dir", folder});
+    return args;
+  };
+  RunProgram(with("plain"));
+  std::remove("game.cfg");
+  mkdir("game.cfg", 0755);
+  RunProgram(with("told"));
+  // The title at rest: from this frame on the bottom rows stay as they are
+  // at the end of the window.
+  const std::vector<std::string> last = PictureRows(FrameName("plain", kTo));
+  ASSERT_FALSE(last.empty());
+  uint32_t rest = kTo;
+  for (uint32_t f = kTo; f >= kFrom; f -= kStep) {
+    const std::vector<std::string> rows = PictureRows(FrameName("plain", f));
+    ASSERT_FALSE(rows.empty()) << f;
+    if (!std::equal(rows.end() - kBandRows, rows.end(), last.end() - kBandRows)) break;
+    rest = f;
+  }
+  ASSERT_GT(rest, kFrom) << "the title was up before the window: start it earlier";
+  uint32_t shown = 0;
+  for (uint32_t f = kFrom; f <= kTo && shown == 0; f += kStep)
+    if (FirstDifferingRow(FrameName("plain", f), FrameName("told", f)) != 240) shown = f;
+  EXPECT_EQ(rest, shown) << "the notice showed at frame " << shown << ", the title stood in place at " << rest;
+  EXPECT_GE(FirstDifferingRow(FrameName("plain", shown), FrameName("told", shown)), 240 - kBandRows);
+  EXPECT_EQ(240, FirstDifferingRow(FrameName("plain", kTo), FrameName("told", kTo))) << "still shown at the end";
 }
 
 // The sound of a headless run written to a file (VOSTREL_SOUND=wav:FILE):

@@ -3,7 +3,9 @@
 // skip, save requests and quitting, keys into the key-state array with
 // repeat and combined actions, volume keys, minimise and restore, and the
 // configuration written only once it was loaded, kept when a save fails,
-// never written over when unreadable, and kept aside when damaged.
+// never written over when unreadable, and kept aside when damaged; each of
+// these the player must know of told on the message line, once the title is
+// up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -443,13 +445,25 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
             EXPECT_NE(0, access(r.cfg.c_str(), F_OK)) << what;
           EXPECT_NE(0, access(r.temp.c_str(), F_OK)) << what;
           EXPECT_EQ(1, r.app->configSaveFailed) << what;
+          // Told in words that are true of what the file holds now: waiting
+          // for the message line, or on it already (the quitting frame).
+          const char* const holds = trigger.fileBefore ? "it keeps the game saved before" : "there is no saved game";
+          const uint8_t notice = trigger.fileBefore ? CFGNOTICE_SAVE_FAILED : CFGNOTICE_SAVE_FAILED_NONE;
+          char words[ClassConsole::kMessageSize];
+          ClassMain::ConfigNoticeText(notice, kGameCfgName, kGameCfgBadName, "\n", words, sizeof words);
+          const bool shown =
+              r.app->console.Busy() == ClassConsole::MODE_MESSAGE && std::string(words) == r.app->console.message;
+          EXPECT_TRUE(r.app->configNotice == notice || shown) << what;
           // A disk that keeps failing may take the log's line too.
           if (!every) {
             EXPECT_EQ(1u, LogCount("could not be saved")) << what;
+            EXPECT_EQ(1u, LogCount(holds)) << what;
           }
-          // The next save that goes through puts the block in place.
+          // The next save that goes through puts the block in place, and
+          // the failure, not shown yet, is no longer told.
           EXPECT_TRUE(r.app->SaveCfg()) << what;
           EXPECT_EQ(0, r.app->configSaveFailed) << what;
+          EXPECT_EQ(CFGNOTICE_NONE, r.app->configNotice) << what;
           uint8_t saved[kGameCfgSize];
           EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr)) << what;
           EXPECT_EQ(42, saved[600]) << what;
@@ -476,12 +490,17 @@ TEST(GameShell, RepeatedFailedSavesAreToldOnce) {
   EXPECT_NE(0, access(r.cfg.c_str(), F_OK));
 }
 
-// The player's message line, once a screen past the loading screen runs.
+// The player's message line, once the title is up: not on the loading
+// screen, nor while the title's picture drops in over it.
 std::string NoticeShown(ShellRig& r) {
   Seen().writeMessage = MSG_FRAME;
   r.Frame(20);  // still the loading screen: nothing yet
   EXPECT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy());
   r.app->screen = SCREEN_TITLE;
+  r.app->title.mode = ClassTitle::MODE_TRANSITION;
+  for (int i = 0; i < 3; ++i) r.Frame(20);
+  EXPECT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy()) << "shown before the title's picture was in place";
+  r.app->title.mode = ClassTitle::MODE_SLIDING;
   r.Frame(20);
   if (r.app->console.Busy() != ClassConsole::MODE_MESSAGE) return "";
   const std::string shown = r.app->console.message;
@@ -513,8 +532,8 @@ TEST(GameShell, DeliberateADamagedFileIsKeptAsideAndTheGameSaysSo) {
   EXPECT_NE(0, access(r.cfg.c_str(), F_OK));
   EXPECT_EQ(0, r.app->config[600]);
   EXPECT_EQ(2500u, GameCfg_Get32(r.app->config, CFG_HIGH_SCORES));
-  EXPECT_EQ(1u, LogCount("is damaged: kept as"));
-  EXPECT_EQ("game.cfg damaged: kept as game.cfg.bad", NoticeShown(r));
+  EXPECT_EQ(1u, LogCount("damaged: starting afresh (kept as " + bad + ")"));
+  EXPECT_EQ("game.cfg damaged: starting afresh\n(kept as game.cfg.bad)", NoticeShown(r));
   // Saves go on as usual, and never touch the copy.
   r.app->config[600] = 4;
   r.app->OnExit(0);
@@ -532,10 +551,10 @@ TEST(GameShell, DeliberateADamagedFileIsKeptAsideAndTheGameSaysSo) {
   t.Start();
   EXPECT_EQ(1, t.app->configHeld);
   EXPECT_EQ(0, t.app->config[600]);
-  EXPECT_EQ("game.cfg damaged: progress is not saved", NoticeShown(t));
+  EXPECT_EQ("game.cfg damaged, left as it is:\nprogress is not saved", NoticeShown(t));
   t.app->OnExit(0);
   EXPECT_EQ(damaged, ReadFile(t.cfg));
-  EXPECT_EQ(1u, LogCount("cannot be moved aside"));
+  EXPECT_EQ(1u, LogCount("damaged, left as it is: progress is not saved"));
 }
 
 // Something at "game.cfg" that cannot be read (a folder, a file the player
@@ -550,7 +569,7 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     r.Start();
     EXPECT_EQ(1, r.app->configHeld);
     EXPECT_EQ(1u, LogCount("cannot be read"));
-    EXPECT_EQ("game.cfg unreadable: progress is not saved", NoticeShown(r));
+    EXPECT_EQ("game.cfg cannot be read:\nprogress is not saved", NoticeShown(r));
     r.app->mainData.saveRequest = 1;
     r.Frame(20);
     EXPECT_FALSE(r.app->SaveCfg());
@@ -588,6 +607,125 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(before, ReadFile(cfg));
     EXPECT_NE(0, access(temp.c_str(), F_OK));
     EXPECT_NE(std::string::npos, ReadFile(dir.file("log.txt")).find("cannot be read"));
+  }
+}
+
+// A save that fails used to be told on stderr alone, which the player of the
+// console never sees. It goes to the message line (on whatever screen is
+// up) once until a save goes through, in words true of what "game.cfg" then
+// holds: the game saved before, or none at all (no file yet, or a damaged
+// one moved aside at start-up).
+TEST(GameShell, AFailedSaveIsShownOnTheMessageLineOnceUntilASaveGoesThrough) {
+  const std::string kept = "game.cfg could not be saved:\nit keeps the game saved before";
+  const std::string none = "game.cfg could not be saved:\nthere is no saved game";
+  enum Before { kNoFile, kWholeFile, kDamagedFile };
+  const struct {
+    const char* name;
+    Before before;
+    const std::string& told;
+  } cases[] = {
+      {"no file yet", kNoFile, none},
+      {"a saved game", kWholeFile, kept},
+      {"a damaged file, moved aside", kDamagedFile, none},
+  };
+  for (const auto& c : cases) {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    const std::string bad = r.dir.file("game.cfg.bad");
+    r.app->configBadName = bad.c_str();
+    if (c.before != kNoFile) {
+      uint8_t good[kGameCfgSize] = {};
+      GameCfg_Reset(good, &r.app->buttonList);
+      ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
+      if (c.before == kDamagedFile) {
+        std::string damaged = ReadFile(r.cfg);
+        damaged[320] = static_cast<char>(damaged[320] ^ 0x10);
+        WriteFile(r.cfg, damaged);
+      }
+    }
+    r.Start();
+    Seen().writeMessage = MSG_FRAME;
+    r.app->screen = SCREEN_LEVEL;
+    auto frames = [&r](int n) {
+      for (int i = 0; i < n; ++i) r.Frame(20);
+    };
+    auto failingSave = [&r](bool fail) {
+      ycHostFileReset();
+      if (fail) ycHostFileFailRename(1, true);
+      r.app->mainData.saveRequest = 1;
+      r.Frame(20);
+      ycHostFileReset();
+    };
+    auto shown = [&r]() {
+      return r.app->console.Busy() == ClassConsole::MODE_MESSAGE ? std::string(r.app->console.message) : "";
+    };
+    frames(110);  // a notice of the start-up shown and gone
+    ASSERT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy()) << c.name;
+
+    failingSave(true);
+    EXPECT_EQ(c.told, shown()) << c.name;
+    frames(110);
+    EXPECT_EQ("", shown()) << c.name;
+    failingSave(true);  // failing still: told already
+    EXPECT_EQ("", shown()) << c.name;
+    failingSave(false);
+    EXPECT_EQ("", shown()) << c.name << ": a save that goes through says nothing";
+    // Failing again: told again, now of the game just saved.
+    failingSave(true);
+    EXPECT_EQ(kept, shown()) << c.name;
+    frames(110);
+    // A failure the line cannot show yet, then a save that goes through:
+    // the failure is no longer true and never shown.
+    failingSave(false);
+    r.app->console.SendMessage("busy");
+    failingSave(true);
+    EXPECT_EQ("busy", shown()) << c.name;
+    failingSave(false);
+    for (int i = 0; i < 110; ++i) {
+      r.Frame(20);
+      EXPECT_EQ(std::string::npos, shown().find("could not be saved")) << c.name;
+    }
+  }
+}
+
+// Ending the program used to save and quit at once, a failed save told on
+// stderr alone. The program still saves once, at the frame the screen index
+// asks to end it, but a save that fails there (and was not told before)
+// shows on the message line over the last picture for its two seconds
+// before the program ends.
+TEST(GameShell, DeliberateAFailedSaveAtTheEndIsShownBeforeTheProgramEnds) {
+  for (bool toldBefore : {false, true}) {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    r.Start();
+    Seen().writeMessage = MSG_FRAME;
+    r.app->screen = SCREEN_TITLE;
+    r.Frame(20);
+    ycHostFileReset();
+    ycHostFileFailRename(1, true);
+    if (toldBefore) {
+      r.app->mainData.saveRequest = 1;
+      for (int i = 0; i < 110; ++i) r.Frame(20);
+      ASSERT_EQ(ClassConsole::MODE_IDLE, r.app->console.Busy());
+    }
+    const uint32_t renames = ycHostFileRenames();
+    const size_t calls = Seen().calls.size();
+    r.app->screen = SCREEN_QUIT;
+    r.Frame(20);
+    if (toldBefore) {
+      EXPECT_EQ(0, r.instance.running) << "told before: the program ends at once";
+    } else {
+      EXPECT_EQ(1, r.instance.running);
+      EXPECT_EQ(ClassConsole::MODE_MESSAGE, r.app->console.Busy());
+      EXPECT_EQ("game.cfg could not be saved:\nthere is no saved game", std::string(r.app->console.message));
+      for (int i = 0; i < 98; ++i) r.Frame(20);
+      EXPECT_EQ(1, r.instance.running);
+      r.Frame(20);  // two seconds of the message line
+      EXPECT_EQ(0, r.instance.running);
+    }
+    EXPECT_EQ(renames + 1, ycHostFileRenames()) << toldBefore << ": saved once";
+    EXPECT_EQ(calls, Seen().calls.size()) << "no screen ran after the end was asked";
+    ycHostFileReset();
   }
 }
 
