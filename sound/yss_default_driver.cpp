@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -26,6 +28,22 @@ bool DspOpens() {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+// 0 when file can be created (or an existing one written over), tried
+// without leaving anything behind; else the system's error number.
+int ProbeCreate(const char* file) {
+  int descriptor = ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    ::unlink(file);
+    return 0;
+  }
+  if (errno != EEXIST) return errno;
+  descriptor = ::open(file, O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  ::close(descriptor);
+  return 0;
 }
 
 yssDriver* (*g_sdlCreate)() = nullptr;
@@ -51,4 +69,28 @@ yssDriver* yssCreateDefaultDriver() {
   if (std::strncmp(choice, "wav:", 4) == 0) return new (std::nothrow) yssWavDriver(choice + 4);
   if (std::strcmp(choice, "fail") == 0) return new (std::nothrow) yssFailDriver();
   return new (std::nothrow) yssNullDriver();
+}
+
+bool yssCheckDefaultOutput(char* message, size_t size) {
+  const char* choice = ycSndDefaultOutput();
+  if (choice == nullptr || *choice == 0 || std::strcmp(choice, "oss") == 0 || std::strcmp(choice, "null") == 0 ||
+      std::strcmp(choice, "fail") == 0 || (std::strcmp(choice, "sdl") == 0 && g_sdlCreate != nullptr))
+    return true;
+  if (std::strcmp(choice, "sdl") == 0) {
+    std::snprintf(message, size, "VOSTREL_SOUND=sdl: this program has no SDL2 sound");
+  } else if (std::strncmp(choice, "oss:", 4) == 0) {
+    if (choice[4] != 0) return true;
+    std::snprintf(message, size, "VOSTREL_SOUND=oss: names no device");
+  } else if (std::strncmp(choice, "wav:", 4) == 0) {
+    if (choice[4] == 0) {
+      std::snprintf(message, size, "VOSTREL_SOUND=wav: names no file");
+    } else {
+      const int error = ProbeCreate(choice + 4);
+      if (error == 0) return true;
+      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s", choice, choice + 4, std::strerror(error));
+    }
+  } else {
+    std::snprintf(message, size, "VOSTREL_SOUND=%s is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail", choice);
+  }
+  return false;
 }
