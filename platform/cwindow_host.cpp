@@ -220,22 +220,6 @@ int CheckFolders(const std::string& folder, std::string& fault) {
   return error;
 }
 
-// Whether file can be created (or an existing one written over), tried
-// without leaving anything behind: 0, or the system's error number.
-int ProbeCreate(const std::string& file) {
-  int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor >= 0) {
-    close(descriptor);
-    unlink(file.c_str());
-    return 0;
-  }
-  if (errno != EEXIST) return errno;
-  descriptor = open(file.c_str(), O_WRONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  close(descriptor);
-  return 0;
-}
-
 // SIGINT and SIGTERM end a run of the program as quitting does: the handler
 // only notes the signal, and the pass that sees it is the last. A second one
 // ends the process at once (the handler is reset), in case the run hangs.
@@ -584,7 +568,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     exitCode = 2;
     return -1;
   }
-  error = r.recordFile.empty() ? 0 : ProbeCreate(r.recordFile);
+  error = r.recordFile.empty() ? 0 : ycExitProbeOutput(r.recordFile.c_str());
   if (error != 0) {
     std::fprintf(stderr, "%s: cannot create the recording %s: %s\n", argc > 0 ? argv[0] : "vostrel",
                  r.recordFile.c_str(), std::strerror(error));

@@ -12,11 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "platform/cexit.h"
 #include "platform/csound.h"
 #include "sound/yss_gp2x.h"
 #include "sound/yss_host_drivers.h"
@@ -28,22 +28,6 @@ bool DspOpens() {
   if (fd < 0) return false;
   ::close(fd);
   return true;
-}
-
-// 0 when file can be created (or an existing one written over), tried
-// without leaving anything behind; else the system's error number.
-int ProbeCreate(const char* file) {
-  int descriptor = ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor >= 0) {
-    ::close(descriptor);
-    ::unlink(file);
-    return 0;
-  }
-  if (errno != EEXIST) return errno;
-  descriptor = ::open(file, O_WRONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  ::close(descriptor);
-  return 0;
 }
 
 yssDriver* (*g_sdlCreate)() = nullptr;
@@ -85,7 +69,7 @@ bool yssCheckDefaultOutput(char* message, size_t size) {
     if (choice[4] == 0) {
       std::snprintf(message, size, "VOSTREL_SOUND=wav: names no file");
     } else {
-      const int error = ProbeCreate(choice + 4);
+      const int error = ycExitProbeOutput(choice + 4);
       if (error == 0) return true;
       std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s", choice, choice + 4, std::strerror(error));
     }
