@@ -81,7 +81,11 @@ struct Refusal {
   const char* said;  // in the message
 };
 
-TEST(ProgramCommandLine, RefusesWhatItCannotDoBeforeItRunsWithStatus2) {
+// Deliberate: the program once handed every option it did not know to the
+// game, which ran without a word (a misspelt "--frames" ran 300 frames),
+// and took outputs it could not write and sound choices no driver answers
+// to, ending with status 0.
+TEST(ProgramCommandLine, DeliberateWhatItCannotDoIsRefusedBeforeItRunsWithStatus2) {
   const Refusal cases[] = {
       // Options no one takes: a typing error must not change the run.
       {{"--frame", "10"}, "null", "vostrel: unknown option --frame (--help lists the options)"},
@@ -94,7 +98,8 @@ TEST(ProgramCommandLine, RefusesWhatItCannotDoBeforeItRunsWithStatus2) {
       // Outputs that cannot be written, with the system's reason.
       {{"--dump-dir", "file/pictures"}, "null", "no pictures can go to file/pictures: file is a file, not a folder"},
       {{"--dump-dir", "file"}, "null", "no pictures can go to file: file is a file, not a folder"},
-      {{"--record", "missing/run.rec"}, "null", "cannot create the recording missing/run.rec: No such file or directory"},
+      {{"--record", "missing/run.rec"}, "null",
+       "cannot create the recording missing/run.rec: No such file or directory"},
       {{"--record", "folder"}, "null", "cannot create the recording folder: Is a directory"},
       {{}, "bogus", "vostrel: VOSTREL_SOUND=bogus is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail"},
       {{}, "wav:", "vostrel: VOSTREL_SOUND=wav: names no file"},
@@ -144,11 +149,14 @@ TEST(ProgramCommandLine, MakesTheMissingFoldersOfItsPicturesAndSaysWhereTheyGo) 
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_TRUE(Exists(dir.file("new/deeper/pictures/frame00001.bmp"))) << run.err;
   // The first line says what the run does, in the program's own words.
-  EXPECT_EQ(0u, run.err.find("vostrel: running headless on the virtual clock for 2 frames; pictures go to /")) << run.err;
+  EXPECT_EQ(0u, run.err.find("vostrel: running headless on the virtual clock for 2 frames; pictures go to /"))
+      << run.err;
   EXPECT_NE(std::string::npos, run.err.find("/new/deeper/pictures/\n")) << run.err;
 }
 
-TEST(ProgramCommandLine, APictureThatCannotBeWrittenEndsTheRunThereWithStatus1) {
+// Deliberate: a picture that could not be written was once told, and the run
+// went on to end with status 0, as if every picture were there.
+TEST(ProgramCommandLine, DeliberateAPictureThatCannotBeWrittenEndsTheRunThereWithStatus1) {
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("pictures").c_str(), 0755));
@@ -164,14 +172,29 @@ TEST(ProgramCommandLine, APictureThatCannotBeWrittenEndsTheRunThereWithStatus1) 
   EXPECT_TRUE(Exists(dir.file("game.cfg")));  // it ended as quitting does
 }
 
+TEST(ProgramCommandLine, DeliberateASoundFileThatCannotBeWrittenEndsTheRunWithStatus1) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  Prepare(dir);
+  // It opens, and every write fails: a disk that is full.
+  const Outcome run = RunToEnd(dir.path(), {"--frames", "100"}, "wav:/dev/full");
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_NE(std::string::npos,
+            run.err.find("vostrel: could not write the sound file /dev/full: No space left on device\n"))
+      << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("headless run of 100 frames")) << run.err;
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+}
+
 // Folders the user may not write in: root could, so these run as nobody.
-TEST(ProgramCommandLine, OutputsInAFolderItMayNotWriteAreRefusedWithTheSystemsReason) {
+TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTheSystemsReason) {
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("locked").c_str(), 0555));
   const Refusal cases[] = {
       {{"--dump-dir", "locked"}, "null", "no pictures can go to locked: cannot write in locked: Permission denied"},
-      {{"--dump-dir", "locked/pictures"}, "null", "no pictures can go to locked/pictures: cannot write in locked: Permission denied"},
+      {{"--dump-dir", "locked/pictures"}, "null",
+       "no pictures can go to locked/pictures: cannot write in locked: Permission denied"},
       {{"--record", "locked/run.rec"}, "null", "cannot create the recording locked/run.rec: Permission denied"},
       {{}, "wav:locked/sound.wav", "cannot create locked/sound.wav: Permission denied"},
   };
