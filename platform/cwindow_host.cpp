@@ -335,7 +335,7 @@ bool DisplayNamed() {
 }
 
 constexpr const char* kUsage =
-    "Options of the host build (the remaining arguments go to the application):\n"
+    "Options of the host build (any other option is the application's; the game takes none):\n"
     "  --window         show the program in a window (the default when a display is available)\n"
     "  --headless       run without a window, on a virtual clock\n"
     "  --scale N        window size: N times the panel (1-8, default 2)\n"
@@ -348,7 +348,10 @@ constexpr const char* kUsage =
     "  --play FILE      play the input recorded in FILE back in place of the keys\n"
     "  --help           this text\n"
     "Keys in the window: arrows the joystick, Return Start, Backspace Select, the letters\n"
-    "A, B, X, Y, L and R the buttons of those names, - volume down, = volume up.\n";
+    "A, B, X, Y, L and R the buttons of those names, - volume down, = volume up.\n"
+    "SIGINT (Ctrl-C) or SIGTERM ends a run as quitting does: the recording written, the game saved.\n"
+    "Exit status: 2 for an option, file or VOSTREL_SOUND refused before the run; 1 when an output\n"
+    "(a picture, the recording, the sound file) could not be written, which ends the run there.\n";
 
 bool ReadFile(const char* name, std::string& text) {
   FILE* in = std::fopen(name, "rb");
@@ -497,7 +500,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     uint32_t number = 0;
     if (std::strcmp(a, "--help") == 0) {
-      std::printf("Usage: %s [options] [arguments]\n%s", argc > 0 ? argv[0] : "vostrel", kUsage);
+      std::printf("Usage: %s [options]\n%s", argc > 0 ? argv[0] : "vostrel", kUsage);
       exitCode = 0;
       return -1;
     } else if (std::strcmp(a, "--window") == 0) {
