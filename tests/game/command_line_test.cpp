@@ -51,10 +51,21 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& args, con
   return child;
 }
 
+// Waits for the program to end; one that is still running after a minute is
+// killed (status -1), so that a run that does not stop fails the test
+// instead of hanging it.
 Outcome Finish(const std::string& folder, pid_t child) {
   Outcome outcome;
   int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  pid_t ended = 0;
+  for (int i = 0; i < 6000 && child > 0 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (child > 0 && ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  } else if (ended == child && WIFEXITED(status)) {
+    outcome.status = WEXITSTATUS(status);
+  }
   outcome.err = ReadFile(folder + "/stderr.txt");
   return outcome;
 }
