@@ -74,6 +74,11 @@ Outcome RunToEnd(const std::string& folder, const std::vector<std::string>& args
   return Finish(folder, Start(folder, args, sound));
 }
 
+// A run with nothing for the sanitizers (in a sanitizer build) to report.
+bool Clean(const Outcome& run) {
+  return run.err.find("Sanitizer") == std::string::npos && run.err.find("runtime error") == std::string::npos;
+}
+
 bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
@@ -158,6 +163,7 @@ TEST(ProgramCommandLine, MakesTheMissingFoldersOfItsPicturesAndSaysWhereTheyGo) 
   Prepare(dir);
   const Outcome run = RunToEnd(dir.path(), {"--frames", "2", "--dump-dir", "new/deeper/pictures"});
   EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
   EXPECT_TRUE(Exists(dir.file("new/deeper/pictures/frame00001.bmp"))) << run.err;
   // The first line says what the run does, in the program's own words.
   EXPECT_EQ(0u, run.err.find("vostrel: running headless on the virtual clock for 2 frames; pictures go to /"))
@@ -174,6 +180,7 @@ TEST(ProgramCommandLine, DeliberateAPictureThatCannotBeWrittenEndsTheRunThereWit
   ASSERT_EQ(0, mkdir(dir.file("pictures/frame00002.bmp").c_str(), 0755));  // in the way of frame 2
   const Outcome run = RunToEnd(dir.path(), {"--frames", "10", "--dump", "0,2,4", "--dump-dir", "pictures"});
   EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
   EXPECT_NE(std::string::npos,
             run.err.find("vostrel: could not write pictures/frame00002.bmp: Is a directory; the run ends here\n"))
       << run.err;
@@ -190,6 +197,7 @@ TEST(ProgramCommandLine, DeliberateASoundFileThatCannotBeWrittenEndsTheRunWithSt
   // It opens, and every write fails: a disk that is full.
   const Outcome run = RunToEnd(dir.path(), {"--frames", "100"}, "wav:/dev/full");
   EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
   EXPECT_NE(std::string::npos,
             run.err.find("vostrel: could not write the sound file /dev/full: No space left on device\n"))
       << run.err;
@@ -238,6 +246,7 @@ void StopsAsQuittingDoes(int signal, const char* name) {
   kill(child, signal);
   const Outcome run = Finish(dir.path(), child);
   EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
   EXPECT_NE(std::string::npos, run.err.find(std::string("vostrel: ") + name + ": the run ends as on quitting"))
       << run.err;
   EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
@@ -248,6 +257,7 @@ void StopsAsQuittingDoes(int signal, const char* name) {
   const Outcome played =
       RunToEnd(dir.path(), {"--play", "run.rec", "--frames", "1001", "--dump", "1000", "--dump-dir", "played"});
   EXPECT_EQ(0, played.status) << played.err;
+  EXPECT_TRUE(Clean(played)) << played.err;
   const std::string recorded = ReadFile(dir.file(std::string("recorded/") + kShownFrame));
   ASSERT_FALSE(recorded.empty());
   EXPECT_TRUE(recorded == ReadFile(dir.file(std::string("played/") + kShownFrame)));
