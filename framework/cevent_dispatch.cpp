@@ -5,10 +5,12 @@
 #include "foundation/ymod_memory.h"
 #include "foundation/ymod_std.h"
 #include "framework/cevent.h"
+#include "platform/cexit.h"
 #include "platform/cmenu.h"
 #include "platform/cwindow.h"
 
 int ycMain(int argc, char** argv) {
+  ycExitReset();
   int exitCode = 0;
   argc = ycWinArguments(argc, argv, exitCode);
   if (argc < 0) return exitCode;
@@ -31,7 +33,9 @@ int ycMain(int argc, char** argv) {
   ycOnEvent(instance, &event);
   event.type = YC_EVENT_EXIT;
   ycOnEvent(instance, &event);
-  const int result = instance->returnValue;
+  // A device that did not open or an output that could not be written
+  // fails the run even when the application ended well.
+  const int result = ycExitStatus(instance->returnValue);
   ycInstDelete(instance);
   ycMenuHandOver();
   return result;

@@ -83,7 +83,7 @@ uint32_t ycInstStartLoop(YC_INSTANCEOBJ* instance) {
       if (!(current & mask) && (previous & mask)) Send(instance, YC_EVENT_KEYUP, bit + 1);
     }
     Send(instance, YC_EVENT_FRAME);
-    ycWinEndPass();
+    if (ycWinEndPass() & YC_PASS_LAST) instance->running = 0;
     previous = current;
   } while (instance->running == 1);
   Send(instance, YC_EVENT_LOOPENDED);

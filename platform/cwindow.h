@@ -28,8 +28,8 @@ constexpr uint32_t YC_REG_KEYS = 0x1186;
 // The arguments of the process before main joins them into the command line:
 // the back end removes the options it takes (the others keep their order)
 // and answers the new count; -1 when main should end at once with exitCode
-// (a help text printed, or an option it could not take). The console takes
-// none.
+// (a help text printed, or an option it could not take: 2). The console
+// takes only --help. What is left is the application's to take or refuse.
 int ycWinArguments(int argc, char** argv, int& exitCode);
 // The random seed the back end was asked to fix, applied by the framework
 // after its start-up seeded the generator from the clock; false: none.
@@ -61,7 +61,9 @@ enum : uint32_t {
 };
 // Before the loop reads the registers of a pass.
 uint32_t ycWinBeginPass(void* registers);
-// After the pass's frame event, when the frame has been flipped.
-void ycWinEndPass();
+// After the pass's frame event, when the frame has been flipped. Answers
+// YC_PASS_LAST when the loop is to end now, as if the application quit (the
+// host: an output could not be written, or SIGINT or SIGTERM came).
+uint32_t ycWinEndPass();
 // The application asked to be minimised.
 void ycWinMinimize();

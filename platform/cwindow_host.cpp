@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +14,7 @@
 #include <vector>
 
 #include "platform/cclock.h"
+#include "platform/cexit.h"
 #include "platform/chelper.h"
 #include "platform/cwindow.h"
 #include "platform/cwindow_front.h"
@@ -143,17 +149,125 @@ bool ParseScript(const char* text, std::vector<Step>& steps, uint32_t& badLine) 
   return true;
 }
 
+// A file is complete or absent: written beside its name, then renamed over
+// it. 0, or the system's error number of the step that failed.
+int WriteWhole(const std::string& name, const void* data, size_t size) {
+  const std::string temporary = name + ".part";
+  FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr) return errno;
+  int error = std::fwrite(data, 1, size, out) == size ? 0 : errno;
+  if (std::fclose(out) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), name.c_str()) != 0) error = errno;
+  if (error != 0) std::remove(temporary.c_str());
+  return error;
+}
+
+// The folder and the missing folders above it, as "mkdir -p" makes them,
+// then whether files can be made in it. 0, or the system's error number
+// with what failed, and why, in fault.
+int MakeFolders(const std::string& folder, std::string& fault) {
+  int error = 0;
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    const std::string part = folder.substr(0, at);
+    if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0777) != 0 && (error = errno) != EEXIST) {
+      fault = "cannot make " + part + ": " + std::strerror(error);
+      return error;
+    }
+    if (at == std::string::npos) break;
+  }
+  error = 0;
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) {
+    error = errno;
+    fault = "cannot find " + folder + ": " + std::strerror(error);
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+    fault = folder + " is a file, not a folder";
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+    fault = "cannot write in " + folder + ": " + std::strerror(error);
+  }
+  return error;
+}
+
+// Whether MakeFolders will make the folder, asked before the run starts and
+// leaving nothing behind: each part of it that exists is a folder, and the
+// deepest that exists can be written in. 0, or an error number as
+// MakeFolders answers it.
+int CheckFolders(const std::string& folder, std::string& fault) {
+  std::string deepest = folder[0] == '/' ? "/" : ".";
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    const std::string part = folder.substr(0, at);
+    struct stat info {};
+    if (!part.empty() && part.back() != '/') {
+      if (stat(part.c_str(), &info) != 0) {
+        if (errno == ENOENT) break;  // made by the run, from here down
+        const int error = errno;
+        fault = "cannot find " + part + ": " + std::strerror(error);
+        return error;
+      }
+      if (!S_ISDIR(info.st_mode)) {
+        fault = part + " is a file, not a folder";
+        return ENOTDIR;
+      }
+      deepest = part;
+    }
+    if (at == std::string::npos) break;
+  }
+  if (access(deepest.c_str(), W_OK | X_OK) == 0) return 0;
+  const int error = errno;
+  fault = "cannot write in " + deepest + ": " + std::strerror(error);
+  return error;
+}
+
+// SIGINT and SIGTERM end a run of the program as quitting does: the handler
+// only notes the signal, and the pass that sees it is the last. A second one
+// ends the process at once (the handler is reset), in case the run hangs.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal) { g_stopSignal = signal; }
+
+struct StopSignals {
+  bool caught = false;
+  struct sigaction interrupt {}, terminate {};
+};
+StopSignals g_stopSignals;
+
+void CatchStopSignals() {
+  if (g_stopSignals.caught) return;
+  g_stopSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &action, &g_stopSignals.interrupt);
+  sigaction(SIGTERM, &action, &g_stopSignals.terminate);
+  // A signal the program was started ignoring (nohup, a shell's background
+  // job) stays ignored.
+  if (g_stopSignals.interrupt.sa_handler == SIG_IGN) sigaction(SIGINT, &g_stopSignals.interrupt, nullptr);
+  if (g_stopSignals.terminate.sa_handler == SIG_IGN) sigaction(SIGTERM, &g_stopSignals.terminate, nullptr);
+  g_stopSignals.caught = true;
+}
+
+void ReleaseStopSignals() {
+  if (!g_stopSignals.caught) return;
+  sigaction(SIGINT, &g_stopSignals.interrupt, nullptr);
+  sigaction(SIGTERM, &g_stopSignals.terminate, nullptr);
+  g_stopSignals.caught = false;
+}
+
 void PutLE(unsigned char* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // The panel as a 24-bit bottom-up BMP picture. Colours widen the way the
 // engine's pixel formats unpack them (low bits zero), 8-bit panels as grey.
-bool WritePanel(const std::string& name) {
+// 0, or the system's error number of the step that failed.
+int WritePanel(const std::string& name) {
   const uint32_t w = ycHostDspWidth(), h = ycHostDspHeight(), bits = ycHostDspBitsPerPixel();
   const uint32_t pitch = ycHostDspPitch();
   const unsigned char* panel = ycHostDspPixels();
-  if (w == 0 || h == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return false;
+  if (w == 0 || h == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return EINVAL;
   const uint32_t row = (w * 3 + 3) & ~3u;
   std::vector<unsigned char> file(54 + static_cast<size_t>(row) * h, 0);
   unsigned char* f = file.data();
@@ -184,28 +298,23 @@ bool WritePanel(const std::string& name) {
     }
   }
   // A picture is complete or absent: written beside its name, then renamed.
-  const std::string temporary = name + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), name.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteWhole(name, file.data(), file.size());
 }
 
 void DumpFrame(Runner& r, uint32_t frame) {
-  if (!std::binary_search(r.dumps.begin(), r.dumps.end(), frame)) return;
-  mkdir(r.dumpFolder.c_str(), 0777);  // an existing folder is fine
+  if (!std::binary_search(r.dumps.begin(), r.dumps.end(), frame) || ycExitHasFailed()) return;
   char leaf[32];
   std::snprintf(leaf, sizeof leaf, "/frame%05u.bmp", frame);
   const std::string name = r.dumpFolder + leaf;
-  if (WritePanel(name)) {
+  std::string fault;
+  int error = MakeFolders(r.dumpFolder, fault);
+  if (error == 0 && (error = WritePanel(name)) != 0) fault = std::strerror(error);
+  if (error == 0) {
     ++r.dumpsWritten;
     r.lastDump = name;
   } else {
-    std::fprintf(stderr, "vostrel: could not write %s\n", name.c_str());
+    std::fprintf(stderr, "vostrel: could not write %s: %s; the run ends here\n", name.c_str(), fault.c_str());
+    ycExitFailed();
   }
 }
 
@@ -226,20 +335,23 @@ bool DisplayNamed() {
 }
 
 constexpr const char* kUsage =
-    "Options of the host build (the remaining arguments go to the application):\n"
+    "Options of the host build (any other option is the application's; the game takes none):\n"
     "  --window         show the program in a window (the default when a display is available)\n"
     "  --headless       run without a window, on a virtual clock\n"
     "  --scale N        window size: N times the panel (1-8, default 2)\n"
     "  --keys FILE      key script: lines \"frame +key -key ...\", e.g. \"10 +A\" and \"20 -A\"\n"
     "  --dump LIST      frames saved as BMP pictures, e.g. 0,60,120 (headless: the last frame)\n"
-    "  --dump-dir DIR   folder of the pictures (default frames)\n"
-    "  --frames N       end after N frames (headless default 300)\n"
+    "  --dump-dir DIR   folder of the pictures, made if missing (default frames)\n"
+    "  --frames N       end after N frames, N from 1 (headless default 300; a window: when closed)\n"
     "  --seed N         fix the random seed\n"
     "  --record FILE    record the run's input (and its random seed) into FILE\n"
     "  --play FILE      play the input recorded in FILE back in place of the keys\n"
     "  --help           this text\n"
     "Keys in the window: arrows the joystick, Return Start, Backspace Select, the letters\n"
-    "A, B, X, Y, L and R the buttons of those names, - volume down, = volume up.\n";
+    "A, B, X, Y, L and R the buttons of those names, - volume down, = volume up.\n"
+    "SIGINT (Ctrl-C) or SIGTERM ends a run as quitting does: the recording written, the game saved.\n"
+    "Exit status: 2 for an option, file or VOSTREL_SOUND refused before the run; 1 when an output\n"
+    "(a picture, the recording, the sound file) could not be written, which ends the run there.\n";
 
 bool ReadFile(const char* name, std::string& text) {
   FILE* in = std::fopen(name, "rb");
@@ -277,6 +389,23 @@ bool ParseFrameList(const char* text, std::vector<uint32_t>& frames) {
   return true;
 }
 
+// The program's first line: what this run does, so that nothing around it
+// has to guess.
+void TellRun(const Runner& r) {
+  if (r.window) {
+    std::fprintf(stderr, "vostrel: running in a window (--help lists the keys)\n");
+    return;
+  }
+  std::fprintf(stderr, "vostrel: running headless on the virtual clock for %u frames", r.frameLimit);
+  if (!r.dumps.empty()) {
+    std::string where = r.dumpFolder;
+    char here[PATH_MAX];
+    if (where[0] != '/' && getcwd(here, sizeof here) != nullptr) where = std::string(here) + "/" + where;
+    std::fprintf(stderr, "; pictures go to %s/", where.c_str());
+  }
+  std::fprintf(stderr, "\n");
+}
+
 }  // namespace
 
 void ycHostSetWindowFront(const YC_WINDOWFRONT* front) { g_front = front; }
@@ -295,6 +424,7 @@ void ycHostRunReset() {
   r.failures = 0;
   r.passes = 0;
   r.dumpsWritten = 0;
+  ycExitReset();
   ycHostRunMode(YC_HOSTRUN_HEADLESS, 2);
 }
 
@@ -370,7 +500,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     uint32_t number = 0;
     if (std::strcmp(a, "--help") == 0) {
-      std::printf("Usage: %s [options] [arguments]\n%s", argc > 0 ? argv[0] : "vostrel", kUsage);
+      std::printf("Usage: %s [options]\n%s", argc > 0 ? argv[0] : "vostrel", kUsage);
       exitCode = 0;
       return -1;
     } else if (std::strcmp(a, "--window") == 0) {
@@ -403,7 +533,8 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
       r.dumpFolder = value;
       ++i;
     } else if (std::strcmp(a, "--frames") == 0) {
-      if (!ParseNumber(value, number)) return fail("--frames wants a number, not", value);
+      // No limit would leave a headless run going for ever.
+      if (!ParseNumber(value, number) || number == 0) return fail("--frames wants a number from 1, not", value);
       r.frameLimit = number;
       framesGiven = true;
       ++i;
@@ -429,6 +560,23 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
   if (ycHostClockIsVirtual()) {
     if (!framesGiven) r.frameLimit = kDefaultHeadlessFrames;
     if (!dumpsGiven && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
+  }
+  // What the run is to write must be writable before it starts, not found
+  // unwritable after it.
+  std::string fault;
+  int error = r.dumps.empty() ? 0 : CheckFolders(r.dumpFolder, fault);
+  if (error != 0) {
+    std::fprintf(stderr, "%s: no pictures can go to %s: %s\n", argc > 0 ? argv[0] : "vostrel", r.dumpFolder.c_str(),
+                 fault.c_str());
+    exitCode = 2;
+    return -1;
+  }
+  error = r.recordFile.empty() ? 0 : ycExitProbeOutput(r.recordFile.c_str());
+  if (error != 0) {
+    std::fprintf(stderr, "%s: cannot create the recording %s: %s\n", argc > 0 ? argv[0] : "vostrel",
+                 r.recordFile.c_str(), std::strerror(error));
+    exitCode = 2;
+    return -1;
   }
   if (kept < argc) argv[kept] = nullptr;
   return kept;
@@ -456,18 +604,13 @@ bool ycWinRecordRequested(uint32_t& capacity) {
 void ycWinRecordingDone(const void* data, uint32_t size) {
   const Runner& r = TheRunner();
   if (r.recordFile.empty() || data == nullptr) return;
-  // Complete or absent, like the pictures: written beside its name, then renamed.
-  const std::string temporary = r.recordFile + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  bool saved = out != nullptr;
-  if (saved) {
-    saved = std::fwrite(data, 1, size, out) == size;
-    saved = std::fclose(out) == 0 && saved && std::rename(temporary.c_str(), r.recordFile.c_str()) == 0;
-    if (!saved) std::remove(temporary.c_str());
-  }
-  if (!saved)
-    std::fprintf(stderr, "vostrel: could not write the recording %s\n", r.recordFile.c_str());
-  else if (r.fromCommandLine)
+  // Complete or absent, like the pictures.
+  const int error = WriteWhole(r.recordFile, data, size);
+  if (error != 0) {
+    std::fprintf(stderr, "vostrel: could not write the recording %s: %s\n", r.recordFile.c_str(),
+                 std::strerror(error));
+    ycExitFailed();
+  } else if (r.fromCommandLine)
     std::fprintf(stderr, "vostrel: input recorded in %s (%u bytes)\n", r.recordFile.c_str(), size);
 }
 
@@ -488,6 +631,8 @@ int32_t ycWinOpenFramebuffer(const char16_t* caption) {
   r.dumpsWritten = 0;
   r.lastDump.clear();
   r.window = false;
+  // Before the window: SDL2 leaves signal handlers it finds in place.
+  if (r.fromCommandLine) CatchStopSignals();
   if (r.mode != YC_HOSTRUN_HEADLESS && g_front != nullptr && (r.mode == YC_HOSTRUN_WINDOW || DisplayNamed())) {
     char title[256] = "Vostrel";
     if (caption != nullptr && caption[0] != 0) ycStrToUtf8(title, caption, sizeof title);
@@ -500,6 +645,7 @@ int32_t ycWinOpenFramebuffer(const char16_t* caption) {
     if (r.fromCommandLine && r.frameLimit == 0) r.frameLimit = kDefaultHeadlessFrames;
     if (r.fromCommandLine && r.dumps.empty() && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
   }
+  if (r.fromCommandLine) TellRun(r);
   return kFramebufferDescriptor;
 }
 
@@ -511,6 +657,7 @@ void ycWinCloseFramebuffer(int32_t descriptor) {
   Runner& r = TheRunner();
   if (descriptor != kFramebufferDescriptor) return;
   --r.openCount;
+  ReleaseStopSignals();
   if (r.window) g_front->close();
   if (r.fromCommandLine && !r.window) {
     std::fprintf(stderr, "vostrel: headless run of %u frames", r.passes);
@@ -554,12 +701,23 @@ uint32_t ycWinBeginPass(void* registers) {
   return flags;
 }
 
-void ycWinEndPass() {
+uint32_t ycWinEndPass() {
   Runner& r = TheRunner();
   if (r.window) g_front->present(ycHostDspPixels(), ycHostDspWidth(), ycHostDspHeight(), ycHostDspPitch(),
                                  ycHostDspBitsPerPixel());
   if (r.passes != 0) DumpFrame(r, r.passes - 1);
   if (ycHostClockIsVirtual() && ycClockMicros() == r.passStart) ycHostClockAdvance(kPassMicros);
+  // An output that could not be written ends the run at once: the later
+  // ones would most likely fail the same way, and the message stays near
+  // the end of what the run printed.
+  if (ycExitHasFailed()) return YC_PASS_LAST;
+  const int signal = g_stopSignal;
+  if (signal != 0) {
+    std::fprintf(stderr, "vostrel: %s: the run ends as on quitting\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    g_stopSignal = 0;
+    return YC_PASS_LAST;
+  }
+  return 0;
 }
 
 void ycWinMinimize() {

@@ -2,6 +2,7 @@
 // keyboard as the console's keypad.
 #include <SDL.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/cwindow.h"
@@ -50,6 +51,13 @@ bool Open(uint32_t width, uint32_t height, uint32_t scale, const char* caption) 
   Close();
   Window& w = g_window;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a display SDL2 falls back on video that shows nothing: that is
+  // no window, and the run goes headless instead.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video == nullptr || std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   w.scale = scale;
   w.window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               static_cast<int>(width * scale), static_cast<int>(height * scale), SDL_WINDOW_SHOWN);

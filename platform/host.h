@@ -80,8 +80,8 @@ enum : uint32_t {
   YC_HOSTRUN_HEADLESS = 1,  // no window; the clock becomes virtual, starting at 0
   YC_HOSTRUN_WINDOW = 2,    // a window (headless when none can be opened)
 };
-// Headless, no script, dumps, frame limit, seed or injected failure; dumps
-// go to "frames"; the clock virtual from 0.
+// Headless, no script, dumps, frame limit, seed, injected failure or failed
+// output (cexit.h); dumps go to "frames"; the clock virtual from 0.
 void ycHostRunReset();
 void ycHostRunMode(uint32_t mode, uint32_t scale);
 // Key script, one step a line: a frame number (the first pass is frame 0)

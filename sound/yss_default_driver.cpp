@@ -12,9 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "platform/cexit.h"
 #include "platform/csound.h"
 #include "sound/yss_gp2x.h"
 #include "sound/yss_host_drivers.h"
@@ -51,4 +53,28 @@ yssDriver* yssCreateDefaultDriver() {
   if (std::strncmp(choice, "wav:", 4) == 0) return new (std::nothrow) yssWavDriver(choice + 4);
   if (std::strcmp(choice, "fail") == 0) return new (std::nothrow) yssFailDriver();
   return new (std::nothrow) yssNullDriver();
+}
+
+bool yssCheckDefaultOutput(char* message, size_t size) {
+  const char* choice = ycSndDefaultOutput();
+  if (choice == nullptr || *choice == 0 || std::strcmp(choice, "oss") == 0 || std::strcmp(choice, "null") == 0 ||
+      std::strcmp(choice, "fail") == 0 || (std::strcmp(choice, "sdl") == 0 && g_sdlCreate != nullptr))
+    return true;
+  if (std::strcmp(choice, "sdl") == 0) {
+    std::snprintf(message, size, "VOSTREL_SOUND=sdl: this program has no SDL2 sound");
+  } else if (std::strncmp(choice, "oss:", 4) == 0) {
+    if (choice[4] != 0) return true;
+    std::snprintf(message, size, "VOSTREL_SOUND=oss: names no device");
+  } else if (std::strncmp(choice, "wav:", 4) == 0) {
+    if (choice[4] == 0) {
+      std::snprintf(message, size, "VOSTREL_SOUND=wav: names no file");
+    } else {
+      const int error = ycExitProbeOutput(choice + 4);
+      if (error == 0) return true;
+      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s", choice, choice + 4, std::strerror(error));
+    }
+  } else {
+    std::snprintf(message, size, "VOSTREL_SOUND=%s is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail", choice);
+  }
+  return false;
 }

@@ -4,6 +4,7 @@
 // it has one) and the sound lock that keeps that thread's mixing apart from the
 // game thread's changes to channels.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Output format. format bits: 0x01 8-bit, 0x02 16-bit, 0x10 signed, 0x20
@@ -47,3 +48,8 @@ enum : int {
 // VOSTREL_SOUND choice on the host (yss_default_driver.cpp). Null when none
 // can be created.
 yssDriver* yssCreateDefaultDriver();
+// Whether that output can be had as named, asked by the program before
+// anything opens: false, with one line in message, for a choice no driver
+// answers to, a "wav:" or "oss:" without its name, "sdl" in a program
+// without SDL2's sound, or a WAV file that cannot be created.
+bool yssCheckDefaultOutput(char* message, size_t size);

@@ -1,8 +1,11 @@
 #include "sound/yss_host_drivers.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/cclock.h"
+#include "platform/cexit.h"
 
 namespace {
 
@@ -20,6 +23,13 @@ constexpr uint32_t kWavHeaderBytes = 44;
 // The RIFF size field is 32 bits: stop appending before it overflows.
 constexpr uint64_t kMaxWavData = 0xFFFFFFFFull - kWavHeaderBytes;
 
+// The file was asked for: a failure to write it is told, with the system's
+// reason, and fails the run.
+void WavFailed(const std::string& path, const char* reason) {
+  std::fprintf(stderr, "vostrel: could not write the sound file %s: %s\n", path.c_str(), reason);
+  ycExitFailed();
+}
+
 }  // namespace
 
 yssWavDriver::yssWavDriver(const char* path, bool realTime)
@@ -34,7 +44,10 @@ yssWavDriver::yssWavDriver(const char* path, bool realTime)
 
 int yssWavDriver::openDevice() {
   file_ = std::fopen(path_.c_str(), "wb");
-  if (file_ == nullptr) return YSS_DRIVER_BAD_FORMAT;
+  if (file_ == nullptr) {
+    WavFailed(path_, std::strerror(errno));
+    return YSS_DRIVER_BAD_FORMAT;
+  }
   dataBytes_ = 0;
   // 8-bit WAV samples are unsigned and 16-bit ones signed little-endian,
   // exactly the mixer's two output formats.
@@ -50,6 +63,7 @@ int yssWavDriver::openDevice() {
   h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
   PutU32(h + 4, kWavHeaderBytes - 8);
   if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
+    WavFailed(path_, std::strerror(errno));
     std::fclose(file_);
     file_ = nullptr;
     return YSS_DRIVER_BAD_FORMAT;
@@ -64,7 +78,10 @@ int yssWavDriver::openDevice() {
 }
 
 bool yssWavDriver::writeDevice(const uint8_t* bytes, uint32_t count) {
-  if (full_ || dataBytes_ + count > kMaxWavData || std::fwrite(bytes, 1, count, file_) != count) {
+  if (full_) return false;
+  const bool fits = dataBytes_ + count <= kMaxWavData;
+  if (!fits || std::fwrite(bytes, 1, count, file_) != count) {
+    WavFailed(path_, fits ? std::strerror(errno) : "a WAV file holds no more than 4 GB");
     full_ = true;
     return false;
   }
@@ -105,11 +122,12 @@ void yssWavDriver::closeDevice() {
   if (file_ == nullptr) return;
   uint8_t size[4];
   PutU32(size, uint32_t(dataBytes_ + kWavHeaderBytes - 8));
-  std::fseek(file_, 4, SEEK_SET);
-  std::fwrite(size, 1, 4, file_);
+  bool written = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
   PutU32(size, uint32_t(dataBytes_));
-  std::fseek(file_, 40, SEEK_SET);
-  std::fwrite(size, 1, 4, file_);
-  std::fclose(file_);
+  written = written && std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
+  int error = written ? 0 : errno;
+  if (std::fclose(file_) != 0 && error == 0) error = errno;
   file_ = nullptr;
+  // A write that already failed was told.
+  if ((!written || error != 0) && !full_) WavFailed(path_, std::strerror(error != 0 ? error : EIO));
 }

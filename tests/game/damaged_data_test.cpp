@@ -165,13 +165,14 @@ TEST_P(DeliberateDamagedPack, IsToldWithItsEntryOnceAndEndsTheProgramOnlyWithout
   EXPECT_EQ(std::string::npos, run.err.find("Sanitizer")) << context;
   EXPECT_EQ(std::string::npos, run.err.find("runtime error")) << context;
 
-  // Every line on stderr but the run's last is a report, told once, and the
-  // log holds the same.
+  // Every line on stderr but the run's first and last is a report, told
+  // once, and the log holds the same.
   std::vector<std::string> told;
   std::set<std::string> seen;
   for (const std::string& line : Lines(run.err, "\n")) {
     ASSERT_EQ(0u, line.rfind("vostrel: ", 0)) << context;
-    if (line.rfind("vostrel: headless run of ", 0) == 0) continue;
+    if (line.rfind("vostrel: running headless ", 0) == 0 || line.rfind("vostrel: headless run of ", 0) == 0)
+      continue;
     told.push_back(line.substr(9));
     EXPECT_TRUE(seen.insert(told.back()).second) << "told twice: " << line;
   }
