@@ -38,6 +38,7 @@ ClassMain::ClassMain()
       configLoaded(0),
       configHeld(0),
       configSaveFailed(0),
+      configOnDisk(0),
       configNotice{},
       configName(kGameCfgName),
       configTempName(kGameCfgTempName),
@@ -71,6 +72,10 @@ void ClassMain::ResetCfg() { GameCfg_Reset(config, &buttonList); }
 void ClassMain::LoadCfg() {
   const uint8_t found = GameCfg_Load(config, configName, &buttonList);
   configLoaded = 1;
+  configOnDisk = found == GAMECFG_LOADED ? 1 : 0;
+  // Temporary files of saves that never finished (a game killed, the power
+  // gone) do not pile up; a running game's own is left alone.
+  GameCfg_RemoveLeftovers(configTempName);
   if (found == GAMECFG_DAMAGED) {
     // Moved aside first: the defaults then never reach the player's bytes.
     if (GameCfg_KeepDamaged(configName, configBadName)) {
@@ -93,6 +98,7 @@ bool ClassMain::SaveCfg() {
   if (configHeld) return false;
   if (GameCfg_Save(config, configName, configTempName)) {
     configSaveFailed = 0;
+    configOnDisk = 1;
     return true;
   }
   if (!configSaveFailed) GameReport("%s could not be saved; the file keeps the last saved game", configName);

@@ -104,6 +104,11 @@ class ClassMain : public ClassYarv {
   uint8_t configHeld;
   // The last save failed (told once until a save succeeds again).
   uint8_t configSaveFailed;
+  // configName holds a whole saved block, as far as this run knows: one
+  // loaded at the start or written by a save since. Not so after a missing,
+  // damaged (moved aside) or unreadable file until a save succeeds: a failed
+  // save then has no earlier game to keep.
+  uint8_t configOnDisk;
   // What the message line tells the player once the loading screen is
   // over (a damaged or unreadable "game.cfg"); empty when nothing.
   char configNotice[ClassConsole::kMessageSize];

@@ -4,10 +4,12 @@
 // repeat and combined actions, volume keys, minimise and restore, and the
 // configuration written only once it was loaded, kept when a save fails,
 // never written over when unreadable, and kept aside when damaged.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,16 @@ uint32_t Probe(ClassMain*, Y2DSurface* buffer, uint32_t* screen, uint32_t* messa
   }
   p.calls.push_back(c);
   return 0;
+}
+
+// Temporary files of saves in the folder ("game.cfg.new" and after).
+size_t TempFiles(const std::string& folder) {
+  size_t n = 0;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) n += std::strncmp(e->d_name, "game.cfg.new", 12) == 0 ? 1 : 0;
+    closedir(d);
+  }
+  return n;
 }
 
 struct ShellRig {
@@ -441,7 +453,7 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
             EXPECT_EQ(before, ReadFile(r.cfg)) << what;
           else
             EXPECT_NE(0, access(r.cfg.c_str(), F_OK)) << what;
-          EXPECT_NE(0, access(r.temp.c_str(), F_OK)) << what;
+          EXPECT_EQ(0u, TempFiles(r.dir.path())) << what;
           EXPECT_EQ(1, r.app->configSaveFailed) << what;
           // A disk that keeps failing may take the log's line too.
           if (!every) {
@@ -556,7 +568,7 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_FALSE(r.app->SaveCfg());
     r.app->OnExit(0);
     EXPECT_EQ("kept", ReadFile(r.cfg + "/inside"));
-    EXPECT_NE(0, access(r.temp.c_str(), F_OK));
+    EXPECT_EQ(0u, TempFiles(r.dir.path()));
     EXPECT_EQ(0u, LogCount("could not be saved")) << "nothing was tried";
   }
   {
@@ -586,7 +598,7 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(0, result) << "1 no folder, 2 not held or not the defaults; " << kUnprivilegedNoDrop
                          << " no unprivileged user";
     EXPECT_EQ(before, ReadFile(cfg));
-    EXPECT_NE(0, access(temp.c_str(), F_OK));
+    EXPECT_EQ(0u, TempFiles(dir.path()));
     EXPECT_NE(std::string::npos, ReadFile(dir.file("log.txt")).find("cannot be read"));
   }
 }
