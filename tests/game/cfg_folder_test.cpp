@@ -196,7 +196,7 @@ TEST(GameCfgFolder, OnlyTheTemporaryFilesOfGamesThatNoLongerRunAreRemoved) {
 // written through: the save replaces the link in the folder, and the file
 // it pointed to keeps its bytes. Nothing that is not a regular file is read
 // or waited on (a FIFO with no writer once hung the start for ever).
-TEST(GameCfgFolder, WhatStandsAtTheNameDecidesTheLoad) {
+TEST(GameCfgFolder, DeliberateWhatStandsAtTheNameDecidesTheLoadAndNoLinkIsWrittenThrough) {
   TempDir dir, outside;
   const std::string path = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
   const std::string kept = SavedImage(WithProgress(7));
@@ -250,7 +250,7 @@ TEST(GameCfgFolder, WhatStandsAtTheNameDecidesTheLoad) {
 // before the save, never followed). The save goes through, and the file a
 // link points to outside the folder keeps its bytes; only a folder full of
 // files at the own name stops it.
-TEST(GameCfgFolder, WhatStandsAtATemporaryNameIsNeverWrittenThrough) {
+TEST(GameCfgFolder, DeliberateWhatStandsAtATemporaryNameIsNeverWrittenThrough) {
   TempDir dir, outside;
   const std::string path = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
   const std::string own = temp + "." + std::to_string(getpid());

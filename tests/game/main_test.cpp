@@ -741,7 +741,7 @@ std::string RunPlace(const PlaceCase& c) {
   return "";
 }
 
-TEST(GameShell, WhatStandsAtTheFilesNameDecidesTheRun) {
+TEST(GameShell, DeliberateWhatStandsAtTheFilesNameDecidesTheRun) {
   uint8_t block[kGameCfgSize] = {};
   GameCfg_Reset(block, nullptr);
   block[600] = 7;
