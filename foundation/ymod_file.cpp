@@ -178,14 +178,17 @@ uint32_t ClassYFile::Open(const char16_t* name, uint8_t mode) {
   return 1;
 }
 
-uint32_t ClassYFile::New(const char16_t* name) {
+uint32_t ClassYFile::New(const char16_t* name) { return NewFile(name, 4); }
+uint32_t ClassYFile::Create(const char16_t* name) { return NewFile(name, 4 | YC_FOPEN_EXCLUSIVE); }
+
+uint32_t ClassYFile::NewFile(const char16_t* name, uint8_t flags) {
   CloseFile();
   packIndex = nullptr;
   openMode = 0;
   char16_t path[YC_MAXPATH];
   if (!FullPath(path, name)) return 0;
   int32_t error;
-  YC_FILE* created = ycFOpen(error, path, 4);
+  YC_FILE* created = ycFOpen(error, path, flags);
   if (created == nullptr) return 0;
   file = created;
   fileOpen = 1;
@@ -362,6 +365,7 @@ void ClassYFile::GetFolderName(char16_t* text) { FolderNameOf(text); }
 // 8-bit name forms: widen and call the UTF-16 form.
 uint32_t ClassYFile::Open(const char* name, uint8_t mode) { return Open(WideName(name).get(), mode); }
 uint32_t ClassYFile::New(const char* name) { return New(WideName(name).get()); }
+uint32_t ClassYFile::Create(const char* name) { return Create(WideName(name).get()); }
 uint32_t ClassYFile::Size(const char* name) { return Size(WideName(name).get()); }
 uint32_t ClassYFile::GetInformation(Y_FILEINFO* out, const char* name, bool local) {
   return GetInformation(out, WideName(name).get(), local);

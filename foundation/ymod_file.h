@@ -75,6 +75,10 @@ class ClassYFile {
   uint32_t Open(const char* name, uint8_t mode);
   uint32_t New(const char16_t* name);  // created or emptied, read and write
   uint32_t New(const char* name);
+  // A new file, read and write, only where nothing is at name: an existing
+  // file is not emptied, and a link there is not followed (both refused).
+  uint32_t Create(const char16_t* name);
+  uint32_t Create(const char* name);
   // 1, or 0 when a written file's data may not have reached the medium
   // (flush, sync or close failed). Writers check it; Open, New and the
   // destructor close too but cannot report.
@@ -190,6 +194,7 @@ class ClassYFile {
 
  private:
   bool FullPath(char16_t* out, const char16_t* name);
+  uint32_t NewFile(const char16_t* name, uint8_t flags);
   uint32_t CloseFile();
   void CheckPackHeader();
   uint32_t HeaderChecksum(uint32_t headerSize);

@@ -177,6 +177,10 @@ class ClassYarv : public ClassYDisplayListener {
   // Each unit reduced to its low 8 bits.
   static void Log(const char16_t* text, bool newline);
   static void Log(int32_t value, bool newline);  // in decimal
+  // NewLogFile and a first entry in one step that keeps the old log when the
+  // entry cannot be written (a full disk): true when "log.txt" now holds
+  // just the entry.
+  static bool LogAfresh(const char* text, bool newline);
 
   // Input recording and playback (yarvframe_record.cpp). A recording is a
   // buffer of a 16-byte header (little-endian words: header size, capacity,

@@ -29,6 +29,24 @@ void Append(const char* text, bool newline) {
 
 }  // namespace
 
+bool ClassYarv::LogAfresh(const char* text, bool newline) {
+  // Written beside the log and renamed over it only once on the medium: a
+  // full disk keeps the old log rather than an empty one. A leftover of an
+  // earlier try is removed first (a link there is never followed).
+  static const char16_t kFreshName[] = u"log.txt.new";
+  int32_t error = 0;
+  ycFRemove(kFreshName);
+  YC_FILE* file = ycFOpen(error, kFreshName, kOpenCreate | YC_FOPEN_EXCLUSIVE);
+  if (file == nullptr) return false;
+  const uint32_t length = ClassYStd::StrLen(text, ClassYStd::kMaxLength);
+  bool written = length == 0 || ycFWrite(file, text, length) == 1;
+  if (newline && written) written = ycFWrite(file, "\r\n", 2) == 1;
+  const bool closed = ycFClose(file) == 0;
+  if (written && closed && ycFRename(kLogName, kFreshName) == 0) return true;
+  ycFRemove(kFreshName);
+  return false;
+}
+
 void ClassYarv::NewLogFile(const char*) {
   int32_t error = 0;
   YC_FILE* file = ycFOpen(error, kLogName, kOpenCreate);

@@ -1,5 +1,6 @@
 #include "game/gamecfg.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/ymod_file.h"
@@ -81,14 +82,48 @@ bool GameCfg_Valid(uint8_t* cfg) {
   return a == storedA && b == storedB;
 }
 
-uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons) {
+namespace {
+
+// What a fresh folder gives: nothing of an earlier block, file or run
+// left in the bytes the defaults do not name.
+void Fresh(uint8_t* cfg, const YBUTTONLIST* buttons) {
+  std::memset(cfg, 0, kGameCfgSize);
   GameCfg_Reset(cfg, buttons);
+}
+
+// This process's own temporary name: no other game's save uses it.
+bool OwnTempName(char (&out)[YC_MAXPATH], const char* tempPath) {
+  if (tempPath == nullptr) return false;
+  const int n = std::snprintf(out, sizeof out, "%s.%u", tempPath, static_cast<unsigned>(ycFProcessId()));
+  return n > 0 && static_cast<uint32_t>(n) < sizeof out;
+}
+
+// The process id in a temporary name "<base>.<digits>" (0 when it is not one).
+uint32_t TempOwner(const char* name, const char* base, size_t baseLength) {
+  if (std::strncmp(name, base, baseLength) != 0 || name[baseLength] != '.') return 0;
+  uint32_t id = 0;
+  const char* c = name + baseLength + 1;
+  if (*c == 0) return 0;
+  for (; *c != 0; ++c) {
+    if (*c < '0' || *c > '9' || id > 0x7FFFFFFFu / 10) return 0;
+    id = id * 10 + static_cast<uint32_t>(*c - '0');
+  }
+  return id;
+}
+
+}  // namespace
+
+uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons) {
+  Fresh(cfg, buttons);
   ClassYFile file;
-  // Read only: a read-only medium still loads.
+  // Read only: a read-only medium still loads. The open never waits (a FIFO
+  // in the file's place opens at once); a link to a file loads that file.
   if (!file.Open(path, 1)) return file.Exists(path) ? GAMECFG_UNREADABLE : GAMECFG_MISSING;
   Y_FILEINFO info;
   const char* const openFile = nullptr;
-  if (!file.GetInformation(&info, openFile, false) || (info.attributes & Y_FILEATTR_FOLDER) != 0) {
+  // Only a regular file can hold a saved block: a folder, FIFO, device or
+  // socket is not read at all.
+  if (!file.GetInformation(&info, openFile, false) || (info.attributes & Y_FILEATTR_REGULAR) == 0) {
     file.Close();
     return GAMECFG_UNREADABLE;
   }
@@ -97,11 +132,11 @@ uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons)
   // A file long enough that still does not read has failed on the medium;
   // a short one can never be a saved block, and its partial bytes go too.
   if (!whole) {
-    GameCfg_Reset(cfg, buttons);
+    Fresh(cfg, buttons);
     return info.size >= kGameCfgSize ? GAMECFG_UNREADABLE : GAMECFG_DAMAGED;
   }
   if (GameCfg_Valid(cfg)) return GAMECFG_LOADED;
-  GameCfg_Reset(cfg, buttons);
+  Fresh(cfg, buttons);
   return GAMECFG_DAMAGED;
 }
 
@@ -117,26 +152,62 @@ bool GameCfg_WriteTemp(uint8_t* cfg, const char* tempPath) {
   GameCfg_Sums(cfg, a, b);
   GameCfg_Set32(cfg, CFG_SUM_A, a);
   GameCfg_Set32(cfg, CFG_SUM_B, b);
+  char temp[YC_MAXPATH];
+  if (!OwnTempName(temp, tempPath)) return false;
   ClassYFile file;
-  if (!file.New(tempPath)) return false;
+  // Only a game that ended before it cleaned up, and that had this process's
+  // id, left anything here: removed (a link is removed, never followed), and
+  // the file is then made anew or not at all.
+  file.Delete(temp);
+  if (!file.Create(temp)) return false;
   const bool written = file.Write(cfg, kGameCfgSize);
   // The bytes leave the buffer at the close, which flushes and syncs them:
   // a full disk shows only here.
   const bool closed = file.Close() != 0;
   if (written && closed) return true;
-  file.Delete(tempPath);
+  file.Delete(temp);
   return false;
 }
 
 bool GameCfg_Commit(const char* path, const char* tempPath) {
+  char temp[YC_MAXPATH];
+  if (!OwnTempName(temp, tempPath)) return false;
   ClassYFile file;
-  if (file.Rename(path, tempPath)) return true;
-  file.Delete(tempPath);
+  // The rename replaces whatever is at path (a link is replaced, never
+  // written through), in one step: path holds the old file or this one.
+  if (file.Rename(path, temp)) return true;
+  file.Delete(temp);
   return false;
 }
 
 bool GameCfg_Save(uint8_t* cfg, const char* path, const char* tempPath) {
   return GameCfg_WriteTemp(cfg, tempPath) && GameCfg_Commit(path, tempPath);
+}
+
+uint32_t GameCfg_RemoveLeftovers(const char* tempPath) {
+  if (tempPath == nullptr) return 0;
+  char folder[YC_MAXPATH], base[YC_MAXPATH], name[YC_MAXPATH], entry[YC_MAXPATH];
+  if (std::snprintf(folder, sizeof folder, "%s", tempPath) >= static_cast<int>(sizeof folder)) return 0;
+  std::snprintf(base, sizeof base, "%s", tempPath);
+  ClassYFile::GetFolderName(folder);
+  ClassYFile::GetFileName(base);
+  const size_t baseLength = std::strlen(base);
+  ClassYFile listing, file;
+  if (baseLength == 0 || !listing.OpenFolder(folder, nullptr)) return 0;
+  const uint32_t self = ycFProcessId();
+  uint32_t removed = 0;
+  while (listing.ReadFolder(name)) {
+    // The fixed name of older saves, or a game's own name whose game no
+    // longer runs. A running game's file is its save in progress.
+    const uint32_t owner = TempOwner(name, base, baseLength);
+    const bool stale = std::strcmp(name, base) == 0 || (owner != 0 && owner != self && !ycFProcessRunning(owner));
+    if (!stale) continue;
+    if (std::snprintf(entry, sizeof entry, "%s%s", folder, name) >= static_cast<int>(sizeof entry)) continue;
+    // Folders (or links to them) are no leftover of a save: left alone.
+    if (file.IsFolder(entry)) continue;
+    if (file.Delete(entry)) ++removed;
+  }
+  return removed;
 }
 
 void GameCfg_Name(const uint8_t* cfg, bool instant, uint32_t i, char out[kGameCfgNameBytes + 1]) {

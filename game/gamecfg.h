@@ -13,7 +13,9 @@ class ClassYInput;
 
 constexpr uint32_t kGameCfgSize = 640;
 constexpr const char* kGameCfgName = "game.cfg";
-// Saves go here first and are renamed over the file once complete.
+// Saves go first to a file of this name followed by "." and the process id
+// (one no other game in the folder uses), renamed over the file once
+// complete. The name alone is what saves of older builds used.
 constexpr const char* kGameCfgTempName = "game.cfg.new";
 // A damaged file is moved here (replacing an older one) before the game
 // plays on with the defaults, so that no save can write over it.
@@ -80,24 +82,34 @@ enum : uint8_t {
   GAMECFG_LOADED = 0,      // a valid block, now in cfg
   GAMECFG_MISSING = 1,     // no file: the defaults, and a save makes one
   GAMECFG_DAMAGED = 2,     // a file that is short or fails the sums: the defaults
-  GAMECFG_UNREADABLE = 3,  // something there does not read (no permission, a folder, a read error): the defaults
+  GAMECFG_UNREADABLE = 3,  // something there does not read (no permission, a read error, a folder,
+                           // FIFO, device or socket): the defaults
 };
-// Defaults, then the file read-only over them; anything but a valid block
-// leaves the defaults. Only a damaged file is worth keeping aside; an
-// unreadable one must not be written over at all.
+// The file read-only into the block; anything but a valid block leaves what
+// a fresh folder gives (zeros, then the defaults), none of the file's bytes.
+// A link to a file loads that file. Only a damaged file is worth keeping
+// aside; an unreadable one must not be written over at all.
 uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons);
 // Moves a damaged file at path to badPath, replacing an older one there.
 // True when nothing is left at path.
 bool GameCfg_KeepDamaged(const char* path, const char* badPath);
 // Stores fresh sums in the block and writes it durably: the whole block to
-// tempPath, every write, the flush, the sync and the close checked, then
-// renamed over path. Any failure removes the temporary file and leaves the
-// old file byte for byte. True when the new file is in place.
+// "<tempPath>.<process id>" (a leftover there removed, a link never
+// followed, the file created anew), every write, the flush, the sync and
+// the close checked, then renamed over path (whatever is there, a link
+// included, is replaced; nothing is written through it). Any failure
+// removes the temporary file and leaves the old file byte for byte. Two
+// games saving in one folder never share a temporary file: path always
+// holds one whole block, the last renamed. True when the new file is in place.
 bool GameCfg_Save(uint8_t* cfg, const char* path, const char* tempPath);
 // The two halves of a save, apart so that an interrupted save can be shown
 // to leave the old file whole.
 bool GameCfg_WriteTemp(uint8_t* cfg, const char* tempPath);
 bool GameCfg_Commit(const char* path, const char* tempPath);
+// Removes what saves that never finished left beside tempPath: the name
+// tempPath itself (older builds) and "<tempPath>.<id>" of every process id
+// that no longer runs. Folders are left alone. The count removed.
+uint32_t GameCfg_RemoveLeftovers(const char* tempPath);
 
 // High-score name i (0-4) of the normal (instant false) or instant table,
 // cut at its 16 bytes: out holds 17 chars.

@@ -108,6 +108,9 @@ void ClassMain::LoadCfg() {
   const uint8_t found = GameCfg_Load(config, configName, &buttonList);
   configLoaded = 1;
   configKept = found == GAMECFG_LOADED ? 1 : 0;
+  // Temporary files of saves that never finished (a game killed, the power
+  // gone) do not pile up; a running game's own is left alone.
+  GameCfg_RemoveLeftovers(configTempName);
   if (found == GAMECFG_DAMAGED) {
     // Moved aside first: the defaults then never reach the player's bytes.
     if (GameCfg_KeepDamaged(configName, configBadName)) {

@@ -54,11 +54,12 @@ bool GameReport(const char* format, ...) {
   if (gTold.count < kRemembered) gTold.hashes[gTold.count++] = hash;
   std::fprintf(stderr, "vostrel: %s\n", text);
   std::fflush(stderr);
-  if (!gTold.logStarted) {
-    ClassYarv::NewLogFile(nullptr);
-    gTold.logStarted = true;
-  }
-  ClassYarv::Log(text, true);
+  // The run's first line starts the log afresh; until one is written the
+  // old log stays, never emptied by a line that then fails.
+  if (gTold.logStarted)
+    ClassYarv::Log(text, true);
+  else
+    gTold.logStarted = ClassYarv::LogAfresh(text, true);
   return true;
 }
 

@@ -3,7 +3,8 @@
 // "log.txt" through the framework's log. A text is told once a run; the
 // driver starts each run (GameReport_NewRun), and the first line told in a
 // run starts the log afresh, so "log.txt" holds the lines of the last run
-// that met a failure, and a run that meets none leaves it alone.
+// that met a failure, and a run that meets none leaves it alone. A run
+// whose lines cannot be written (a full disk) leaves the old log as it was.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #include "platform/cfile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -65,14 +67,19 @@ YC_FILE* ycFOpen(int32_t& error, const char16_t* name, uint8_t flags) {
   }
   char utf8[YC_MAXPATH];
   const char* mode = nullptr;
+  // Never waits: a FIFO or device in a file's place opens at once (or is
+  // refused), and its reads fail rather than block. No effect on files.
+  int access = O_NONBLOCK | O_CLOEXEC;
   switch (flags) {
-    case 0: mode = "r+b"; break;
+    case 0: mode = "r+b"; access |= O_RDWR; break;
     case 1:
-    case 3: mode = "rb"; break;
-    case 4: mode = "w+b"; break;
-    case 6: mode = "wb"; break;
-    case 4 | YC_FOPEN_EXCLUSIVE: mode = "w+bx"; break;
-    case 6 | YC_FOPEN_EXCLUSIVE: mode = "wbx"; break;
+    case 3: mode = "rb"; access |= O_RDONLY; break;
+    case 4: mode = "w+b"; access |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case 6: mode = "wb"; access |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    // A new file only: nothing that is there is emptied, and a link there
+    // is not followed (refused as the name existing).
+    case 4 | YC_FOPEN_EXCLUSIVE: mode = "w+b"; access |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+    case 6 | YC_FOPEN_EXCLUSIVE: mode = "wb"; access |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     default: errno = EINVAL; break;  // 2, 5, 7 and anything else: refused
   }
   if (mode == nullptr || !ConvertName(name, file->name, utf8)) {
@@ -80,11 +87,14 @@ YC_FILE* ycFOpen(int32_t& error, const char16_t* name, uint8_t flags) {
     error = 3;
     return Failed<YC_FILE*>(nullptr);
   }
-  file->stream = std::fopen(utf8, mode);
+  const int fd = ycStorageOpen(utf8, access);
+  file->stream = fd < 0 ? nullptr : fdopen(fd, mode);
   if (file->stream == nullptr) {
+    Failed(0);
+    if (fd >= 0) close(fd);
     delete file;
     error = 3;
-    return Failed<YC_FILE*>(nullptr);
+    return nullptr;
   }
   file->written = (flags & 4) != 0;  // created or emptied: a change to make durable
   file->lock = YC_FLOCK_NONE;
@@ -100,8 +110,8 @@ uint32_t ycFClose(YC_FILE* file) {
 
 uint32_t ycFRead(YC_FILE* file, void* buffer, uint32_t n) {
   if (file == nullptr) return 0;
-  if (std::fread(buffer, n, 1, file->stream) == 1) return 1;
-  if (!std::ferror(file->stream)) return 0;  // the end of the file is no system error
+  const int read = ycStorageRead(file->stream, buffer, n);
+  if (read >= 0) return static_cast<uint32_t>(read);  // the end of the file is no system error
   Failed(0);
   std::clearerr(file->stream);
   return 0;
@@ -131,26 +141,38 @@ uint32_t ycFTruncate(const char16_t* name, uint32_t size) {
   return truncate(utf8, static_cast<off_t>(size)) == 0 ? 0 : Failed(2u);
 }
 
+namespace {
+
+void StatusOf(const struct stat& st, YC_FILESTAT* out, bool local) {
+  uint32_t attributes = 0;
+  if (S_ISREG(st.st_mode)) attributes |= YC_FATTR_REGULAR;
+  if (st.st_mode & S_IRUSR) attributes |= YC_FATTR_READ;
+  if (st.st_mode & S_IWUSR) attributes |= YC_FATTR_WRITE;
+  if (S_ISDIR(st.st_mode)) attributes |= YC_FATTR_FOLDER;
+  out->attributes = attributes;
+  out->size = static_cast<uint32_t>(st.st_size);
+  ycDateFromSeconds(st.st_ctime, local, out->dateCreated);
+  ycDateFromSeconds(st.st_mtime, local, out->dateModified);
+}
+
+}  // namespace
+
 uint32_t ycFStat(const char16_t* name, YC_FILESTAT* out, bool local) {
   char utf8[YC_MAXPATH];
   if (out == nullptr || !ConvertName(name, utf8)) return 2;
   struct stat st;
   if (stat(utf8, &st) != 0) return 2;
-  uint32_t attributes = 0;
-  if (st.st_mode & 0x8000) attributes |= YC_FATTR_REGULAR;
-  if (st.st_mode & 0x100) attributes |= YC_FATTR_READ;
-  if (st.st_mode & 0x80) attributes |= YC_FATTR_WRITE;
-  if (st.st_mode & 0x4000) attributes |= YC_FATTR_FOLDER;
-  out->attributes = attributes;
-  out->size = static_cast<uint32_t>(st.st_size);
-  ycDateFromSeconds(st.st_ctime, local, out->dateCreated);
-  ycDateFromSeconds(st.st_mtime, local, out->dateModified);
+  StatusOf(st, out, local);
   return 0;
 }
 
 uint32_t ycFFStat(YC_FILE* file, YC_FILESTAT* out, bool local) {
-  if (file == nullptr) return 2;
-  return ycFStat(file->name, out, local);
+  if (file == nullptr || out == nullptr) return 2;
+  // The open file itself: its name may name another by now.
+  struct stat st;
+  if (fstat(fileno(file->stream), &st) != 0) return 2;
+  StatusOf(st, out, local);
+  return 0;
 }
 
 uint32_t ycFRename(const char16_t* newName, const char16_t* existingName) {
@@ -209,6 +231,14 @@ uint32_t ycFLock(YC_FILE* file, uint8_t mode) {
   }
   file->lock = mode;
   return 0;
+}
+
+uint32_t ycFProcessId() { return static_cast<uint32_t>(getpid()); }
+
+bool ycFProcessRunning(uint32_t id) {
+  if (id == 0 || id > 0x7FFFFFFFu) return false;
+  // EPERM: it runs, as another user.
+  return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
 int32_t ycFLastError() { return gLastError; }

@@ -27,7 +27,9 @@ enum : uint32_t {
 
 // flags: 1 read only, 2 write only, 4 create. 0 "r+b", 1/3 "rb", 4 "w+b", 6 "wb";
 // 2, 5 and 7 are refused with error 3. YC_FOPEN_EXCLUSIVE added to 4 or 6
-// refuses (error 3) a name that exists instead of emptying it.
+// refuses (error 3) a name that exists instead of emptying it, a symbolic
+// link included (never followed). No open waits: a FIFO or device opens at
+// once or is refused, and reading it fails rather than waits.
 enum : uint8_t { YC_FOPEN_EXCLUSIVE = 8 };
 YC_FILE* ycFOpen(int32_t& error, const char16_t* name, uint8_t flags);
 // Closes and frees the handle. A file that was written (or created) is
@@ -40,6 +42,9 @@ uint32_t ycFWrite(YC_FILE* file, const void* buffer, uint32_t n);  // 1 when all
 int32_t ycFSeek(YC_FILE* file, int32_t offset, uint8_t origin);
 int32_t ycFTell(YC_FILE* file);
 uint32_t ycFTruncate(const char16_t* name, uint32_t size);
+// By name (links followed), and of the open file itself. Only a regular
+// file has YC_FATTR_REGULAR: a FIFO, device or socket has neither it nor
+// YC_FATTR_FOLDER.
 uint32_t ycFStat(const char16_t* name, YC_FILESTAT* out, bool local);
 uint32_t ycFFStat(YC_FILE* file, YC_FILESTAT* out, bool local);
 // The first argument is the name the file gets.
@@ -63,6 +68,11 @@ uint32_t ycFReplace(YC_FILE* replacement, YC_FILE* original);
 // replaced since it was opened: open it again); 2 the system refused.
 enum : uint8_t { YC_FLOCK_NONE = 0, YC_FLOCK_SHARED = 1, YC_FLOCK_EXCLUSIVE = 2 };
 uint32_t ycFLock(YC_FILE* file, uint8_t mode);
+
+// This process's id, and whether a process of the given id runs (a
+// file named after one that no longer runs is a leftover).
+uint32_t ycFProcessId();
+bool ycFProcessRunning(uint32_t id);
 
 // The system's error number (errno) of the most recent failure of a file or
 // folder call (status queries aside), 0 when none since ycFClearError.

@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 
+// Opens name (UTF-8) as open(2) does with flags, a new file with mode
+// 0666 less the umask; the descriptor, or -1.
+int ycStorageOpen(const char* name, int flags);
+// Reads n bytes from the stream: 1 all of them, 0 the end of the file came
+// first, -1 a read error.
+int ycStorageRead(std::FILE* stream, void* data, uint32_t n);
 // Writes all n bytes to the stream (buffered).
 bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n);
 // Flushes the stream and makes its data durable.

@@ -1,6 +1,14 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/cstorage.h"
+
+int ycStorageOpen(const char* name, int flags) { return open(name, flags, 0666); }
+
+int ycStorageRead(std::FILE* stream, void* data, uint32_t n) {
+  if (std::fread(data, n, 1, stream) == 1) return 1;
+  return std::ferror(stream) ? -1 : 0;
+}
 
 bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n) {
   return std::fwrite(data, n, 1, stream) == 1;

@@ -1,5 +1,6 @@
 // Host storage: the real file system, plus failures injected by tests
 // (host.h) in place of a full or failing disk.
+#include <fcntl.h>
 #include <stdio_ext.h>
 #include <unistd.h>
 
@@ -28,9 +29,17 @@ struct Failing {
 };
 
 struct Injection {
-  Failing writes, flushes, syncs, closes, renames;
+  Failing reads, writes, flushes, syncs, closes, renames;
+  YC_HOSTFILE_STEP step = nullptr;
+  void* stepData = nullptr;
 };
 Injection gInjected;
+
+// What a test runs before the call (another game's save, an end of the
+// process); the call goes on when it returns.
+void Step(const char* call) {
+  if (gInjected.step != nullptr) gInjected.step(call, gInjected.stepData);
+}
 
 // What the medium holds when the stream's buffered data never reached it:
 // the file cut to half its length.
@@ -43,18 +52,40 @@ bool CutToHalf(std::FILE* stream) {
 
 void ycHostFileReset() { gInjected = Injection{}; }
 
+void ycHostFileStep(YC_HOSTFILE_STEP step, void* data) {
+  gInjected.step = step;
+  gInjected.stepData = data;
+}
+
+void ycHostFileFailRead(uint32_t nth, bool every) { gInjected.reads.Arm(nth, every); }
 void ycHostFileFailWrite(uint32_t nth, bool full) { gInjected.writes.Arm(nth, full); }
 void ycHostFileFailSync(uint32_t nth, bool every) { gInjected.syncs.Arm(nth, every); }
 void ycHostFileFailFlush(uint32_t nth, bool every) { gInjected.flushes.Arm(nth, every); }
 void ycHostFileFailClose(uint32_t nth, bool every) { gInjected.closes.Arm(nth, every); }
 void ycHostFileFailRename(uint32_t nth, bool every) { gInjected.renames.Arm(nth, every); }
+uint32_t ycHostFileReads() { return gInjected.reads.calls; }
 uint32_t ycHostFileWrites() { return gInjected.writes.calls; }
 uint32_t ycHostFileSyncs() { return gInjected.syncs.calls; }
 uint32_t ycHostFileFlushes() { return gInjected.flushes.calls; }
 uint32_t ycHostFileCloses() { return gInjected.closes.calls; }
 uint32_t ycHostFileRenames() { return gInjected.renames.calls; }
 
+int ycStorageOpen(const char* name, int flags) {
+  Step("open");
+  return open(name, flags, 0666);
+}
+
+int ycStorageRead(std::FILE* stream, void* data, uint32_t n) {
+  if (gInjected.reads.Next()) {
+    errno = EIO;
+    return -1;
+  }
+  if (std::fread(data, n, 1, stream) == 1) return 1;
+  return std::ferror(stream) ? -1 : 0;
+}
+
 bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n) {
+  Step("write");
   Failing& w = gInjected.writes;
   if (w.Next()) {
     // The failing write stores the first half of its bytes, as a device
@@ -67,6 +98,7 @@ bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n) {
 }
 
 bool ycStorageSync(std::FILE* stream) {
+  Step("sync");
   if (gInjected.flushes.Next()) {
     __fpurge(stream);  // the buffered bytes are lost, as a full disk loses them
     errno = ENOSPC;
@@ -83,6 +115,7 @@ bool ycStorageSync(std::FILE* stream) {
 
 bool ycStorageClose(std::FILE* stream, bool written) {
   bool ok = !written || ycStorageSync(stream);
+  Step("close");
   if (gInjected.closes.Next()) {
     if (written) CutToHalf(stream);
     std::fclose(stream);
@@ -94,6 +127,7 @@ bool ycStorageClose(std::FILE* stream, bool written) {
 }
 
 bool ycStorageRename(const char* from, const char* to) {
+  Step("rename");
   if (gInjected.renames.Next()) {
     errno = EIO;
     return false;

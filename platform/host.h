@@ -33,11 +33,14 @@ uint32_t ycHostDspBitsPerPixel();
 uint32_t ycHostDspMappings();
 
 // File stand-in: the real file system, with failures injected for tests of
-// every writer. Writes (ycFWrite), flushes and syncs (each sync flushes
-// first: the close of a written file, or the commit of a replacement,
-// ycFReplace), closes (ycFClose) and renames (ycFRename, ycFReplace) are
-// counted from the last reset.
-void ycHostFileReset();  // no failures, every count 0
+// every reader and writer. Reads (ycFRead), writes (ycFWrite), flushes and
+// syncs (each sync flushes first: the close of a written file, or the commit
+// of a replacement, ycFReplace), closes (ycFClose) and renames (ycFRename,
+// ycFReplace) are counted from the last reset.
+void ycHostFileReset();  // no failures, every count 0, no step
+// The nth read fails (EIO) and reads nothing; with every set, each later
+// read fails too. 0: no failure.
+void ycHostFileFailRead(uint32_t nth, bool every = false);
 // The nth write stores the first half of its bytes and fails (EIO); with
 // full set, every later write fails too and stores nothing (ENOSPC), as on
 // a disk that filled up. 0: no failure.
@@ -54,11 +57,19 @@ void ycHostFileFailFlush(uint32_t nth, bool every = false);
 void ycHostFileFailClose(uint32_t nth, bool every = false);
 // The nth rename fails (EIO) and renames nothing.
 void ycHostFileFailRename(uint32_t nth, bool every = false);
+uint32_t ycHostFileReads();
 uint32_t ycHostFileWrites();
 uint32_t ycHostFileSyncs();
 uint32_t ycHostFileFlushes();
 uint32_t ycHostFileCloses();
 uint32_t ycHostFileRenames();
+// Called before every open (ycFOpen), write, sync (with its flush), close
+// and rename with the call's name ("open", "write", "sync", "close",
+// "rename"), so that a test can put another process's work, or the end of
+// this one, between any two steps of a writer. Null: none. The step may
+// make file calls of its own; they call it too.
+typedef void (*YC_HOSTFILE_STEP)(const char* call, void* data);
+void ycHostFileStep(YC_HOSTFILE_STEP step, void* data);
 
 // Clock stand-in (platform/cclock.h): the system's monotonic clock, or a
 // virtual clock that only sleeps and ycHostClockAdvance move.

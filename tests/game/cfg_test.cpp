@@ -39,6 +39,9 @@ uint32_t Le32(const std::string& bytes, size_t at) {
   return v;
 }
 
+// The temporary file this process's saves write.
+std::string OwnTemp(const std::string& tempPath) { return tempPath + "." + std::to_string(getpid()); }
+
 YBUTTONLIST Buttons() {
   YBUTTONLIST list{};
   list.keyUp = 1;
@@ -113,6 +116,7 @@ TEST(GameCfgFile, SavedDefaultsLoadBackUnchanged) {
   EXPECT_EQ(a, Le32(bytes, 140));
   EXPECT_EQ(b, Le32(bytes, 144));
   EXPECT_EQ(-1, access(dir.file("game.cfg.new").c_str(), F_OK));
+  EXPECT_EQ(-1, access(OwnTemp(dir.file("game.cfg.new")).c_str(), F_OK));
 
   Block loaded(640, 0);
   GameCfg_Load(loaded.data(), dir.file("game.cfg").c_str(), &buttons);
@@ -235,7 +239,7 @@ TEST(GameCfgFile, DeliberateInterruptedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(1, loaded[580]);
 
   // Killed half-way through writing the temporary file: the same.
-  WriteFile(temp, std::string(100, 'x'));
+  WriteFile(OwnTemp(temp), std::string(100, 'x'));
   GameCfg_Load(loaded.data(), path.c_str(), &buttons);
   EXPECT_EQ(1, loaded[580]);
 
@@ -287,7 +291,7 @@ TEST(GameCfgFile, ASaveFailingAtAnyStepKeepsTheOldFileByteForByte) {
             EXPECT_EQ(before, ReadFile(path)) << what;
           else
             EXPECT_NE(0, access(path.c_str(), F_OK)) << what;
-          EXPECT_NE(0, access(temp.c_str(), F_OK)) << what << ": the temporary file is removed";
+          EXPECT_NE(0, access(OwnTemp(temp).c_str(), F_OK)) << what << ": the temporary file is removed";
         }
     }
   }
@@ -306,9 +310,9 @@ TEST(GameCfgFile, UnwritablePlaceFailsQuietly) {
   EXPECT_FALSE(GameCfg_Save(cfg.data(), path.c_str(), (path + ".new").c_str()));
   WriteFile(dir.file("game.cfg"), "old");
   // A temporary file that cannot be renamed into place is removed.
-  WriteFile(dir.file("t"), "x");
+  WriteFile(OwnTemp(dir.file("t")), "x");
   EXPECT_FALSE(GameCfg_Commit(dir.file("missing-folder/game.cfg").c_str(), dir.file("t").c_str()));
-  EXPECT_EQ(-1, access(dir.file("t").c_str(), F_OK));
+  EXPECT_EQ(-1, access(OwnTemp(dir.file("t")).c_str(), F_OK));
   EXPECT_EQ("old", ReadFile(dir.file("game.cfg")));
 }
 

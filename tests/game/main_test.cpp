@@ -6,10 +6,14 @@
 // never written over when unreadable, and kept aside when damaged; each of
 // these the player must know of told on the message line, once the title is
 // up.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +63,16 @@ uint32_t Probe(ClassMain*, Y2DSurface* buffer, uint32_t* screen, uint32_t* messa
   }
   p.calls.push_back(c);
   return 0;
+}
+
+// Temporary files of saves in the folder ("game.cfg.new" and after).
+size_t TempFiles(const std::string& folder) {
+  size_t n = 0;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) n += std::strncmp(e->d_name, "game.cfg.new", 12) == 0 ? 1 : 0;
+    closedir(d);
+  }
+  return n;
 }
 
 struct ShellRig {
@@ -443,7 +457,7 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
             EXPECT_EQ(before, ReadFile(r.cfg)) << what;
           else
             EXPECT_NE(0, access(r.cfg.c_str(), F_OK)) << what;
-          EXPECT_NE(0, access(r.temp.c_str(), F_OK)) << what;
+          EXPECT_EQ(0u, TempFiles(r.dir.path())) << what;
           EXPECT_EQ(1, r.app->configSaveFailed) << what;
           // Told in words that are true of what the file holds now: waiting
           // for the message line, or on it already (the quitting frame).
@@ -575,7 +589,7 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_FALSE(r.app->SaveCfg());
     r.app->OnExit(0);
     EXPECT_EQ("kept", ReadFile(r.cfg + "/inside"));
-    EXPECT_NE(0, access(r.temp.c_str(), F_OK));
+    EXPECT_EQ(0u, TempFiles(r.dir.path()));
     EXPECT_EQ(0u, LogCount("could not be saved")) << "nothing was tried";
   }
   {
@@ -605,7 +619,7 @@ TEST(GameShell, DeliberateAFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(0, result) << "1 no folder, 2 not held or not the defaults; " << kUnprivilegedNoDrop
                          << " no unprivileged user";
     EXPECT_EQ(before, ReadFile(cfg));
-    EXPECT_NE(0, access(temp.c_str(), F_OK));
+    EXPECT_EQ(0u, TempFiles(dir.path()));
     EXPECT_NE(std::string::npos, ReadFile(dir.file("log.txt")).find("cannot be read"));
   }
 }
@@ -727,6 +741,188 @@ TEST(GameShell, DeliberateAFailedSaveAtTheEndIsShownBeforeTheProgramEnds) {
     EXPECT_EQ(calls, Seen().calls.size()) << "no screen ran after the end was asked";
     ycHostFileReset();
   }
+}
+
+// A file whose read fails on the medium is told as unreadable, as any file
+// that cannot be read: never moved aside as damaged, never written over.
+TEST(GameShell, AFileWhoseReadFailsIsNeverMovedAsideOrWrittenOver) {
+  uint8_t good[kGameCfgSize] = {};
+  GameCfg_Reset(good, nullptr);
+  good[600] = 9;
+  ShellRig r;
+  InFolder here(r.dir.path());
+  ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
+  const std::string before = ReadFile(r.cfg);
+  ycHostFileReset();
+  kStorageRead.fail(1, true);
+  r.Start();
+  ycHostFileReset();
+  EXPECT_EQ(1, r.app->configHeld);
+  EXPECT_EQ(0, r.app->configKept) << "no whole file this run can keep";
+  EXPECT_EQ(0, r.app->config[600]);
+  EXPECT_EQ(1u, LogCount("cannot be read"));
+  EXPECT_EQ(0u, LogCount("damaged"));
+  EXPECT_EQ("game.cfg cannot be read:\nprogress is not saved", NoticeShown(r)) << "told as any file that cannot be read";
+  r.app->config[600] = 5;
+  r.app->mainData.saveRequest = 1;
+  r.Frame(20);
+  r.app->OnExit(0);
+  EXPECT_EQ(before, ReadFile(r.cfg));
+  EXPECT_NE(0, access(r.dir.file("game.cfg.bad").c_str(), F_OK));
+  EXPECT_EQ(0u, TempFiles(r.dir.path()));
+}
+
+// Whether "game.cfg" holds a whole earlier game, for the words of a failed
+// save's notice: so after a valid file loads or a save goes through; not in
+// a fresh folder, after a damaged file was moved aside, or while every save
+// fails.
+TEST(GameShell, TheGameKnowsWhetherAWholeEarlierFileIsKept) {
+  uint8_t good[kGameCfgSize] = {};
+  GameCfg_Reset(good, nullptr);
+  {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    r.Start();
+    EXPECT_EQ(0, r.app->configKept) << "a fresh folder";
+    ycHostFileFailRename(1, true);
+    EXPECT_FALSE(r.app->SaveCfg());
+    ycHostFileReset();
+    EXPECT_EQ(0, r.app->configKept) << "the first save failed";
+    EXPECT_TRUE(r.app->SaveCfg());
+    EXPECT_EQ(1, r.app->configKept);
+    ycHostFileFailWrite(1, true);
+    EXPECT_FALSE(r.app->SaveCfg());
+    ycHostFileReset();
+    EXPECT_EQ(1, r.app->configKept) << "the earlier save is kept";
+  }
+  {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
+    r.Start();
+    EXPECT_EQ(1, r.app->configKept) << "a valid file";
+  }
+  {
+    ShellRig r;
+    InFolder here(r.dir.path());
+    WriteFile(r.cfg, std::string(100, 'd'));
+    r.Start();
+    EXPECT_EQ(0, r.app->configKept) << "a damaged file, moved aside";
+  }
+}
+
+// The start removes the temporary files that games which no longer run left
+// in the folder (killed while saving), and leaves a running game's alone.
+TEST(GameShell, TheStartRemovesTheLeftoversOfSavesThatNeverFinished) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
+  WriteFile(r.temp, "older build");
+  WriteFile(r.temp + "." + std::to_string(ended), "killed game");
+  WriteFile(r.temp + "." + std::to_string(getppid()), "a running game's save");
+  r.Start();
+  EXPECT_EQ(1u, TempFiles(r.dir.path()));
+  EXPECT_EQ(0, access((r.temp + "." + std::to_string(getppid())).c_str(), F_OK));
+}
+
+// What may stand at "game.cfg", through a whole run: the start, then a save
+// of new progress at the end. Loaded (and saved over), damaged (moved aside,
+// then saved anew), unreadable (held: never written over), or missing
+// (whatever is there replaced by a new file). A link is read through but
+// never written through: a save replaces the link itself. No file outside
+// the folder changes, and nothing is waited on.
+enum Outcome { kLoaded, kDamaged, kUnreadable, kRecreated };
+
+struct PlaceCase {
+  const char* what;
+  std::function<void(const std::string& cfg, const std::string& outside)> make;
+  Outcome outcome;
+};
+
+std::string RunPlace(const PlaceCase& c) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  TempDir outside;
+  const std::string target = outside.file("elsewhere.cfg");
+  WriteFile(outside.file("notes.txt"), "notes");
+  c.make(r.cfg, outside.path());
+  struct stat placed {};
+  lstat(r.cfg.c_str(), &placed);
+  const std::string targetBefore = ReadFile(target);
+  const bool targetExisted = access(target.c_str(), F_OK) == 0;
+  alarm(20);  // a start that waits ends the test here
+  r.Start();
+  alarm(0);
+  const bool loaded = r.app->config[600] == 7;
+  if (loaded != (c.outcome == kLoaded)) return "loaded " + std::to_string(loaded);
+  if ((r.app->configHeld != 0) != (c.outcome == kUnreadable)) return "held " + std::to_string(r.app->configHeld);
+  const bool aside = access(r.dir.file("game.cfg.bad").c_str(), F_OK) == 0;
+  if (aside != (c.outcome == kDamaged)) return "moved aside " + std::to_string(aside);
+  if ((r.app->configNotice != CFGNOTICE_NONE) != (c.outcome == kDamaged || c.outcome == kUnreadable)) return "notice";
+  r.app->config[600] = 5;
+  r.app->OnExit(0);
+  struct stat now {};
+  if (lstat(r.cfg.c_str(), &now) != 0) return "nothing at game.cfg";
+  if (c.outcome == kUnreadable) {
+    if ((now.st_mode & S_IFMT) != (placed.st_mode & S_IFMT) || now.st_ino != placed.st_ino) return "replaced";
+  } else {
+    if (!S_ISREG(now.st_mode)) return "no file saved";
+    uint8_t saved[kGameCfgSize];
+    if (GameCfg_Load(saved, r.cfg.c_str(), nullptr) != GAMECFG_LOADED || saved[600] != 5) return "not saved";
+  }
+  if (ReadFile(target) != targetBefore || (access(target.c_str(), F_OK) == 0) != targetExisted)
+    return "the file outside changed";
+  if (ReadFile(outside.file("notes.txt")) != "notes") return "notes changed";
+  if (TempFiles(r.dir.path()) != 0) return "temporary files left";
+  return "";
+}
+
+TEST(GameShell, DeliberateWhatStandsAtTheFilesNameDecidesTheRun) {
+  uint8_t block[kGameCfgSize] = {};
+  GameCfg_Reset(block, nullptr);
+  block[600] = 7;
+  std::string good, shortFile;
+  {
+    TempDir scratch;
+    ASSERT_TRUE(GameCfg_Save(block, scratch.file("g").c_str(), scratch.file("t").c_str()));
+    good = ReadFile(scratch.file("g"));
+    shortFile = good.substr(0, 320);
+  }
+  const auto link = [](const std::string& to, const std::string& at) { EXPECT_EQ(0, symlink(to.c_str(), at.c_str())); };
+  const PlaceCase cases[] = {
+      {"a file", [&](const std::string& cfg, const std::string&) { WriteFile(cfg, good); }, kLoaded},
+      {"a link to a file outside",
+       [&](const std::string& cfg, const std::string& out) { WriteFile(out + "/elsewhere.cfg", good), link(out + "/elsewhere.cfg", cfg); },
+       kLoaded},
+      {"a short file", [&](const std::string& cfg, const std::string&) { WriteFile(cfg, shortFile); }, kDamaged},
+      {"a link to a short file outside",
+       [&](const std::string& cfg, const std::string& out) {
+         WriteFile(out + "/elsewhere.cfg", shortFile), link(out + "/elsewhere.cfg", cfg);
+       },
+       kDamaged},
+      {"a dangling link", [&](const std::string& cfg, const std::string& out) { link(out + "/elsewhere.cfg", cfg); },
+       kRecreated},
+      {"nothing", [](const std::string&, const std::string&) {}, kRecreated},
+      {"a folder", [](const std::string& cfg, const std::string&) { mkdir(cfg.c_str(), 0755); }, kUnreadable},
+      {"a FIFO", [](const std::string& cfg, const std::string&) { mkfifo(cfg.c_str(), 0644); }, kUnreadable},
+      {"a link to /dev/zero", [&](const std::string& cfg, const std::string&) { link("/dev/zero", cfg); }, kUnreadable},
+      {"a link to /dev/null", [&](const std::string& cfg, const std::string&) { link("/dev/null", cfg); }, kUnreadable},
+  };
+  for (const PlaceCase& c : cases) EXPECT_EQ("", RunPlace(c)) << c.what;
+  // The same as a user without privileges.
+  const int failed = RunUnprivileged([&] {
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+      const std::string why = RunPlace(cases[i]);
+      if (!why.empty()) {
+        std::fprintf(stderr, "unprivileged, %s: %s\n", cases[i].what, why.c_str());
+        return static_cast<int>(i + 1);
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(0, failed) << "the case that failed, from 1; " << kUnprivilegedNoDrop << " no unprivileged user";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "foundation/ymod_file.h"
 #include "game/entinfo.h"
 #include "game/report.h"
+#include "platform/host.h"
+#include "tests/game/storage_faults.h"
 #include "tests/foundation/pack_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +47,62 @@ TEST(GameReport, EachTextOnceARunInALogThatTheRunStartsAfresh) {
   EXPECT_TRUE(GameReport("two"));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ("two\r\n", ReadFile("log.txt"));
+}
+
+// A run on a full disk once emptied the last run's log and then failed to
+// write its own lines: both lost. The old log stays until a new line is on
+// the medium; a failure at any step of writing the first line leaves it
+// byte for byte, and nothing beside it.
+TEST(GameReport, ALogThatCannotBeWrittenKeepsTheOldOne) {
+  InFolder here;
+  const std::string old = "a line of an earlier run\r\n";
+  for (const StorageCall& call : kStorageCalls) {
+    if (std::string(call.name) == "rename") continue;  // counted below
+    for (bool every : {false, true}) {
+      const std::string what = std::string(call.name) + (every ? " and after" : "");
+      WriteFile("log.txt", old);
+      GameReport_NewRun();
+      ycHostFileReset();
+      call.fail(1, every);
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(GameReport("first"));
+      ycHostFileReset();
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(old, ReadFile("log.txt")) << what;
+      EXPECT_NE(0, access("log.txt.new", F_OK)) << what;
+      // The next line, once the disk writes again, starts the log afresh.
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(GameReport("second"));
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ("second\r\n", ReadFile("log.txt")) << what;
+    }
+  }
+  WriteFile("log.txt", old);
+  GameReport_NewRun();
+  ycHostFileReset();
+  ycHostFileFailRename(1, true);
+  testing::internal::CaptureStderr();
+  GameReport("first");
+  testing::internal::GetCapturedStderr();
+  ycHostFileReset();
+  EXPECT_EQ(old, ReadFile("log.txt"));
+  EXPECT_NE(0, access("log.txt.new", F_OK));
+}
+
+// A leftover at the log's temporary name, a link to another file of the
+// player's, is removed, never written through.
+TEST(GameReport, ALinkLeftBesideTheLogIsNeverFollowed) {
+  InFolder here;
+  TempDir outside;
+  WriteFile(outside.file("notes.txt"), "notes");
+  ASSERT_EQ(0, symlink(outside.file("notes.txt").c_str(), "log.txt.new"));
+  GameReport_NewRun();
+  testing::internal::CaptureStderr();
+  GameReport("told");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ("notes", ReadFile(outside.file("notes.txt")));
+  EXPECT_EQ("told\r\n", ReadFile("log.txt"));
+  EXPECT_NE(0, access("log.txt.new", F_OK));
 }
 
 TEST(GameReport, APackLineNamesThePackAsOnDiskTheEntryTheFaultAndWhatFollows) {

@@ -1,7 +1,7 @@
 // The storage calls of a save that the host can make fail, for tests that
 // sweep a failure over each of them: the count of each since the host's
 // last reset, and the injection of the nth (with every: it and all after
-// it, as on a full disk).
+// it, as on a full disk). Reads, which a save does not make, apart.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,3 +21,6 @@ inline const StorageCall kStorageCalls[] = {
     {"close", ycHostFileCloses, [](uint32_t n, bool every) { ycHostFileFailClose(n, every); }},
     {"rename", ycHostFileRenames, [](uint32_t n, bool every) { ycHostFileFailRename(n, every); }},
 };
+
+inline const StorageCall kStorageRead = {"read", ycHostFileReads,
+                                         [](uint32_t n, bool every) { ycHostFileFailRead(n, every); }};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -221,6 +222,89 @@ TEST(PlatformFile, ExclusiveCreateNeverEmptiesAFile) {
   EXPECT_EQ(1u, ycFWrite(f, "n", 1));
   EXPECT_EQ(0u, ycFClose(f));
   EXPECT_EQ("n", ReadFile(dir.file("new")));
+}
+
+// A link at the name is refused like any name that exists: neither the file
+// it points to nor a missing one it names is opened or made.
+TEST(PlatformFile, ExclusiveCreateNeverFollowsALink) {
+  TempDir dir;
+  WriteFile(dir.file("notes"), "notes");
+  ASSERT_EQ(0, symlink(dir.file("notes").c_str(), dir.file("to-notes").c_str()));
+  ASSERT_EQ(0, symlink(dir.file("none").c_str(), dir.file("dangling").c_str()));
+  for (const char* name : {"to-notes", "dangling"}) {
+    int32_t error;
+    ycFClearError();
+    EXPECT_EQ(nullptr, ycFOpen(error, dir.wfile(name).c_str(), 6 | YC_FOPEN_EXCLUSIVE)) << name;
+    EXPECT_EQ(EEXIST, ycFLastError()) << name;
+  }
+  EXPECT_EQ("notes", ReadFile(dir.file("notes")));
+  EXPECT_NE(0, access(dir.file("none").c_str(), F_OK));
+}
+
+// A FIFO or device in a file's place: the open does not wait for a writer,
+// reading does not wait for data, and the status says it is no file.
+TEST(PlatformFile, NothingThatIsNoFileIsWaitedOn) {
+  TempDir dir;
+  ASSERT_EQ(0, mkfifo(dir.file("fifo").c_str(), 0644));
+  for (const std::string& name : {dir.file("fifo"), std::string("/dev/zero")}) {
+    alarm(20);  // an open or read that waits ends the test here
+    int32_t error;
+    YC_FILE* f = ycFOpen(error, Widen(name).c_str(), 1);
+    ASSERT_NE(nullptr, f) << name;
+    YC_FILESTAT st{};
+    EXPECT_EQ(0u, ycFFStat(f, &st, false)) << name;
+    EXPECT_EQ(0u, st.attributes & (YC_FATTR_REGULAR | YC_FATTR_FOLDER)) << name;
+    char byte;
+    ycFRead(f, &byte, 1);
+    ycFClose(f);
+    alarm(0);
+  }
+  // With a writer holding the FIFO open and writing nothing, a read fails.
+  const int held = open(dir.file("fifo").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  alarm(20);
+  int32_t error;
+  YC_FILE* f = ycFOpen(error, dir.wfile("fifo").c_str(), 1);
+  ASSERT_NE(nullptr, f);
+  char byte;
+  EXPECT_EQ(0u, ycFRead(f, &byte, 1));
+  ycFClose(f);
+  alarm(0);
+  close(held);
+  YC_FILESTAT st{};
+  ASSERT_EQ(0u, ycFStat(dir.wfile("fifo").c_str(), &st, false));
+  EXPECT_EQ(0u, st.attributes & (YC_FATTR_REGULAR | YC_FATTR_FOLDER));
+}
+
+TEST(PlatformFile, InjectedReadFailuresReachTheCaller) {
+  TempDir dir;
+  WriteFile(dir.file("r"), "abcdef");
+  ycHostFileReset();
+  ycHostFileFailRead(2, true);
+  int32_t error;
+  YC_FILE* f = ycFOpen(error, dir.wfile("r").c_str(), 1);
+  ASSERT_NE(nullptr, f);
+  char buffer[2];
+  ycFClearError();
+  EXPECT_EQ(1u, ycFRead(f, buffer, 2));
+  EXPECT_EQ(0u, ycFRead(f, buffer, 2));
+  EXPECT_EQ(EIO, ycFLastError());
+  EXPECT_EQ(0u, ycFRead(f, buffer, 2));
+  EXPECT_EQ(3u, ycHostFileReads());
+  ycFClose(f);
+  ycHostFileReset();
+  EXPECT_EQ("abcdef", ReadFile(dir.file("r")));
+}
+
+TEST(PlatformFile, ProcessesThatRunAndThatEnded) {
+  EXPECT_TRUE(ycFProcessRunning(ycFProcessId()));
+  EXPECT_EQ(static_cast<uint32_t>(getpid()), ycFProcessId());
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_EQ(child, waitpid(child, nullptr, 0));
+  EXPECT_FALSE(ycFProcessRunning(static_cast<uint32_t>(child)));
+  EXPECT_FALSE(ycFProcessRunning(0));
+  EXPECT_FALSE(ycFProcessRunning(0x80000000u));
 }
 
 // The host syncs a file at its close only when it was created or written;
