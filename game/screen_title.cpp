@@ -471,7 +471,9 @@ void ClassTitle::BuildKeyRows() {
   for (uint32_t i = 0; i < kKeySlots; ++i) {
     char name[YINPUT_KEYNAME_MAX] = "";
     if (input != nullptr) input->GetKeyName(static_cast<int32_t>(keyCopy[i]), name);
-    std::snprintf(rowTexts[i], kText, "%s%s", kKeyLabels[i], name);
+    char row[kText + YINPUT_KEYNAME_MAX];
+    std::snprintf(row, sizeof row, "%s%s", kKeyLabels[i], name);
+    SetText(rowTexts[i], row);  // a long key name is cut at the row's end
   }
   SetText(rowTexts[10], "");
   SetText(rowTexts[11], "Defaults");
