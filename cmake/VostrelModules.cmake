@@ -1,6 +1,10 @@
 # vostrel_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest program per call; every test case becomes its own CTest
 # entry, run through the cross emulator (qemu-arm) in the console build.
+# With VOSTREL_TEST_CASES off (scripts/test) the program is one CTest entry
+# that runs all of its cases in one process: a sanitizer's or the
+# emulator's start-up, and the leak check at exit, once per program instead
+# of once per case.
 # A source that vostrel_test_fixture made a library of is linked as that
 # library instead of compiled again. The test directory builds its programs
 # as unity builds (VOSTREL_UNITY_TESTS): a file's file-local helpers share
@@ -22,7 +26,12 @@ function(vostrel_test name)
   target_link_libraries(${name} PRIVATE ${fixtures} ${T_LIBS} vostrel_test_support vostrel_devices_host
                         GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VOSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  if(VOSTREL_TEST_CASES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
+  endif()
 endfunction()
 
 # vostrel_test_fixture(<library> SOURCES ... LIBS ...): fixture writers that
