@@ -4,13 +4,14 @@
 # With VOSTREL_TEST_CASES off (scripts/test) the program is one CTest entry
 # that runs all of its cases in one process: a sanitizer's or the
 # emulator's start-up, and the leak check at exit, once per program instead
-# of once per case.
+# of once per case. CASES_APART keeps a program's cases in processes of
+# their own there too, for cases that share state a process cannot reset.
 # A source that vostrel_test_fixture made a library of is linked as that
 # library instead of compiled again. The test directory builds its programs
 # as unity builds (VOSTREL_UNITY_TESTS): a file's file-local helpers share
 # one translation unit with its neighbours' and need names of their own.
 function(vostrel_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "CASES_APART" "" "SOURCES;LIBS" ${ARGN})
   set(sources)
   set(fixtures)
   foreach(src ${T_SOURCES})
@@ -26,7 +27,7 @@ function(vostrel_test name)
   target_link_libraries(${name} PRIVATE ${fixtures} ${T_LIBS} vostrel_test_support vostrel_devices_host
                         GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VOSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  if(VOSTREL_TEST_CASES)
+  if(VOSTREL_TEST_CASES OR T_CASES_APART)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
   else()
     add_test(NAME ${name} COMMAND ${name})
