@@ -471,7 +471,13 @@ void ClassTitle::BuildKeyRows() {
   for (uint32_t i = 0; i < kKeySlots; ++i) {
     char name[YINPUT_KEYNAME_MAX] = "";
     if (input != nullptr) input->GetKeyName(static_cast<int32_t>(keyCopy[i]), name);
-    std::snprintf(rowTexts[i], kText, "%s%s", kKeyLabels[i], name);
+    SetText(rowTexts[i], kKeyLabels[i]);
+    // A long key name is cut at the row's end.
+    const size_t used = std::strlen(rowTexts[i]);
+    size_t n = std::strlen(name);
+    if (n > kText - 1 - used) n = kText - 1 - used;
+    std::memcpy(rowTexts[i] + used, name, n);
+    rowTexts[i][used + n] = '\0';
   }
   SetText(rowTexts[10], "");
   SetText(rowTexts[11], "Defaults");

@@ -21,7 +21,7 @@
 #include "platform/host.h"
 #include "tests/support/loopback.h"
 
-namespace {
+namespace connect_test {
 
 using Bytes = std::vector<uint8_t>;
 

@@ -17,7 +17,7 @@
 #include "loaders/yldr_tga.h"
 #include "loaders/yldr_y3d.h"
 
-namespace {
+namespace startup_test {
 
 using Log = std::vector<std::string>;
 
@@ -238,7 +238,7 @@ TEST_F(StartupTest, TheApplicationIdIsAnsweredWithoutAnApplication) {
 
 }  // namespace
 
-namespace {
+namespace startup_test {
 
 struct Filler : ClassYLoaderBase {};
 

@@ -8,7 +8,7 @@
 
 #include "tests/game/entity_rig.h"
 
-namespace {
+namespace behave_head_test {
 
 enum : uint16_t {
   HEAD = 122,

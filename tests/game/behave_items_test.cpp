@@ -7,7 +7,7 @@
 
 #include "tests/game/entity_rig.h"
 
-namespace {
+namespace behave_items_test {
 
 enum : uint16_t {
   ITEM = 52,

@@ -8,7 +8,7 @@
 
 #include "tests/game/entity_rig.h"
 
-namespace {
+namespace behave_platforms_test {
 
 enum : uint16_t {
   PLATFORM = 173,

@@ -10,7 +10,7 @@
 
 #include "tests/game/title_rig.h"
 
-namespace {
+namespace title_test {
 
 constexpr int32_t kH = gfxpack::kFixedHeight;
 

@@ -17,7 +17,7 @@
 #include "tests/loaders/recording_surface.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace bmp_test {
 
 using fixture::Le32;
 using fixture::SetLe32;

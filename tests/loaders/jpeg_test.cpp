@@ -22,7 +22,7 @@
 #include "tests/loaders/jpeg_fixture.h"
 #include "tests/loaders/recording_surface.h"
 
-namespace {
+namespace jpeg_test {
 
 using namespace jpeg_fixture;
 

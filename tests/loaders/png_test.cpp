@@ -28,7 +28,7 @@
 #include "tests/loaders/recording_surface.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
+namespace png_test {
 
 using png_fixture::Chunk;
 using png_fixture::Fixture;

@@ -5,7 +5,7 @@
 #include "sound/yss_tables.h"
 #include "tests/sound/yss_fixtures.h"
 
-namespace {
+namespace module_test {
 
 ModSample Constant(int8_t level, size_t bytes = 2000) {
   ModSample s;

@@ -9,7 +9,7 @@
 #include "tests/graphics/render/blit_reference.h"
 #include "tests/graphics/render/blit_scene.h"
 
-namespace {
+namespace flip_test {
 
 using blitref::Scene;
 
