@@ -6,9 +6,9 @@
 #   docs/ beside it) and plays back the same last frame from a folder of its own;
 # - the quick test command's pattern finds tests of this build for each of
 #   its names.
-# Usage: readme_test.sh SOURCE_DIR PROGRAM PACK_DIR BUILD_DIR CTEST
+# Usage: readme_test.sh SOURCE_DIR PROGRAM PACK_DIR BUILD_DIR CTEST [CASES: ON, or OFF where a program is one entry]
 set -uo pipefail
-src=$1 program=$2 packs=$3 build=$4 ctest=$5
+src=$1 program=$2 packs=$3 build=$4 ctest=$5 cases=${6:-ON}
 readme=$src/README.md
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -72,7 +72,13 @@ pattern=$(code_lines | sed 's/^[0-9]*: //' | grep -E '^ctest .*-R ' | head -n 1 
 if [ -z "$pattern" ]; then fail "no ctest -R \"...\" line in a code block"
 else
   for name in ${pattern//|/ }; do
-    n=$("$ctest" --test-dir "$build" -N -R "$name" | sed -n 's/^Total Tests: //p')
+    if [ "$cases" = ON ]; then
+      n=$("$ctest" --test-dir "$build" -N -R "$name" | sed -n 's/^Total Tests: //p')
+    else
+      # A build of one CTest entry per program (CI's) lists programs, not
+      # cases: the name must still be a test suite of the sources.
+      n=$(grep -rhoE "TEST(_F|_P)?\\($name," "$src/tests" | wc -l)
+    fi
     [ "${n:-0}" -gt 0 ] || fail "the pattern's \"$name\" finds no test in $build"
   done
 fi
