@@ -27,7 +27,7 @@ struct Outcome {
 };
 
 // Starts the program headless in folder (its packs linked in as res/) with
-// args and, when sound is given, VOSTREL_SOUND; stderr goes to
+// args and VOSTREL_SOUND set to sound (unset for null); stderr goes to
 // folder/stderr.txt. The child's SIGINT and SIGTERM are the default ones,
 // whatever the test runner was started with.
 pid_t Start(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null") {
@@ -39,7 +39,11 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& args, con
     if (err < 0 || none < 0 || dup2(none, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0) _exit(127);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    if (sound != nullptr) setenv("VOSTREL_SOUND", sound, 1);
+    if (sound != nullptr) {
+      setenv("VOSTREL_SOUND", sound, 1);
+    } else {
+      unsetenv("VOSTREL_SOUND");
+    }
     std::vector<std::string> all = {VOSTREL_PROGRAM, "--headless"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -120,6 +124,10 @@ TEST(ProgramCommandLine, DeliberateWhatItCannotDoIsRefusedBeforeItRunsWithStatus
       {{}, "bogus", "vostrel: VOSTREL_SOUND=bogus is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail"},
       {{}, "wav:", "vostrel: VOSTREL_SOUND=wav: names no file"},
       {{}, "oss:", "vostrel: VOSTREL_SOUND=oss: names no device"},
+      {{}, "oss:/nonexistent/dsp",
+       "vostrel: VOSTREL_SOUND=oss:/nonexistent/dsp: cannot open the sound device /nonexistent/dsp: No such file or "
+       "directory"},
+      {{}, "oss:folder", "vostrel: VOSTREL_SOUND=oss:folder: cannot open the sound device folder: Is a directory"},
       {{}, "wav:missing/sound.wav", "cannot create missing/sound.wav: No such file or directory"},
   };
   for (const Refusal& c : cases) {
@@ -210,12 +218,16 @@ TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTh
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("locked").c_str(), 0555));
+  WriteFile(dir.file("dsp"), "");
+  ASSERT_EQ(0, chmod(dir.file("dsp").c_str(), 0));  // not even its owner
   const Refusal cases[] = {
       {{"--dump-dir", "locked"}, "null", "no pictures can go to locked: cannot write in locked: Permission denied"},
       {{"--dump-dir", "locked/pictures"}, "null",
        "no pictures can go to locked/pictures: cannot write in locked: Permission denied"},
       {{"--record", "locked/run.rec"}, "null", "cannot create the recording locked/run.rec: Permission denied"},
       {{}, "wav:locked/sound.wav", "cannot create locked/sound.wav: Permission denied"},
+      // A sound device of a group the user is not in.
+      {{}, "oss:dsp", "VOSTREL_SOUND=oss:dsp: cannot open the sound device dsp: Permission denied"},
   };
   for (const Refusal& c : cases) {
     std::string err;
@@ -265,5 +277,31 @@ void StopsAsQuittingDoes(int signal, const char* name) {
 
 TEST(ProgramCommandLine, SigtermEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGTERM, "SIGTERM"); }
 TEST(ProgramCommandLine, SigintEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGINT, "SIGINT"); }
+
+// Deliberate: an OSS device named in VOSTREL_SOUND that did not open once
+// left the game silent without a word; it is asked at start, without
+// waiting, and refused. The unnamed ones keep their way: plain "oss" (the
+// console's "/dev/dsp") and no choice at all run silent when it does not
+// open.
+TEST(ProgramCommandLine, DeliberateAnOssDeviceIsAskedWithoutWaitingAndOnlyANamedOneIsRefused) {
+  TempDir dir;
+  Prepare(dir);
+  // No one reads it: opened for writing it would wait for ever.
+  ASSERT_EQ(0, mkfifo(dir.file("unread").c_str(), 0666));
+  const Outcome unread = RunToEnd(dir.path(), {}, "oss:unread");
+  EXPECT_EQ(2, unread.status) << unread.err;
+  EXPECT_EQ("vostrel: VOSTREL_SOUND=oss:unread: cannot open the sound device unread: No such device or address\n",
+            unread.err);
+  // A device that opens: the run goes on.
+  const Outcome opens = RunToEnd(dir.path(), {"--frames", "2"}, "oss:/dev/null");
+  EXPECT_EQ(0, opens.status) << opens.err;
+  EXPECT_TRUE(Clean(opens)) << opens.err;
+  if (access("/dev/dsp", F_OK) == 0) return;  // the unnamed device is there: nothing more to show
+  for (const char* sound : {"oss", static_cast<const char*>(nullptr)}) {
+    const Outcome run = RunToEnd(dir.path(), {"--frames", "2"}, sound);
+    EXPECT_EQ(0, run.status) << (sound != nullptr ? sound : "unset") << "\n" << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("sound")) << run.err;
+  }
+}
 
 }  // namespace program_command_line
