@@ -218,8 +218,10 @@ TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTh
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("locked").c_str(), 0555));
-  WriteFile(dir.file("dsp"), "");
-  ASSERT_EQ(0, chmod(dir.file("dsp").c_str(), 0));  // not even its owner
+  for (const char* name : {"dsp", "locked.keys", "locked.rec"}) {
+    WriteFile(dir.file(name), "");
+    ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0));  // not even its owner
+  }
   const Refusal cases[] = {
       {{"--dump-dir", "locked"}, "null", "no pictures can go to locked: cannot write in locked: Permission denied"},
       {{"--dump-dir", "locked/pictures"}, "null",
@@ -228,6 +230,9 @@ TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTh
       {{}, "wav:locked/sound.wav", "cannot create locked/sound.wav: Permission denied"},
       // A sound device of a group the user is not in.
       {{}, "oss:dsp", "VOSTREL_SOUND=oss:dsp: cannot open the sound device dsp: Permission denied"},
+      // Inputs it may not read.
+      {{"--keys", "locked.keys"}, "null", "cannot read the key script locked.keys: Permission denied"},
+      {{"--play", "locked.rec"}, "null", "cannot play back locked.rec: Permission denied"},
   };
   for (const Refusal& c : cases) {
     std::string err;
@@ -277,6 +282,84 @@ void StopsAsQuittingDoes(int signal, const char* name) {
 
 TEST(ProgramCommandLine, SigtermEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGTERM, "SIGTERM"); }
 TEST(ProgramCommandLine, SigintEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGINT, "SIGINT"); }
+
+// A recording in the framework's format, written here on its own: the
+// header's four little-endian words (header size, capacity, record bytes,
+// seed), padding up to the header size, then the records.
+std::string Recording(uint32_t header, uint32_t records, const std::string& body) {
+  std::string bytes;
+  for (uint32_t word : {header, 4096u, records, 7u})
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(word >> (8 * i));
+  bytes.resize(header > 16 ? header : 16, '\0');
+  return bytes + body;
+}
+
+struct InputCase {
+  const char* option;
+  const char* file;
+  std::string bytes;  // what the file holds; none is written for "missing..."
+  const char* said;   // the whole line after the program's name
+};
+
+// Key scripts and recordings the run cannot use are refused before it
+// starts, naming the system's reason or what is wrong with the file.
+TEST(ProgramCommandLine, AnInputFileItCannotUseIsRefusedSayingWhy) {
+  // Two frames and one record of every other type, after a header longer
+  // than the plain one.
+  const std::string records = std::string("\x03\x00\x0D\x02\x00\x0D", 6) +
+                              std::string("\x04\x80\x00\x80\x00\x01\x05\x80\x10\x80\x10\x01", 12) +
+                              std::string("\x06\x80\x10\x80\x10\x01\x07\x80\x00\x80\x00", 11) +
+                              std::string("\x08\x01\x00\x10\x01\x01\x2C", 7);
+  const InputCase cases[] = {
+      {"--keys", "missing.keys", "", "cannot read the key script missing.keys: No such file or directory"},
+      {"--keys", "folder", "", "cannot read the key script folder: Is a directory"},
+      {"--keys", "jump.keys", "10 +B\n20 -B\n30 +Jmup\n", "key script jump.keys, line 3: \"Jmup\" is not a key"},
+      {"--keys", "code.keys", "# codes go to 32\n5 +33\n", "key script code.keys, line 2: \"33\" is not a key"},
+      {"--keys", "sign.keys", "5 +A\n6 A\n",
+       "key script sign.keys, line 2: \"A\" wants + (down) or - (up) before the key"},
+      {"--keys", "frame.keys", "five +A\n", "key script frame.keys, line 1: \"five\" is not a frame number"},
+      {"--keys", "alone.keys", "5 +A\n\n 9 \n", "key script alone.keys, line 3: no key after the frame number"},
+      {"--keys", "bare.keys", "5 + A\n", "key script bare.keys, line 1: \"+\" names no key"},
+      {"--keys", "odd.keys", "5 +\x01\x7F\n", "key script odd.keys, line 1: \"??\" is not a key"},
+      {"--keys", "zero.keys", std::string("5 +A\n\0\0", 7), "the key script zero.keys is not text (byte 5 is zero)"},
+      {"--play", "missing.rec", "", "cannot play back missing.rec: No such file or directory"},
+      {"--play", "folder", "", "cannot play back folder: Is a directory"},
+      {"--play", "empty.rec", "", "cannot play back empty.rec: it is empty"},
+      {"--play", "short.rec", std::string("\x10\x00\x00\x00\x00", 5),
+       "cannot play back short.rec: it is 5 bytes, too short for a recording's 16-byte header"},
+      {"--play", "text.rec", "hello, this is not a recording\n",
+       "cannot play back text.rec: it is not a recording (its header size reads 1819043176, not 16)"},
+      {"--play", "header.rec", Recording(8, 0, std::string(8, '\0')),
+       "cannot play back header.rec: it is not a recording (its header size reads 8, not 16)"},
+      {"--play", "cut.rec", Recording(16, 12, std::string("\x00\x10\x03\x00\x0D", 5)),
+       "cannot play back cut.rec: it is cut short (its header counts 12 record bytes, 5 follow)"},
+      {"--play", "long.rec", Recording(16, 2, std::string("\x00\x10\x00\x10\x00", 5)),
+       "cannot play back long.rec: it is not a recording (3 bytes follow the 2 record bytes its header counts)"},
+      {"--play", "type.rec", Recording(16, 4, std::string("\x00\x10\x09\x00", 4)),
+       "cannot play back type.rec: it is not a recording (byte 18 starts no record: type 9)"},
+      {"--play", "torn.rec", Recording(16, 4, std::string("\x00\x10\x03\x00", 4)),
+       "cannot play back torn.rec: it is damaged (its last record, at byte 18, runs past its end)"},
+  };
+  for (const InputCase& c : cases) {
+    TempDir dir;
+    Prepare(dir);
+    ASSERT_EQ(0, mkdir(dir.file("folder").c_str(), 0755));
+    if (std::string(c.file).rfind("missing", 0) != 0 && std::string(c.file) != "folder")
+      WriteFile(dir.file(c.file), c.bytes);
+    const Outcome run = RunToEnd(dir.path(), {c.option, c.file});
+    SCOPED_TRACE(std::string(c.option) + " " + c.file + "\nstderr:\n" + run.err);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(std::string(VOSTREL_PROGRAM) + ": " + c.said + "\n", run.err);
+    EXPECT_FALSE(Exists(dir.file("game.cfg")));
+  }
+  // Every record type, after a longer header: played.
+  TempDir dir;
+  Prepare(dir);
+  WriteFile(dir.file("all.rec"), Recording(20, static_cast<uint32_t>(records.size()), records));
+  const Outcome run = RunToEnd(dir.path(), {"--play", "all.rec", "--frames", "3"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+}
 
 // Deliberate: an OSS device named in VOSTREL_SOUND that did not open once
 // left the game silent without a word; it is asked at start, without
