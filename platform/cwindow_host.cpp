@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -242,31 +243,60 @@ int CheckFolders(const std::string& folder, std::string& fault) {
 }
 
 // SIGINT and SIGTERM end a run of the program as quitting does: the handler
-// only notes the signal, and the pass that sees it is the last. A second one
-// ends the process at once (the handler is reset), in case the run hangs.
+// only notes the signal, and the pass that sees it is the last. From the
+// first one on both take their default action again, so that a second one
+// of either kind ends the process at once, in case the run hangs.
 volatile std::sig_atomic_t g_stopSignal = 0;
-
-extern "C" void NoteStopSignal(int signal) { g_stopSignal = signal; }
+// Stop signals handled since they were caught. The writer threads do not
+// block signals, so two can be handled at the same moment on two threads.
+std::atomic<int> g_stopsHandled{0};
+static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
 
 struct StopSignals {
   bool caught = false;
   struct sigaction interrupt {}, terminate {};
+  // Those that the handler took over: one the program was started ignoring
+  // stays ignored.
+  volatile std::sig_atomic_t interruptCaught = 0, terminateCaught = 0;
 };
 StopSignals g_stopSignals;
+
+extern "C" void NoteStopSignal(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  if (g_stopsHandled.fetch_add(1) != 0) {
+    // The second, on another thread at the same time: it ends the process as
+    // soon as this handler returns.
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    return;
+  }
+  g_stopSignal = signal;
+  if (g_stopSignals.interruptCaught) sigaction(SIGINT, &fallback, nullptr);
+  if (g_stopSignals.terminateCaught) sigaction(SIGTERM, &fallback, nullptr);
+}
 
 void CatchStopSignals() {
   if (g_stopSignals.caught) return;
   g_stopSignal = 0;
+  g_stopsHandled = 0;
+  g_stopSignals.interruptCaught = g_stopSignals.terminateCaught = 0;
   struct sigaction action {};
   action.sa_handler = NoteStopSignal;
+  // One thread's handler is not interrupted by the other signal.
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
-  sigaction(SIGINT, &action, &g_stopSignals.interrupt);
-  sigaction(SIGTERM, &action, &g_stopSignals.terminate);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, nullptr, &g_stopSignals.interrupt);
+  sigaction(SIGTERM, nullptr, &g_stopSignals.terminate);
   // A signal the program was started ignoring (nohup, a shell's background
   // job) stays ignored.
-  if (g_stopSignals.interrupt.sa_handler == SIG_IGN) sigaction(SIGINT, &g_stopSignals.interrupt, nullptr);
-  if (g_stopSignals.terminate.sa_handler == SIG_IGN) sigaction(SIGTERM, &g_stopSignals.terminate, nullptr);
+  g_stopSignals.interruptCaught = g_stopSignals.interrupt.sa_handler != SIG_IGN;
+  g_stopSignals.terminateCaught = g_stopSignals.terminate.sa_handler != SIG_IGN;
+  if (g_stopSignals.interruptCaught) sigaction(SIGINT, &action, nullptr);
+  if (g_stopSignals.terminateCaught) sigaction(SIGTERM, &action, nullptr);
   g_stopSignals.caught = true;
 }
 

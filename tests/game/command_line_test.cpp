@@ -2,9 +2,10 @@
 // it refuses before anything runs, with a message naming the fault and
 // status 2; an output that fails while it runs ends the run with status 1;
 // SIGINT and SIGTERM end a headless run as quitting does, its recording and
-// "game.cfg" written.
+// "game.cfg" written, and a second one of either kind ends it at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,10 +29,11 @@ struct Outcome {
 
 // Starts the program headless in folder (its packs linked in as res/) with
 // args and VOSTREL_SOUND set to sound (unset for null); stderr goes to
-// folder/stderr.txt. The child's SIGINT and SIGTERM are the default ones,
-// whatever the test runner was started with.
-pid_t Start(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null") {
-  const std::string errName = folder + "/stderr.txt";
+// folder/stderr.txt, or to errName when given. The child's SIGINT and
+// SIGTERM are the default ones, whatever the test runner was started with.
+pid_t Start(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null",
+            std::string errName = std::string()) {
+  if (errName.empty()) errName = folder + "/stderr.txt";
   const pid_t child = fork();
   if (child == 0) {
     const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -282,6 +284,75 @@ void StopsAsQuittingDoes(int signal, const char* name) {
 
 TEST(ProgramCommandLine, SigtermEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGTERM, "SIGTERM"); }
 TEST(ProgramCommandLine, SigintEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGINT, "SIGINT"); }
+
+// Whether the process handles signal (its disposition is a handler).
+bool Catches(pid_t pid, int signal) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("SigCgt:");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  return (mask >> (signal - 1) & 1) != 0;
+}
+
+// A second stop signal, whichever kind, while the run is still ending after
+// the first: the program ends at once, killed by it. The program's stderr
+// is a FIFO that the test fills, so the line it writes on seeing the first
+// signal blocks it there, short of its end, for as long as the test wants.
+void SecondSignalEndsItAtOnce(int first, int second) {
+  TempDir dir;
+  Prepare(dir);
+  const std::string fifo = dir.file("stderr.fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0666));
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const pid_t child = Start(dir.path(), {"--frames", "100000000"}, "null", fifo);
+  ASSERT_GT(child, 0);
+  // Its first line comes once it is running and its signals are caught.
+  std::string said;
+  for (int i = 0; i < 6000 && said.find('\n') == std::string::npos; ++i) {
+    pollfd wait{reader, POLLIN, 0};
+    char chunk[256];
+    const ssize_t n = poll(&wait, 1, 10) == 1 ? read(reader, chunk, sizeof chunk) : 0;
+    if (n > 0) said.append(chunk, static_cast<size_t>(n));
+  }
+  ASSERT_NE(std::string::npos, said.find("vostrel: running headless")) << said;
+  // Full: the program's next line waits for the test to read.
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, '.');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  while (write(filler, ".", 1) > 0) {
+  }
+  ASSERT_EQ(0, kill(child, first));
+  // The first has been handled once its handler is gone.
+  for (int i = 0; i < 6000 && Catches(child, first); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(0, kill(child, second));
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 2000 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Still running: let it write, so that it ends the way it ends.
+  for (int i = 0; i < 6000 && ended == 0; ++i) {
+    char chunk[4096];
+    while (read(reader, chunk, sizeof chunk) > 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  close(filler);
+  close(reader);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second)
+      << "status " << status << (WIFEXITED(status) ? " (exited)" : "");
+}
+
+TEST(ProgramCommandLine, SigtermAfterSigintEndsTheProgramAtOnce) { SecondSignalEndsItAtOnce(SIGINT, SIGTERM); }
+TEST(ProgramCommandLine, SigintAfterSigtermEndsTheProgramAtOnce) { SecondSignalEndsItAtOnce(SIGTERM, SIGINT); }
+TEST(ProgramCommandLine, ARepeatedSignalEndsTheProgramAtOnce) { SecondSignalEndsItAtOnce(SIGINT, SIGINT); }
 
 // A recording in the framework's format, written here on its own: the
 // header's four little-endian words (header size, capacity, record bytes,
