@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -107,7 +108,18 @@ bool ParseNumber(const char* text, uint32_t& value) {
   return true;
 }
 
-bool ParseScript(const char* text, std::vector<Step>& steps, uint32_t& badLine) {
+// A word of a file as a message may quote it: printable, and not too long.
+std::string Quoted(const std::string& word) {
+  constexpr size_t kLongest = 32;
+  std::string shown = "\"";
+  for (size_t i = 0; i < word.size() && i < kLongest; ++i)
+    shown += word[i] >= ' ' && word[i] <= '~' ? word[i] : '?';
+  return shown + (word.size() > kLongest ? "...\"" : "\"");
+}
+
+// The steps of a key script, sorted by frame; false at the first bad line,
+// with its number in badLine and what is wrong with it in fault.
+bool ParseScript(const char* text, std::vector<Step>& steps, uint32_t& badLine, std::string& fault) {
   steps.clear();
   uint32_t line = 0;
   const char* p = text;
@@ -129,22 +141,32 @@ bool ParseScript(const char* text, std::vector<Step>& steps, uint32_t& badLine) 
       i = j;
     }
     if (words.empty()) continue;
+    badLine = line;
     Step step{0, 0, 0};
-    if (words.size() < 2 || !ParseNumber(words[0].c_str(), step.frame)) {
-      badLine = line;
+    if (!ParseNumber(words[0].c_str(), step.frame)) {
+      fault = Quoted(words[0]) + " is not a frame number";
+      return false;
+    }
+    if (words.size() < 2) {
+      fault = "no key after the frame number";
       return false;
     }
     for (size_t w = 1; w < words.size(); ++w) {
       const std::string& word = words[w];
-      const uint32_t code = word.size() > 1 ? KeyCode(word.substr(1)) : 0;
-      if (code == 0 || (word[0] != '+' && word[0] != '-')) {
-        badLine = line;
+      if (word[0] != '+' && word[0] != '-') {
+        fault = Quoted(word) + " wants + (down) or - (up) before the key";
+        return false;
+      }
+      const uint32_t code = KeyCode(word.substr(1));
+      if (code == 0) {
+        fault = word.size() > 1 ? Quoted(word.substr(1)) + " is not a key" : Quoted(word) + " names no key";
         return false;
       }
       (word[0] == '+' ? step.down : step.up) |= 1u << (code - 1);
     }
     steps.push_back(step);
   }
+  badLine = 0;
   std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
   return true;
 }
@@ -221,31 +243,60 @@ int CheckFolders(const std::string& folder, std::string& fault) {
 }
 
 // SIGINT and SIGTERM end a run of the program as quitting does: the handler
-// only notes the signal, and the pass that sees it is the last. A second one
-// ends the process at once (the handler is reset), in case the run hangs.
+// only notes the signal, and the pass that sees it is the last. From the
+// first one on both take their default action again, so that a second one
+// of either kind ends the process at once, in case the run hangs.
 volatile std::sig_atomic_t g_stopSignal = 0;
-
-extern "C" void NoteStopSignal(int signal) { g_stopSignal = signal; }
+// Stop signals handled since they were caught. The writer threads do not
+// block signals, so two can be handled at the same moment on two threads.
+std::atomic<int> g_stopsHandled{0};
+static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
 
 struct StopSignals {
   bool caught = false;
   struct sigaction interrupt {}, terminate {};
+  // Those that the handler took over: one the program was started ignoring
+  // stays ignored.
+  volatile std::sig_atomic_t interruptCaught = 0, terminateCaught = 0;
 };
 StopSignals g_stopSignals;
+
+extern "C" void NoteStopSignal(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  if (g_stopsHandled.fetch_add(1) != 0) {
+    // The second, on another thread at the same time: it ends the process as
+    // soon as this handler returns.
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    return;
+  }
+  g_stopSignal = signal;
+  if (g_stopSignals.interruptCaught) sigaction(SIGINT, &fallback, nullptr);
+  if (g_stopSignals.terminateCaught) sigaction(SIGTERM, &fallback, nullptr);
+}
 
 void CatchStopSignals() {
   if (g_stopSignals.caught) return;
   g_stopSignal = 0;
+  g_stopsHandled = 0;
+  g_stopSignals.interruptCaught = g_stopSignals.terminateCaught = 0;
   struct sigaction action {};
   action.sa_handler = NoteStopSignal;
+  // One thread's handler is not interrupted by the other signal.
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
-  sigaction(SIGINT, &action, &g_stopSignals.interrupt);
-  sigaction(SIGTERM, &action, &g_stopSignals.terminate);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, nullptr, &g_stopSignals.interrupt);
+  sigaction(SIGTERM, nullptr, &g_stopSignals.terminate);
   // A signal the program was started ignoring (nohup, a shell's background
   // job) stays ignored.
-  if (g_stopSignals.interrupt.sa_handler == SIG_IGN) sigaction(SIGINT, &g_stopSignals.interrupt, nullptr);
-  if (g_stopSignals.terminate.sa_handler == SIG_IGN) sigaction(SIGTERM, &g_stopSignals.terminate, nullptr);
+  g_stopSignals.interruptCaught = g_stopSignals.interrupt.sa_handler != SIG_IGN;
+  g_stopSignals.terminateCaught = g_stopSignals.terminate.sa_handler != SIG_IGN;
+  if (g_stopSignals.interruptCaught) sigaction(SIGINT, &action, nullptr);
+  if (g_stopSignals.terminateCaught) sigaction(SIGTERM, &action, nullptr);
   g_stopSignals.caught = true;
 }
 
@@ -353,27 +404,87 @@ constexpr const char* kUsage =
     "Exit status: 2 for an option, file or VOSTREL_SOUND refused before the run; 1 when an output\n"
     "(a picture, the recording, the sound file) could not be written, which ends the run there.\n";
 
-bool ReadFile(const char* name, std::string& text) {
+// A key script or a recording, whole. 0, or the system's error number
+// (EFBIG for a file far larger than either ever is).
+int ReadFile(const char* name, std::string& text) {
   FILE* in = std::fopen(name, "rb");
-  if (in == nullptr) return false;
+  if (in == nullptr) return errno;
   char chunk[4096];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-    if (text.size() + n > (1u << 24)) {  // key scripts and recordings are small
-      std::fclose(in);
-      return false;
+  int error = 0;
+  while (error == 0 && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    if (text.size() + n > (1u << 24)) {
+      error = EFBIG;
+    } else {
+      text.append(chunk, n);
     }
-    text.append(chunk, n);
   }
-  const bool ok = std::ferror(in) == 0;
+  if (error == 0 && std::ferror(in) != 0) error = errno != 0 ? errno : EIO;
   std::fclose(in);
-  return ok;
+  return error;
 }
 
 uint32_t Word(const std::string& bytes, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
   return v;
+}
+
+// What keeps bytes from being a recording to play back, or empty when
+// nothing does: the header's sizes add up to the file's, and the records
+// are whole ones of the types the framework writes.
+std::string RecordingFault(const std::string& bytes) {
+  // Bytes of each record type, its type byte included (the framework's
+  // format, framework/yarvframe_record.cpp).
+  constexpr uint8_t kRecordBytes[] = {2, 3, 3, 3, 6, 6, 6, 5, 2};
+  char fault[160];
+  if (bytes.empty()) return "it is empty";
+  if (bytes.size() < kRecordingHeader) {
+    std::snprintf(fault, sizeof fault, "it is %zu bytes, too short for a recording's %u-byte header", bytes.size(),
+                  kRecordingHeader);
+    return fault;
+  }
+  const uint32_t header = Word(bytes, 0), records = Word(bytes, 8);
+  if (header < kRecordingHeader || header > bytes.size()) {
+    std::snprintf(fault, sizeof fault, "it is not a recording (its header size reads %u, not %u)", header,
+                  kRecordingHeader);
+    return fault;
+  }
+  const size_t follow = bytes.size() - header;
+  if (records > follow) {
+    std::snprintf(fault, sizeof fault, "it is cut short (its header counts %u record bytes, %zu follow)", records,
+                  follow);
+    return fault;
+  }
+  if (records < follow) {
+    std::snprintf(fault, sizeof fault, "it is not a recording (%zu bytes follow the %u record bytes its header counts)",
+                  follow - records, records);
+    return fault;
+  }
+  for (size_t at = header; at < bytes.size();) {
+    const uint8_t type = static_cast<uint8_t>(bytes[at]);
+    if (type >= sizeof kRecordBytes) {
+      std::snprintf(fault, sizeof fault, "it is not a recording (byte %zu starts no record: type %u)", at, type);
+      return fault;
+    }
+    if (kRecordBytes[type] > bytes.size() - at) {
+      std::snprintf(fault, sizeof fault, "it is damaged (its last record, at byte %zu, runs past its end)", at);
+      return fault;
+    }
+    at += kRecordBytes[type];
+  }
+  return std::string();
+}
+
+// The recording in file for playing back: empty fault, or what keeps it
+// from being played.
+bool LoadRecording(const char* file, std::vector<uint8_t>& data, std::string& fault) {
+  std::string bytes;
+  const int error = ReadFile(file, bytes);
+  fault = error != 0 ? std::strerror(error) : RecordingFault(bytes);
+  if (!fault.empty()) return false;
+  data.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 bool ParseFrameList(const char* text, std::vector<uint32_t>& frames) {
@@ -439,7 +550,8 @@ void ycHostRunMode(uint32_t mode, uint32_t scale) {
 bool ycHostRunKeyScript(const char* text, uint32_t* badLine) {
   std::vector<Step> steps;
   uint32_t bad = 0;
-  if (text == nullptr || !ParseScript(text, steps, bad)) {
+  std::string fault;
+  if (text == nullptr || !ParseScript(text, steps, bad, fault)) {
     if (badLine != nullptr) *badLine = bad;
     return false;
   }
@@ -467,13 +579,9 @@ bool ycHostRunPlay(const char* file) {
   r.play = false;
   r.playData.clear();
   if (file == nullptr) return true;
-  std::string bytes;
-  if (!ReadFile(file, bytes) || bytes.size() < kRecordingHeader) return false;
-  const uint64_t header = Word(bytes, 0), used = header + Word(bytes, 8);
-  if (header < kRecordingHeader || used > bytes.size()) return false;
-  r.playData.assign(bytes.begin(), bytes.end());
-  r.play = true;
-  return true;
+  std::string fault;
+  r.play = LoadRecording(file, r.playData, fault);
+  return r.play;
 }
 
 uint32_t ycHostRunPasses() { return TheRunner().passes; }
@@ -495,6 +603,12 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     exitCode = 2;
     return -1;
   };
+  // A file the run cannot use: what is wrong with it, in place of the hint.
+  auto refuse = [&](const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "vostrel", what.c_str());
+    exitCode = 2;
+    return -1;
+  };
   for (int i = kept; i < argc; ++i) {
     const char* a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -511,16 +625,20 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
       if (!ParseNumber(value, scale) || scale < 1 || scale > 8) return fail("--scale wants 1 to 8, not", value);
       ++i;
     } else if (std::strcmp(a, "--keys") == 0) {
-      std::string text;
+      if (value == nullptr) return fail("--keys wants a file", nullptr);
+      std::string text, fault;
       uint32_t bad = 0;
-      if (value == nullptr || !ReadFile(value, text)) return fail("cannot read the key script", value);
-      if (!ParseScript(text.c_str(), r.script, bad)) {
+      const int error = ReadFile(value, text);
+      if (error != 0) return refuse("cannot read the key script " + std::string(value) + ": " + std::strerror(error));
+      // The parser reads a text: a zero byte would end the script there.
+      const size_t zero = text.find('\0');
+      if (zero != std::string::npos) {
         char where[64];
-        std::snprintf(where, sizeof where, "line %u of", bad);
-        std::fprintf(stderr, "%s: bad key script step at %s %s\n", argc > 0 ? argv[0] : "vostrel", where, value);
-        exitCode = 2;
-        return -1;
+        std::snprintf(where, sizeof where, "is not text (byte %zu is zero)", zero);
+        return refuse("the key script " + std::string(value) + " " + where);
       }
+      if (!ParseScript(text.c_str(), r.script, bad, fault))
+        return refuse("key script " + std::string(value) + ", line " + std::to_string(bad) + ": " + fault);
       ++i;
     } else if (std::strcmp(a, "--dump") == 0) {
       std::vector<uint32_t> frames;
@@ -543,7 +661,11 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
       r.recordFile = value;
       ++i;
     } else if (std::strcmp(a, "--play") == 0) {
-      if (value == nullptr || !ycHostRunPlay(value)) return fail("cannot read a recording from", value);
+      if (value == nullptr) return fail("--play wants a file", nullptr);
+      std::string fault;
+      if (!LoadRecording(value, r.playData, fault))
+        return refuse("cannot play back " + std::string(value) + ": " + fault);
+      r.play = true;
       ++i;
     } else if (std::strcmp(a, "--seed") == 0) {
       if (!ParseNumber(value, number)) return fail("--seed wants a number, not", value);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -63,8 +64,22 @@ bool yssCheckDefaultOutput(char* message, size_t size) {
   if (std::strcmp(choice, "sdl") == 0) {
     std::snprintf(message, size, "VOSTREL_SOUND=sdl: this program has no SDL2 sound");
   } else if (std::strncmp(choice, "oss:", 4) == 0) {
-    if (choice[4] != 0) return true;
-    std::snprintf(message, size, "VOSTREL_SOUND=oss: names no device");
+    if (choice[4] == 0) {
+      std::snprintf(message, size, "VOSTREL_SOUND=oss: names no device");
+    } else {
+      // A device named on purpose that does not open would leave the run
+      // silent without a word. Without waiting: a busy device, or a FIFO
+      // that no one reads, answers at once here, where the driver's own
+      // open would hold the game.
+      const int fd = ::open(choice + 4, O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        ::close(fd);
+        return true;
+      }
+      const int error = errno;
+      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot open the sound device %s: %s", choice, choice + 4,
+                    std::strerror(error));
+    }
   } else if (std::strncmp(choice, "wav:", 4) == 0) {
     if (choice[4] == 0) {
       std::snprintf(message, size, "VOSTREL_SOUND=wav: names no file");

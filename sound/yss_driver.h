@@ -51,5 +51,7 @@ yssDriver* yssCreateDefaultDriver();
 // Whether that output can be had as named, asked by the program before
 // anything opens: false, with one line in message, for a choice no driver
 // answers to, a "wav:" or "oss:" without its name, "sdl" in a program
-// without SDL2's sound, or a WAV file that cannot be created.
+// without SDL2's sound, a WAV file that cannot be created, or an OSS device
+// named after "oss:" that does not open for writing (plain "oss", the
+// console's own device, is not asked: without it the game runs silent).
 bool yssCheckDefaultOutput(char* message, size_t size);

@@ -2,9 +2,10 @@
 // it refuses before anything runs, with a message naming the fault and
 // status 2; an output that fails while it runs ends the run with status 1;
 // SIGINT and SIGTERM end a headless run as quitting does, its recording and
-// "game.cfg" written.
+// "game.cfg" written, and a second one of either kind ends it at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,11 +28,12 @@ struct Outcome {
 };
 
 // Starts the program headless in folder (its packs linked in as res/) with
-// args and, when sound is given, VOSTREL_SOUND; stderr goes to
-// folder/stderr.txt. The child's SIGINT and SIGTERM are the default ones,
-// whatever the test runner was started with.
-pid_t Start(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null") {
-  const std::string errName = folder + "/stderr.txt";
+// args and VOSTREL_SOUND set to sound (unset for null); stderr goes to
+// folder/stderr.txt, or to errName when given. The child's SIGINT and
+// SIGTERM are the default ones, whatever the test runner was started with.
+pid_t Start(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null",
+            std::string errName = std::string()) {
+  if (errName.empty()) errName = folder + "/stderr.txt";
   const pid_t child = fork();
   if (child == 0) {
     const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -39,7 +41,11 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& args, con
     if (err < 0 || none < 0 || dup2(none, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0) _exit(127);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    if (sound != nullptr) setenv("VOSTREL_SOUND", sound, 1);
+    if (sound != nullptr) {
+      setenv("VOSTREL_SOUND", sound, 1);
+    } else {
+      unsetenv("VOSTREL_SOUND");
+    }
     std::vector<std::string> all = {VOSTREL_PROGRAM, "--headless"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -120,6 +126,10 @@ TEST(ProgramCommandLine, DeliberateWhatItCannotDoIsRefusedBeforeItRunsWithStatus
       {{}, "bogus", "vostrel: VOSTREL_SOUND=bogus is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail"},
       {{}, "wav:", "vostrel: VOSTREL_SOUND=wav: names no file"},
       {{}, "oss:", "vostrel: VOSTREL_SOUND=oss: names no device"},
+      {{}, "oss:/nonexistent/dsp",
+       "vostrel: VOSTREL_SOUND=oss:/nonexistent/dsp: cannot open the sound device /nonexistent/dsp: No such file or "
+       "directory"},
+      {{}, "oss:folder", "vostrel: VOSTREL_SOUND=oss:folder: cannot open the sound device folder: Is a directory"},
       {{}, "wav:missing/sound.wav", "cannot create missing/sound.wav: No such file or directory"},
   };
   for (const Refusal& c : cases) {
@@ -210,12 +220,21 @@ TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTh
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("locked").c_str(), 0555));
+  for (const char* name : {"dsp", "locked.keys", "locked.rec"}) {
+    WriteFile(dir.file(name), "");
+    ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0));  // not even its owner
+  }
   const Refusal cases[] = {
       {{"--dump-dir", "locked"}, "null", "no pictures can go to locked: cannot write in locked: Permission denied"},
       {{"--dump-dir", "locked/pictures"}, "null",
        "no pictures can go to locked/pictures: cannot write in locked: Permission denied"},
       {{"--record", "locked/run.rec"}, "null", "cannot create the recording locked/run.rec: Permission denied"},
       {{}, "wav:locked/sound.wav", "cannot create locked/sound.wav: Permission denied"},
+      // A sound device of a group the user is not in.
+      {{}, "oss:dsp", "VOSTREL_SOUND=oss:dsp: cannot open the sound device dsp: Permission denied"},
+      // Inputs it may not read.
+      {{"--keys", "locked.keys"}, "null", "cannot read the key script locked.keys: Permission denied"},
+      {{"--play", "locked.rec"}, "null", "cannot play back locked.rec: Permission denied"},
   };
   for (const Refusal& c : cases) {
     std::string err;
@@ -265,5 +284,178 @@ void StopsAsQuittingDoes(int signal, const char* name) {
 
 TEST(ProgramCommandLine, SigtermEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGTERM, "SIGTERM"); }
 TEST(ProgramCommandLine, SigintEndsAHeadlessRunAsQuittingDoes) { StopsAsQuittingDoes(SIGINT, "SIGINT"); }
+
+// Whether the process handles signal (its disposition is a handler).
+bool Catches(pid_t pid, int signal) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("SigCgt:");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  return (mask >> (signal - 1) & 1) != 0;
+}
+
+// A second stop signal, whichever kind, while the run is still ending after
+// the first: the program ends at once, killed by it. The program's stderr
+// is a FIFO that the test fills, so the line it writes on seeing the first
+// signal blocks it there, short of its end, for as long as the test wants.
+void SecondSignalEndsItAtOnce(int first, int second) {
+  TempDir dir;
+  Prepare(dir);
+  const std::string fifo = dir.file("stderr.fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0666));
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const pid_t child = Start(dir.path(), {"--frames", "100000000"}, "null", fifo);
+  ASSERT_GT(child, 0);
+  // Its first line comes once it is running and its signals are caught.
+  std::string said;
+  for (int i = 0; i < 6000 && said.find('\n') == std::string::npos; ++i) {
+    pollfd wait{reader, POLLIN, 0};
+    char chunk[256];
+    const ssize_t n = poll(&wait, 1, 10) == 1 ? read(reader, chunk, sizeof chunk) : 0;
+    if (n > 0) said.append(chunk, static_cast<size_t>(n));
+  }
+  ASSERT_NE(std::string::npos, said.find("vostrel: running headless")) << said;
+  // Full: the program's next line waits for the test to read.
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, '.');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  while (write(filler, ".", 1) > 0) {
+  }
+  ASSERT_EQ(0, kill(child, first));
+  // The first has been handled once its handler is gone.
+  for (int i = 0; i < 6000 && Catches(child, first); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(0, kill(child, second));
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 2000 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Still running: let it write, so that it ends the way it ends.
+  for (int i = 0; i < 6000 && ended == 0; ++i) {
+    char chunk[4096];
+    while (read(reader, chunk, sizeof chunk) > 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  close(filler);
+  close(reader);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second)
+      << "status " << status << (WIFEXITED(status) ? " (exited)" : "");
+}
+
+TEST(ProgramCommandLine, SigtermAfterSigintEndsTheProgramAtOnce) { SecondSignalEndsItAtOnce(SIGINT, SIGTERM); }
+TEST(ProgramCommandLine, SigintAfterSigtermEndsTheProgramAtOnce) { SecondSignalEndsItAtOnce(SIGTERM, SIGINT); }
+TEST(ProgramCommandLine, ARepeatedSignalEndsTheProgramAtOnce) { SecondSignalEndsItAtOnce(SIGINT, SIGINT); }
+
+// A recording in the framework's format, written here on its own: the
+// header's four little-endian words (header size, capacity, record bytes,
+// seed), padding up to the header size, then the records.
+std::string Recording(uint32_t header, uint32_t records, const std::string& body) {
+  std::string bytes;
+  for (uint32_t word : {header, 4096u, records, 7u})
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(word >> (8 * i));
+  bytes.resize(header > 16 ? header : 16, '\0');
+  return bytes + body;
+}
+
+struct InputCase {
+  const char* option;
+  const char* file;
+  std::string bytes;  // what the file holds; none is written for "missing..."
+  const char* said;   // the whole line after the program's name
+};
+
+// Key scripts and recordings the run cannot use are refused before it
+// starts, naming the system's reason or what is wrong with the file.
+TEST(ProgramCommandLine, AnInputFileItCannotUseIsRefusedSayingWhy) {
+  // Two frames and one record of every other type, after a header longer
+  // than the plain one.
+  const std::string records = std::string("\x03\x00\x0D\x02\x00\x0D", 6) +
+                              std::string("\x04\x80\x00\x80\x00\x01\x05\x80\x10\x80\x10\x01", 12) +
+                              std::string("\x06\x80\x10\x80\x10\x01\x07\x80\x00\x80\x00", 11) +
+                              std::string("\x08\x01\x00\x10\x01\x01\x2C", 7);
+  const InputCase cases[] = {
+      {"--keys", "missing.keys", "", "cannot read the key script missing.keys: No such file or directory"},
+      {"--keys", "folder", "", "cannot read the key script folder: Is a directory"},
+      {"--keys", "jump.keys", "10 +B\n20 -B\n30 +Jmup\n", "key script jump.keys, line 3: \"Jmup\" is not a key"},
+      {"--keys", "code.keys", "# codes go to 32\n5 +33\n", "key script code.keys, line 2: \"33\" is not a key"},
+      {"--keys", "sign.keys", "5 +A\n6 A\n",
+       "key script sign.keys, line 2: \"A\" wants + (down) or - (up) before the key"},
+      {"--keys", "frame.keys", "five +A\n", "key script frame.keys, line 1: \"five\" is not a frame number"},
+      {"--keys", "alone.keys", "5 +A\n\n 9 \n", "key script alone.keys, line 3: no key after the frame number"},
+      {"--keys", "bare.keys", "5 + A\n", "key script bare.keys, line 1: \"+\" names no key"},
+      {"--keys", "odd.keys", "5 +\x01\x7F\n", "key script odd.keys, line 1: \"??\" is not a key"},
+      {"--keys", "zero.keys", std::string("5 +A\n\0\0", 7), "the key script zero.keys is not text (byte 5 is zero)"},
+      {"--play", "missing.rec", "", "cannot play back missing.rec: No such file or directory"},
+      {"--play", "folder", "", "cannot play back folder: Is a directory"},
+      {"--play", "empty.rec", "", "cannot play back empty.rec: it is empty"},
+      {"--play", "short.rec", std::string("\x10\x00\x00\x00\x00", 5),
+       "cannot play back short.rec: it is 5 bytes, too short for a recording's 16-byte header"},
+      {"--play", "text.rec", "hello, this is not a recording\n",
+       "cannot play back text.rec: it is not a recording (its header size reads 1819043176, not 16)"},
+      {"--play", "header.rec", Recording(8, 0, std::string(8, '\0')),
+       "cannot play back header.rec: it is not a recording (its header size reads 8, not 16)"},
+      {"--play", "cut.rec", Recording(16, 12, std::string("\x00\x10\x03\x00\x0D", 5)),
+       "cannot play back cut.rec: it is cut short (its header counts 12 record bytes, 5 follow)"},
+      {"--play", "long.rec", Recording(16, 2, std::string("\x00\x10\x00\x10\x00", 5)),
+       "cannot play back long.rec: it is not a recording (3 bytes follow the 2 record bytes its header counts)"},
+      {"--play", "type.rec", Recording(16, 4, std::string("\x00\x10\x09\x00", 4)),
+       "cannot play back type.rec: it is not a recording (byte 18 starts no record: type 9)"},
+      {"--play", "torn.rec", Recording(16, 4, std::string("\x00\x10\x03\x00", 4)),
+       "cannot play back torn.rec: it is damaged (its last record, at byte 18, runs past its end)"},
+  };
+  for (const InputCase& c : cases) {
+    TempDir dir;
+    Prepare(dir);
+    ASSERT_EQ(0, mkdir(dir.file("folder").c_str(), 0755));
+    if (std::string(c.file).rfind("missing", 0) != 0 && std::string(c.file) != "folder")
+      WriteFile(dir.file(c.file), c.bytes);
+    const Outcome run = RunToEnd(dir.path(), {c.option, c.file});
+    SCOPED_TRACE(std::string(c.option) + " " + c.file + "\nstderr:\n" + run.err);
+    EXPECT_EQ(2, run.status);
+    EXPECT_EQ(std::string(VOSTREL_PROGRAM) + ": " + c.said + "\n", run.err);
+    EXPECT_FALSE(Exists(dir.file("game.cfg")));
+  }
+  // Every record type, after a longer header: played.
+  TempDir dir;
+  Prepare(dir);
+  WriteFile(dir.file("all.rec"), Recording(20, static_cast<uint32_t>(records.size()), records));
+  const Outcome run = RunToEnd(dir.path(), {"--play", "all.rec", "--frames", "3"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+}
+
+// Deliberate: an OSS device named in VOSTREL_SOUND that did not open once
+// left the game silent without a word; it is asked at start, without
+// waiting, and refused. The unnamed ones keep their way: plain "oss" (the
+// console's "/dev/dsp") and no choice at all run silent when it does not
+// open.
+TEST(ProgramCommandLine, DeliberateAnOssDeviceIsAskedWithoutWaitingAndOnlyANamedOneIsRefused) {
+  TempDir dir;
+  Prepare(dir);
+  // No one reads it: opened for writing it would wait for ever.
+  ASSERT_EQ(0, mkfifo(dir.file("unread").c_str(), 0666));
+  const Outcome unread = RunToEnd(dir.path(), {}, "oss:unread");
+  EXPECT_EQ(2, unread.status) << unread.err;
+  EXPECT_EQ("vostrel: VOSTREL_SOUND=oss:unread: cannot open the sound device unread: No such device or address\n",
+            unread.err);
+  // A device that opens: the run goes on.
+  const Outcome opens = RunToEnd(dir.path(), {"--frames", "2"}, "oss:/dev/null");
+  EXPECT_EQ(0, opens.status) << opens.err;
+  EXPECT_TRUE(Clean(opens)) << opens.err;
+  if (access("/dev/dsp", F_OK) == 0) return;  // the unnamed device is there: nothing more to show
+  for (const char* sound : {"oss", static_cast<const char*>(nullptr)}) {
+    const Outcome run = RunToEnd(dir.path(), {"--frames", "2"}, sound);
+    EXPECT_EQ(0, run.status) << (sound != nullptr ? sound : "unset") << "\n" << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("sound")) << run.err;
+  }
+}
 
 }  // namespace program_command_line
