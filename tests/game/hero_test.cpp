@@ -418,6 +418,42 @@ TEST(Hero, ClimbsALadderAndStepsOffItsTop) {
   EXPECT_EQ(96, rig.HeroFeet()) << "on the ledge beside the ladder's top";
 }
 
+// Deliberate: Down at a ladder's top takes the ladder and the hero climbs
+// down it, through the ledge it stood on. Taken going down, the ladder puts
+// the hero's feet 4 pixels into that ledge, and the box pass reports the
+// ledge at the hero's feet in the same frame; unchanged, a hero on a ladder
+// that meets a floor lands on it, so the hero was back on the ledge at once,
+// every frame Down was held, and no ladder could be climbed down from its
+// top. A floor the ladder goes on below no longer stops a hero climbing down.
+TEST(Hero, DeliberateDownAtALaddersTopClimbsDownThroughTheLedge) {
+  PlayRig rig;
+  rig.Tiles(FLOOR, 0, 12, 20);                                // top at 192
+  rig.Tiles(LEDGE, 4, 6, 6);                                  // y 96..112
+  const uint16_t ladder = rig.Tiles(LADDER, 6, 6, 1, 6, 1);  // x 96..112, y 96..192
+  const uint16_t hero = rig.PutHero(104, 96);
+  rig.Step(16);
+  rig.Step(16);
+  ASSERT_EQ(HERO_GROUND, rig[hero].param);
+  ASSERT_EQ(96, rig.HeroFeet()) << "on the ledge over the ladder";
+  rig.keys[GK_C_DOWN] = 3;
+  rig.Step(16);
+  EXPECT_EQ(HERO_LADDER, rig[hero].param) << "took the ladder";
+  EXPECT_EQ(ladder, rig[hero].value3);
+  EXPECT_EQ(100, rig.HeroFeet()) << "4 pixels below the ladder's top";
+  int32_t feet = rig.HeroFeet(), frames = 1;
+  while (rig[hero].param == HERO_LADDER && frames < 200) {
+    rig.Step(16);
+    ++frames;
+    if (rig[hero].param != HERO_LADDER) break;
+    EXPECT_GT(rig.HeroFeet(), feet) << "lower each frame, frame " << frames;
+    feet = rig.HeroFeet();
+  }
+  EXPECT_GT(frames, 60) << "climbed, not put back on the ledge";
+  EXPECT_EQ(HERO_GROUND, rig[hero].param) << "landed at the ladder's foot";
+  EXPECT_EQ(192, rig.HeroFeet());
+  EXPECT_EQ(104, rig[hero].CentreX());
+}
+
 // Ladders whose state word is 0 lead on to the next one in their line when
 // it joins them. Deliberate: the ladder taken at the top lies above this one.
 // A ladder that only touches this one's bottom from below shares the line
