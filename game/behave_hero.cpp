@@ -199,6 +199,7 @@ struct Hero {
   void KeepInLevel();
   void WeaponKeys();
   void Touched(uint32_t slot);
+  bool ClimbsDownThrough(const ClassEntity& floor);
   void Contact(uint8_t message, uint32_t slot);
 };
 
@@ -602,6 +603,18 @@ void Hero::Touched(uint32_t slot) {
   other->TransForm();
 }
 
+// A hero climbing down its ladder goes on through a floor the ladder
+// reaches below: the ledge it took the ladder from (taken going down, the
+// ladder puts its feet 4 pixels into that ledge, and the box pass reports
+// the ledge in the same frame) or a ledge or block part-way down. It lands
+// on a floor the ladder ends on or in, and a floor that comes up to a hero
+// not climbing down takes it off the ladder.
+bool Hero::ClimbsDownThrough(const ClassEntity& floor) {
+  if (e.newY <= e.y) return false;
+  const ClassEntity* ladder = Linked(&e, aux);
+  return ladder != nullptr && (ladder->flags & ENTITY_CLIMBABLE) != 0 && BoxBottom(floor) < BoxBottom(*ladder);
+}
+
 void Hero::Contact(uint8_t message, uint32_t slot) {
   ClassEntity* other = behave::SolidOther(&e, slot);
   if (other == nullptr) return;
@@ -620,7 +633,7 @@ void Hero::Contact(uint8_t message, uint32_t slot) {
         if (other->type == kCarrierType) e.newX = Wrap(e.newX + (static_cast<int64_t>(other->newX) - other->x));
         v = 0;
         if (state == HERO_AIR) state = HERO_GROUND;  // landed
-      } else if (state == HERO_LADDER) {
+      } else if (state == HERO_LADDER && !ClimbsDownThrough(*other)) {
         clock = 0;
         state = HERO_GROUND;
       }

@@ -418,6 +418,155 @@ TEST(Hero, ClimbsALadderAndStepsOffItsTop) {
   EXPECT_EQ(96, rig.HeroFeet()) << "on the ledge beside the ladder's top";
 }
 
+// Deliberate: Down at a ladder's top takes the ladder and the hero climbs
+// down it, through the ledge it stood on. Taken going down, the ladder puts
+// the hero's feet 4 pixels into that ledge, and the box pass reports the
+// ledge at the hero's feet in the same frame; unchanged, a hero on a ladder
+// that meets a floor lands on it, so the hero was back on the ledge at once,
+// every frame Down was held, and no ladder could be climbed down from its
+// top. A floor the ladder goes on below no longer stops a hero climbing down.
+TEST(Hero, DeliberateDownAtALaddersTopClimbsDownThroughTheLedge) {
+  PlayRig rig;
+  rig.Tiles(FLOOR, 0, 12, 20);                                // top at 192
+  rig.Tiles(LEDGE, 4, 6, 6);                                  // y 96..112
+  const uint16_t ladder = rig.Tiles(LADDER, 6, 6, 1, 6, 1);  // x 96..112, y 96..192
+  const uint16_t hero = rig.PutHero(104, 96);
+  rig.Step(16);
+  rig.Step(16);
+  ASSERT_EQ(HERO_GROUND, rig[hero].param);
+  ASSERT_EQ(96, rig.HeroFeet()) << "on the ledge over the ladder";
+  rig.keys[GK_C_DOWN] = 3;
+  rig.Step(16);
+  EXPECT_EQ(HERO_LADDER, rig[hero].param) << "took the ladder";
+  EXPECT_EQ(ladder, rig[hero].value3);
+  EXPECT_EQ(100, rig.HeroFeet()) << "4 pixels below the ladder's top";
+  int32_t feet = rig.HeroFeet(), frames = 1;
+  while (rig[hero].param == HERO_LADDER && frames < 200) {
+    rig.Step(16);
+    ++frames;
+    if (rig[hero].param != HERO_LADDER) break;
+    EXPECT_GT(rig.HeroFeet(), feet) << "lower each frame, frame " << frames;
+    feet = rig.HeroFeet();
+  }
+  EXPECT_GT(frames, 60) << "climbed, not put back on the ledge";
+  EXPECT_EQ(HERO_GROUND, rig[hero].param) << "landed at the ladder's foot";
+  EXPECT_EQ(192, rig.HeroFeet());
+  EXPECT_EQ(104, rig[hero].CentreX());
+}
+
+// Climbed down from its top, a ladder (column 6, from y 96) takes the hero
+// through every floor it reaches below and ends the climb at its foot: on
+// the floor it stands on or ends in, or hanging with the hero's top at its
+// bottom over open air.
+TEST(Hero, ClimbingDownFromALaddersTopEndsAtItsFoot) {
+  struct Block {
+    uint16_t type;
+    int32_t col, row, across;
+  };
+  struct Case {
+    const char* what;
+    int32_t tiles;              // the ladder's length from row 6
+    std::vector<Block> blocks;  // besides the floor at row 12 (y 192)
+    int32_t state, feet;
+  } cases[] = {
+      {"stands on the floor", 6, {{LEDGE, 4, 6, 6}}, HERO_GROUND, 192},
+      {"ends in the floor", 7, {{LEDGE, 4, 6, 6}}, HERO_GROUND, 192},
+      {"ends on a lower ledge", 4, {{LEDGE, 4, 6, 6}, {LEDGE, 5, 10, 3}}, HERO_GROUND, 160},
+      {"ends in open air", 3, {{LEDGE, 4, 6, 6}}, HERO_LADDER, 176},
+      {"ends a hero's height above the floor: hangs, feet on it", 4, {{LEDGE, 4, 6, 6}}, HERO_LADDER, 192},
+      {"passes a ledge part-way down", 6, {{LEDGE, 4, 6, 6}, {LEDGE, 5, 9, 3}}, HERO_GROUND, 192},
+      {"passes a block part-way down", 6, {{LEDGE, 4, 6, 6}, {FLOOR, 6, 9, 1}}, HERO_GROUND, 192},
+      {"its top in a brick", 6, {{FLOOR, 4, 6, 6}}, HERO_GROUND, 192},
+  };
+  for (const Case& c : cases) {
+    PlayRig rig;
+    rig.Tiles(FLOOR, 0, 12, 20);
+    for (const Block& b : c.blocks) rig.Tiles(b.type, b.col, b.row, static_cast<uint8_t>(b.across));
+    const uint16_t ladder = rig.Tiles(LADDER, 6, 6, 1, static_cast<uint8_t>(c.tiles), 1);
+    const uint16_t hero = rig.PutHero(104, 96);
+    rig.Step(16);
+    rig.Step(16);
+    ASSERT_EQ(HERO_GROUND, rig[hero].param) << c.what;
+    ASSERT_EQ(96, rig.HeroFeet()) << c.what;
+    rig.keys[GK_C_DOWN] = 3;
+    int32_t feet = 0, still = 0;
+    for (int i = 0; i < 300 && still < 10; ++i) {
+      rig.Step(16);
+      if (rig[hero].param != HERO_LADDER) break;
+      EXPECT_EQ(ladder, rig[hero].value3) << c.what;
+      EXPECT_GE(rig.HeroFeet(), feet) << c.what << ": never back up";
+      still = rig.HeroFeet() == feet ? still + 1 : 0;
+      feet = rig.HeroFeet();
+    }
+    EXPECT_EQ(c.state, rig[hero].param) << c.what;
+    EXPECT_EQ(c.feet, rig.HeroFeet()) << c.what;
+    EXPECT_EQ(104, rig[hero].CentreX()) << c.what;
+  }
+}
+
+// Part-way down a ladder taken at its top, the hero stays where Down is let
+// go, climbs back up and off onto the ledge, lets go, jumps off or is hurt as
+// on any ladder; and a floor that rises to a hero holding still on its ladder
+// still takes it off, though the ladder goes on below that floor.
+TEST(Hero, PartWayDownALadderTakenAtItsTop) {
+  using Then = std::function<void(PlayRig&, uint16_t hero)>;
+  struct Case {
+    const char* what;
+    Then then;
+    int32_t state, feet;  // at the end; -1: the hero was lost
+    uint8_t lives;
+  } cases[] = {
+      {"lets go of Down: stays there", [](PlayRig&, uint16_t) {}, HERO_LADDER, 136, 2},
+      {"Up: back up and off onto the ledge", [](PlayRig& rig, uint16_t hero) {
+         rig.keys[GK_C_UP] = 3;
+         for (int i = 0; i < 100 && rig[hero].param == HERO_LADDER; ++i) rig.Step(16);
+         rig.keys[GK_C_UP] = 0;
+       }, HERO_GROUND, 96, 2},
+      {"holds Left: lets go and drops to the floor", [](PlayRig& rig, uint16_t hero) {
+         rig.keys[GK_C_LEFT] = 3;
+         for (int i = 0; i < 10 && rig[hero].param == HERO_LADDER; ++i) rig.Step(16);
+         rig.keys[GK_C_LEFT] = 0;
+       }, HERO_GROUND, 192, 2},
+      {"jumps: up off the ladder and onto the ledge", [](PlayRig& rig, uint16_t) {
+         rig.keys[GK_C_JUMP] = 1;
+         rig.Step(16);
+         rig.keys[GK_C_JUMP] = 0;
+       }, HERO_GROUND, 96, 2},
+      {"is hurt: falls through the floor and off the level", [](PlayRig& rig, uint16_t) {
+         rig.Make(SPIKES, 112, 120);  // a harmful thing at its side
+       }, -1, -1, 1},
+      {"a platform rises to its feet: lands on it", [](PlayRig& rig, uint16_t hero) {
+         const uint16_t platform = rig.Make(kCarrierType, 104, 168);  // y 160..176, across the ladder
+         for (int i = 0; i < 40 && rig[hero].param == HERO_LADDER; ++i) {
+           rig[platform].newY = rig[platform].y - 256;
+           rig.Step(16);
+         }
+       }, HERO_GROUND, 135, 2},
+  };
+  for (const Case& c : cases) {
+    PlayRig rig;
+    rig.SetLevelSize(20, 13);
+    rig.Tiles(FLOOR, 0, 12, 20);                                // top at 192
+    rig.Tiles(LEDGE, 4, 6, 6);                                  // y 96..112
+    const uint16_t ladder = rig.Tiles(LADDER, 6, 6, 1, 6, 1);  // y 96..192
+    const uint16_t hero = rig.PutHero(104, 96);
+    rig.Step(16);
+    rig.Step(16);
+    rig.keys[GK_C_DOWN] = 3;
+    for (int i = 0; i < 30; ++i) rig.Step(16);  // 4 pixels, then 1.25 a step
+    rig.keys[GK_C_DOWN] = 0;
+    ASSERT_EQ(HERO_LADDER, rig[hero].param) << c.what;
+    ASSERT_EQ(ladder, rig[hero].value3) << c.what;
+    ASSERT_EQ(136, rig.HeroFeet()) << c.what;
+    c.then(rig, hero);
+    for (int i = 0; i < 100; ++i) rig.Step(16);
+    EXPECT_EQ(c.lives, rig.player.lives) << c.what;
+    if (c.state < 0) continue;
+    EXPECT_EQ(c.state, rig[hero].param) << c.what;
+    EXPECT_EQ(c.feet, rig.HeroFeet()) << c.what;
+  }
+}
+
 // Ladders whose state word is 0 lead on to the next one in their line when
 // it joins them. Deliberate: the ladder taken at the top lies above this one.
 // A ladder that only touches this one's bottom from below shares the line
