@@ -576,7 +576,13 @@ class Effects(unittest.TestCase):
         self.assertLess(self.off_harmonics_db(summed, [lambda t: f]), -38)
         self.assertGreater(self.off_harmonics_db(sampled, [lambda t: f]), -25)
 
-    def test_squares_and_saws_hold_nothing_off_their_harmonics(self):
+    # What a tone may hold off its harmonics. A triangle's partials fall as
+    # 1/k^2, a square's and a saw's as 1/k, so a triangle drawn bare folds
+    # back far less: the gliding 3 kHz one below measures -39 dB bare and
+    # -47 dB band-limited, and is held to a limit between the two.
+    LIMIT, TRIANGLE_LIMIT = -35, -43
+
+    def test_squares_saws_and_triangles_hold_nothing_off_their_harmonics(self):
         """Steady and gliding tones from the synthesiser, each alone, and
         the stored "tick" and "clang" (with its 3,300 Hz sine)."""
         import sfx
@@ -592,18 +598,21 @@ class Effects(unittest.TestCase):
             ("saw f=700>1500 ms=200 a=10 r=60 vol=40", lambda t: 700 + 800 * t / 0.2),
             ("saw f=2500 ms=150 r=60 vol=40", lambda t: 2500),
             ("tri f=3000>2000 ms=150 r=60 vol=40", lambda t: 3000 - 1000 * t / 0.15),
+            # High enough that a bare one folds back -28 dB.
+            ("tri f=6000>4000 ms=150 r=60 vol=40", lambda t: 6000 - 2000 * t / 0.15),
         ]
         for layer, pitch in cases:
             with self.subTest(layer):
                 (_, _, layers), = sfx.parse(src.write("one.txt", "1 one " + layer + "\n"))
-                self.assertLess(self.off_harmonics_db(sfx.render(layers), [pitch]), -35)
+                limit = self.TRIANGLE_LIMIT if layer.startswith("tri ") else self.LIMIT
+                self.assertLess(self.off_harmonics_db(sfx.render(layers), [pitch]), limit)
         stored = {name: data for name, data in built().packs["sfx"]}
         for name, pitches in (("14_tick.wav", [lambda t: 1400]),
                               ("23_clang.wav", [lambda t: 2200 - 400 * t / 0.24, lambda t: 3300])):
             with self.subTest(name):
                 data = stored[name]
                 samples = struct.unpack_from("<%dh" % ((len(data) - 44) // 2), data, 44)
-                self.assertLess(self.off_harmonics_db(samples, pitches), -35)
+                self.assertLess(self.off_harmonics_db(samples, pitches), self.LIMIT)
 
     def test_every_effect_keeps_its_length_and_loudness(self):
         stored = {name[3:-4]: data for name, data in built().packs["sfx"]}

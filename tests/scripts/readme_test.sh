@@ -3,7 +3,10 @@
 # - its first screen (40 lines) gives scripts/run and scripts/test in code blocks;
 # - the record/playback pair runs as written against the built program (in a
 #   temporary copy of the checkout's layout: build/release with its packs,
-#   docs/ beside it) and plays back the same last frame from a folder of its own;
+#   docs/ beside it) and plays back the same last frame from a folder of its
+#   own, and the cmp line after them compares exactly those two pictures;
+# - the whole-game example writes every frame it dumps (before its Quit),
+#   the same on each fresh start, and not all the same on the game it saved;
 # - the quick test command's pattern finds tests of this build for each of
 #   its names.
 # Usage: readme_test.sh SOURCE_DIR PROGRAM PACK_DIR BUILD_DIR CTEST [CASES: ON, or OFF where a program is one entry]
@@ -25,40 +28,79 @@ for command in scripts/run scripts/test; do
   fi
 done
 
-# The record/playback pair: scripts/run runs the program in build/release.
-record=$(code_lines | sed 's/^[0-9]*: //' | grep -E '^scripts/run .*--record ' | grep -- '--keys ' | head -n 1)
-play=$(code_lines | sed 's/^[0-9]*: //' | grep -E '^scripts/run .*--play ' | grep -- '--headless' | head -n 1)
+# A copy of the checkout's layout with no saved game: build/release with its
+# packs, docs/ and tests/ beside it.
+checkout() {
+  mkdir -p "$1/build/release"
+  ln -s "$src/docs" "$1/docs"
+  ln -s "$src/tests" "$1/tests"
+  ln -s "$packs" "$1/build/release/res"
+}
+# A scripts/run line run as scripts/run runs it, in the checkout $1.
+run() {
+  local top=$1 line=$2
+  eval "set -- ${line#scripts/run }"
+  (cd "$top/build/release" && "$program" --dump-dir frames "$@") > "$work/out" 2>&1 ||
+    fail "\"$line\" ended with status $?: $(cat "$work/out")"
+}
+# The pictures a scripts/run line saves, from the line's own options.
+pictures() {
+  local line=$1 dir=frames dump=
+  eval "set -- ${line#scripts/run }"
+  while [ $# -gt 0 ]; do
+    case $1 in --dump-dir) dir=$2; shift;; --dump) dump=$2; shift;; esac
+    shift
+  done
+  for frame in ${dump//,/ }; do printf '%s/frame%05d.bmp\n' "$dir" "$frame"; done
+}
+last_picture() { pictures "$1" | tail -n 1; }
+
+# The record/playback pair and the cmp line that follows them.
+lines=$(code_lines | sed 's/^[0-9]*: //')
+record=$(grep -E '^scripts/run .*--record ' <<<"$lines" | grep -- '--keys ' | head -n 1)
+play=$(grep -E '^scripts/run .*--play ' <<<"$lines" | grep -- '--headless' | head -n 1)
+compare=$(grep -A1 -xF -- "$play" <<<"$lines" | sed -n 2p)
 [ -n "$record" ] || fail "no headless scripts/run line with --keys and --record"
 [ -n "$play" ] || fail "no headless scripts/run line with --play"
 if [ -n "$record" ] && [ -n "$play" ]; then
-  mkdir -p "$work/checkout/build/release"
-  ln -s "$src/docs" "$work/checkout/docs"
-  ln -s "$src/tests" "$work/checkout/tests"
-  ln -s "$packs" "$work/checkout/build/release/res"
-  run() {
-    local line=$1
-    eval "set -- ${line#scripts/run }"
-    (cd "$work/checkout/build/release" && "$program" --dump-dir frames "$@") > "$work/out" 2>&1 ||
-      fail "\"$line\" ended with status $?: $(cat "$work/out")"
-  }
-  # The folder of the last picture, from the line's own options.
-  last_picture() {
-    local line=$1 dir=frames dump=
-    eval "set -- ${line#scripts/run }"
-    while [ $# -gt 0 ]; do
-      case $1 in --dump-dir) dir=$2; shift;; --dump) dump=$2; shift;; esac
-      shift
-    done
-    printf '%s/frame%05d.bmp' "$dir" "${dump##*,}"
-  }
+  checkout "$work/checkout"
   recorded=$(last_picture "$record") played=$(last_picture "$play")
   [ "$recorded" != "$played" ] || fail "recording and playback both write $recorded"
-  run "$record"
+  # scripts/run runs in build/release; the cmp line runs from the top.
+  read -r -a words <<<"$compare"
+  if [ "${#words[@]}" != 3 ] || [ "${words[0]}" != cmp ]; then
+    fail "the line after the playback is not \"cmp FILE FILE\": $compare"
+  elif [ "${words[1]} ${words[2]}" != "build/release/$recorded build/release/$played" ] &&
+       [ "${words[2]} ${words[1]}" != "build/release/$recorded build/release/$played" ]; then
+    fail "\"$compare\" does not compare the pictures the two runs save (build/release/$recorded, build/release/$played)"
+  fi
+  run "$work/checkout" "$record"
   [ -s "$work/checkout/build/release/$recorded" ] || fail "the recorded run wrote no $recorded"
-  run "$play"
+  run "$work/checkout" "$play"
   [ -s "$work/checkout/build/release/$played" ] || fail "the playback wrote no $played"
-  cmp -s "$work/checkout/build/release/$recorded" "$work/checkout/build/release/$played" ||
-    fail "the playback's last frame differs from the recorded run's"
+  (cd "$work/checkout" && eval "$compare") > "$work/out" 2>&1 ||
+    fail "\"$compare\" fails: $(cat "$work/out")"
+fi
+
+# The whole-game example: run fresh twice, then again on the game it saved.
+whole=$(grep -E '^scripts/run .*--keys [^ ]*whole_game\.keys' <<<"$lines" | head -n 1)
+if [ -z "$whole" ]; then fail "no scripts/run line plays whole_game.keys"
+elif [ -z "$(pictures "$whole")" ]; then fail "\"$whole\" saves no picture"
+else
+  checkout "$work/fresh"
+  checkout "$work/again"
+  run "$work/fresh" "$whole"
+  run "$work/again" "$whole"
+  mv "$work/again/build/release/$(dirname "$(last_picture "$whole")")" "$work/again/fresh"
+  run "$work/again" "$whole"
+  differ=0
+  for picture in $(pictures "$whole"); do
+    a=$work/fresh/build/release/$picture b=$work/again/fresh/${picture##*/} saved=$work/again/build/release/$picture
+    if [ ! -s "$a" ] || [ ! -s "$b" ] || [ ! -s "$saved" ]; then fail "the whole game saved no $picture"; continue; fi
+    cmp -s "$a" "$b" || fail "two fresh whole games differ in $picture"
+    cmp -s "$a" "$saved" || differ=$((differ + 1))
+  done
+  [ $differ -gt 0 ] || fail "the whole game on the game it saved gives the pictures of a fresh one"
 fi
 
 # Every key script a scripts/run line names (relative to build/release) is committed.
