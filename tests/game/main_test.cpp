@@ -486,6 +486,62 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
   }
 }
 
+// A power cut just after a save could bring the older file back where the
+// new name had not reached the medium. Every save (a screen's request, the
+// quitting frame, the exit) syncs the folder that holds "game.cfg" once its
+// rename is done: at each rename the folder syncs so far are the renames
+// before it, and in the end there is one for each.
+TEST(GameShell, DeliberateEverySaveSyncsTheFolderOfGameCfgAfterItsRename) {
+  ShellRig r;
+  r.Start();
+  Seen().writeMessage = MSG_FRAME;
+  struct RenameWatch {
+    std::vector<uint32_t> folderSyncsAtRename;
+    static void Hook(const char* call, void* data) {
+      if (std::strcmp(call, "rename") == 0)
+        static_cast<RenameWatch*>(data)->folderSyncsAtRename.push_back(ycHostFileFolderSyncs());
+    }
+  } watch;
+  TempDir elsewhere;
+  InFolder here(elsewhere.path());  // the folder synced is the file's, not the working folder
+  ycHostFileReset();
+  ycHostFileStep(&RenameWatch::Hook, &watch);
+  r.app->mainData.saveRequest = 1;
+  r.Frame(20);
+  r.app->screen = SCREEN_QUIT;
+  r.Frame(20);
+  r.app->OnExit(0);
+  ycHostFileStep(nullptr, nullptr);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), watch.folderSyncsAtRename);
+  EXPECT_EQ(3u, ycHostFileRenames());
+  EXPECT_EQ(3u, ycHostFileFolderSyncs());
+  EXPECT_EQ(r.dir.path(), ycHostFileFolderSynced());
+  ycHostFileReset();
+  uint8_t saved[kGameCfgSize];
+  EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));
+}
+
+// The sync of the folder comes after the rename: when it fails, the new
+// file is already whole under its name, so the save went through and is
+// not told as failed.
+TEST(GameShell, AFolderSyncThatFailsAfterTheRenameLeavesTheSaveDone) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  r.Start();
+  r.app->config[600] = 11;
+  ycHostFileReset();
+  ycHostFileFailFolderSync(1, true);
+  EXPECT_TRUE(r.app->SaveCfg());
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+  ycHostFileReset();
+  EXPECT_EQ(CFGNOTICE_NONE, r.app->configNotice);
+  EXPECT_EQ(0u, LogCount("could not be saved"));
+  uint8_t saved[kGameCfgSize];
+  ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));
+  EXPECT_EQ(11, saved[600]);
+  EXPECT_EQ(0u, TempFiles(r.dir.path()));
+}
+
 // A save that fails again and again is told once, not at every save.
 TEST(GameShell, RepeatedFailedSavesAreToldOnce) {
   ShellRig r;

@@ -394,6 +394,60 @@ TEST(PlatformFile, InjectedFlushCloseAndRenameFailuresReachTheCaller) {
   EXPECT_EQ("a", ReadFile(dir.file("b")));
 }
 
+// Opens and status queries fail with the error number a test chooses, so
+// that a caller can be shown to tell "no such file" from every other failure.
+TEST(PlatformFile, InjectedOpenAndStatusFailuresReachTheCaller) {
+  TempDir dir;
+  WriteFile(dir.file("f"), "file");
+  ycHostFileReset();
+  ycHostFileFailOpen(2, ENXIO);
+  YC_FILE* f = OpenFile(dir.wfile("f"), 1);
+  ASSERT_NE(nullptr, f) << "the first open goes through";
+  ycFClearError();
+  EXPECT_EQ(nullptr, OpenFile(dir.wfile("f"), 1));
+  EXPECT_EQ(ENXIO, ycFLastError());
+  EXPECT_EQ(2u, ycHostFileOpens());
+
+  ycHostFileFailStatus(2, EIO, true);
+  YC_FILESTAT st{};
+  st.size = 99;
+  EXPECT_EQ(0u, ycFStat(dir.wfile("f").c_str(), &st, false));
+  EXPECT_EQ(4u, st.size);
+  st.size = 99;
+  EXPECT_EQ(2u, ycFFStat(f, &st, false)) << "the open file's status fails as well";
+  EXPECT_EQ(2u, ycFStat(dir.wfile("f").c_str(), &st, false)) << "and every one after";
+  EXPECT_EQ(99u, st.size);
+  EXPECT_EQ(3u, ycHostFileStatuses());
+  ycFClose(f);
+  ycHostFileReset();
+  EXPECT_EQ(0u, ycFStat(dir.wfile("f").c_str(), &st, false));
+}
+
+// A rename is made durable where it happened: the folder that holds the new
+// name is synced after it. A folder sync that fails leaves the rename done
+// and reported as done (the file is whole under its new name).
+TEST(PlatformFile, DeliberateARenameSyncsTheFolderOfTheNewName) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
+  WriteFile(dir.file("a"), "a");
+  ycHostFileReset();
+  EXPECT_EQ(0u, ycFRename(dir.wfile("sub/b").c_str(), dir.wfile("a").c_str()));
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+  EXPECT_EQ(dir.file("sub"), ycHostFileFolderSynced());
+  // A failed rename has nothing to make durable.
+  EXPECT_EQ(2u, ycFRename(dir.wfile("c").c_str(), dir.wfile("missing").c_str()));
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+
+  ycHostFileReset();
+  ycHostFileFailFolderSync(1);
+  EXPECT_EQ(0u, ycFRename(dir.wfile("c").c_str(), dir.wfile("sub/b").c_str()));
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+  EXPECT_STREQ("", ycHostFileFolderSynced());
+  EXPECT_EQ("a", ReadFile(dir.file("c")));
+  EXPECT_NE(0, access(dir.file("sub/b").c_str(), F_OK));
+  ycHostFileReset();
+}
+
 TEST(PlatformFile, LocksRefuseASecondHolderAndAReplacedName) {
   TempDir dir;
   WriteFile(dir.file("p"), "pack");
