@@ -545,6 +545,56 @@ TEST(GameShell, AFolderSyncThatFailsAfterTheRenameLeavesTheSaveDone) {
   EXPECT_EQ(0u, TempFiles(r.dir.path()));
 }
 
+// The save's own temporary file is created anew, never opened where
+// something already stands: a link planted at its name between the removal
+// of a leftover and the create (by another process of the same user) would
+// otherwise have the block written through it into the file it points to,
+// and the link renamed over "game.cfg". The save fails instead and is told;
+// the file the link points to and "game.cfg" keep their bytes, and the next
+// save goes through.
+TEST(GameShell, DeliberateALinkPlantedAtTheSavesOwnTemporaryNameIsNeverWrittenThrough) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  uint8_t good[kGameCfgSize] = {};
+  GameCfg_Reset(good, &r.app->buttonList);
+  good[600] = 9;
+  ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
+  const std::string before = ReadFile(r.cfg);
+  r.Start();
+  r.app->config[600] = 42;
+  TempDir outside;
+  struct Planter {
+    std::string victim, own;
+    bool planted = false;
+    static void Hook(const char* call, void* data) {
+      auto& p = *static_cast<Planter*>(data);
+      if (p.planted || std::strcmp(call, "open") != 0) return;
+      p.planted = symlink(p.victim.c_str(), p.own.c_str()) == 0;
+    }
+  } planter{outside.file("notes.txt"), r.temp + "." + std::to_string(getpid())};
+  WriteFile(planter.victim, "the player's notes");
+  ycHostFileReset();
+  ycHostFileStep(&Planter::Hook, &planter);
+  const bool saved = r.app->SaveCfg();
+  ycHostFileStep(nullptr, nullptr);
+  ASSERT_TRUE(planter.planted);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ("the player's notes", ReadFile(planter.victim));
+  EXPECT_EQ(before, ReadFile(r.cfg));
+  struct stat st {};
+  ASSERT_EQ(0, lstat(r.cfg.c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(CFGNOTICE_SAVE_FAILED, r.app->configNotice);
+  EXPECT_EQ(1u, LogCount("game.cfg could not be saved: it keeps the game saved before"));
+  // The link is a leftover at the own name: removed, never followed.
+  EXPECT_TRUE(r.app->SaveCfg());
+  EXPECT_EQ("the player's notes", ReadFile(planter.victim));
+  uint8_t now[kGameCfgSize];
+  ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(now, r.cfg.c_str(), nullptr));
+  EXPECT_EQ(42, now[600]);
+  EXPECT_EQ(0u, TempFiles(r.dir.path()));
+}
+
 // A save that fails again and again is told once, not at every save.
 TEST(GameShell, RepeatedFailedSavesAreToldOnce) {
   ShellRig r;
