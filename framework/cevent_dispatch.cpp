@@ -11,12 +11,20 @@
 
 int ycMain(int argc, char** argv) {
   ycExitReset();
+  // A write past the file size limit (ulimit -f) fails and is told like any
+  // failed write, rather than killing the program part-way through a file.
+  // The menu program gets the process as it came.
+  ycExitIgnoreFileSizeLimit(true);
   int exitCode = 0;
   argc = ycWinArguments(argc, argv, exitCode);
-  if (argc < 0) return exitCode;
+  if (argc < 0) {
+    ycExitIgnoreFileSizeLimit(false);
+    return exitCode;
+  }
   int32_t error = 0;
   YC_INSTANCEOBJ* instance = ycInstCreate(error, 0);
   if (instance == nullptr) {
+    ycExitIgnoreFileSizeLimit(false);
     ycMenuHandOver();
     return 0;
   }
@@ -37,6 +45,7 @@ int ycMain(int argc, char** argv) {
   // fails the run even when the application ended well.
   const int result = ycExitStatus(instance->returnValue);
   ycInstDelete(instance);
+  ycExitIgnoreFileSizeLimit(false);
   ycMenuHandOver();
   return result;
 }

@@ -1,5 +1,6 @@
 #include "game/gamecfg.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -118,7 +119,16 @@ uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons)
   ClassYFile file;
   // Read only: a read-only medium still loads. The open never waits (a FIFO
   // in the file's place opens at once); a link to a file loads that file.
-  if (!file.Open(path, 1)) return file.Exists(path) ? GAMECFG_UNREADABLE : GAMECFG_MISSING;
+  // Only a name that does not exist is missing (a dangling link included),
+  // as the open itself tells: a link loop, a socket, a device, a folder that
+  // may not be searched or a failing medium is something there that does
+  // not read, which a save must not replace. No later status query decides
+  // it: one that fails says nothing of what is there.
+  ycFClearError();
+  if (!file.Open(path, 1)) {
+    const int32_t error = ycFLastError();
+    return error == ENOENT || error == ENOTDIR ? GAMECFG_MISSING : GAMECFG_UNREADABLE;
+  }
   Y_FILEINFO info;
   const char* const openFile = nullptr;
   // Only a regular file can hold a saved block: a folder, FIFO, device or
@@ -127,13 +137,16 @@ uint8_t GameCfg_Load(uint8_t* cfg, const char* path, const YBUTTONLIST* buttons)
     file.Close();
     return GAMECFG_UNREADABLE;
   }
+  ycFClearError();
   const bool whole = file.Read(cfg, kGameCfgSize);
+  const bool failed = !whole && ycFLastError() != 0;
   file.Close();
-  // A file long enough that still does not read has failed on the medium;
-  // a short one can never be a saved block, and its partial bytes go too.
+  // A read that failed, or a file long enough that still does not read, has
+  // failed on the medium; only a short one that read to its end can never
+  // be a saved block. Either way its partial bytes go.
   if (!whole) {
     Fresh(cfg, buttons);
-    return info.size >= kGameCfgSize ? GAMECFG_UNREADABLE : GAMECFG_DAMAGED;
+    return failed || info.size >= kGameCfgSize ? GAMECFG_UNREADABLE : GAMECFG_DAMAGED;
   }
   if (GameCfg_Valid(cfg)) return GAMECFG_LOADED;
   Fresh(cfg, buttons);

@@ -80,10 +80,11 @@ bool GameCfg_Valid(uint8_t* cfg);
 // What loading found at path.
 enum : uint8_t {
   GAMECFG_LOADED = 0,      // a valid block, now in cfg
-  GAMECFG_MISSING = 1,     // no file: the defaults, and a save makes one
-  GAMECFG_DAMAGED = 2,     // a file that is short or fails the sums: the defaults
-  GAMECFG_UNREADABLE = 3,  // something there does not read (no permission, a read error, a folder,
-                           // FIFO, device or socket): the defaults
+  GAMECFG_MISSING = 1,     // nothing at the name (a dangling link included): the defaults, and a
+                           // save makes the file
+  GAMECFG_DAMAGED = 2,     // a file that reads but is short or fails the sums: the defaults
+  GAMECFG_UNREADABLE = 3,  // something there does not read (no permission, a link loop, a read or
+                           // open error of the medium, a folder, FIFO, device or socket): the defaults
 };
 // The file read-only into the block; anything but a valid block leaves what
 // a fresh folder gives (zeros, then the defaults), none of the file's bytes.

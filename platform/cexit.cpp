@@ -1,6 +1,7 @@
 #include "platform/cexit.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,10 @@
 namespace {
 
 std::atomic<bool> g_failed{false};
+
+// The disposition of SIGXFSZ before the run ignored it.
+struct sigaction g_fileSizeAction;
+bool g_fileSizeIgnored = false;
 
 }  // namespace
 
@@ -30,3 +35,16 @@ void ycExitFailed() { g_failed.store(true); }
 bool ycExitHasFailed() { return g_failed.load(); }
 void ycExitReset() { g_failed.store(false); }
 int ycExitStatus(int status) { return status == 0 && g_failed.load() ? 1 : status; }
+
+void ycExitIgnoreFileSizeLimit(bool ignore) {
+  if (ignore == g_fileSizeIgnored) return;
+  if (ignore) {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    g_fileSizeIgnored = sigaction(SIGXFSZ, &action, &g_fileSizeAction) == 0;
+  } else {
+    sigaction(SIGXFSZ, &g_fileSizeAction, nullptr);
+    g_fileSizeIgnored = false;
+  }
+}

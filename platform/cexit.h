@@ -18,3 +18,10 @@ void ycExitReset();
 // The status main returns: the application's, or 1 when that is 0 and
 // something failed.
 int ycExitStatus(int status);
+
+// SIGXFSZ ignored (true) for the run, so that a write past the file size
+// limit (ulimit -f) fails with EFBIG and is told like any failed write,
+// instead of ending the process at once with its file cut short and nothing
+// said; false gives back the disposition the process started with, before
+// main hands the process over to another program or returns.
+void ycExitIgnoreFileSizeLimit(bool ignore);

@@ -161,7 +161,7 @@ uint32_t ycFStat(const char16_t* name, YC_FILESTAT* out, bool local) {
   char utf8[YC_MAXPATH];
   if (out == nullptr || !ConvertName(name, utf8)) return 2;
   struct stat st;
-  if (stat(utf8, &st) != 0) return 2;
+  if (!ycStorageStat(utf8, &st)) return 2;
   StatusOf(st, out, local);
   return 0;
 }
@@ -170,7 +170,7 @@ uint32_t ycFFStat(YC_FILE* file, YC_FILESTAT* out, bool local) {
   if (file == nullptr || out == nullptr) return 2;
   // The open file itself: its name may name another by now.
   struct stat st;
-  if (fstat(fileno(file->stream), &st) != 0) return 2;
+  if (!ycStorageFStat(file->stream, &st)) return 2;
   StatusOf(st, out, local);
   return 0;
 }

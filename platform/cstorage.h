@@ -5,6 +5,8 @@
 // every file system, so that the SD card holds the data at once; the host
 // syncs only the files that were written, and can be told to fail (host.h).
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -20,6 +22,14 @@ bool ycStorageWrite(std::FILE* stream, const void* data, uint32_t n);
 bool ycStorageSync(std::FILE* stream);
 // Closes the stream; a written one is synced first. Every step is checked.
 bool ycStorageClose(std::FILE* stream, bool written);
-// Renames the file from (UTF-8) to to, replacing what to names; the console
-// makes the new name durable at once.
+// The status of a name (links followed) and of an open stream, as stat(2)
+// and fstat(2).
+bool ycStorageStat(const char* name, struct stat* status);
+bool ycStorageFStat(std::FILE* stream, struct stat* status);
+// Renames the file from (UTF-8) to to, replacing what to names, and makes
+// the new name durable at once: the console flushes every file system, the
+// host syncs the folder that holds to. The answer is the rename's: once it
+// has happened the file is whole under its new name, and a sync that then
+// fails (which the console's flush cannot even report) does not undo that;
+// at worst a power cut brings the older name back.
 bool ycStorageRename(const char* from, const char* to);

@@ -23,6 +23,10 @@ bool ycStorageClose(std::FILE* stream, bool written) {
   return ok;
 }
 
+bool ycStorageStat(const char* name, struct stat* status) { return stat(name, status) == 0; }
+
+bool ycStorageFStat(std::FILE* stream, struct stat* status) { return fstat(fileno(stream), status) == 0; }
+
 bool ycStorageRename(const char* from, const char* to) {
   if (std::rename(from, to) != 0) return false;
   sync();  // the new name is on the card at once, as written data are

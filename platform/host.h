@@ -33,11 +33,18 @@ uint32_t ycHostDspBitsPerPixel();
 uint32_t ycHostDspMappings();
 
 // File stand-in: the real file system, with failures injected for tests of
-// every reader and writer. Reads (ycFRead), writes (ycFWrite), flushes and
+// every reader and writer. Opens (ycFOpen), status queries (ycFStat by name,
+// ycFFStat of an open file), reads (ycFRead), writes (ycFWrite), flushes and
 // syncs (each sync flushes first: the close of a written file, or the commit
-// of a replacement, ycFReplace), closes (ycFClose) and renames (ycFRename,
-// ycFReplace) are counted from the last reset.
+// of a replacement, ycFReplace), closes (ycFClose), renames (ycFRename,
+// ycFReplace) and the syncs of the folder each rename went into are counted
+// from the last reset.
 void ycHostFileReset();  // no failures, every count 0, no step
+// The nth open fails with the system's error number error (ENOENT, EIO,
+// ENXIO, ...) and opens nothing; with every set, each later open fails too.
+void ycHostFileFailOpen(uint32_t nth, int32_t error, bool every = false);
+// The nth status query, by name or of an open file, fails likewise.
+void ycHostFileFailStatus(uint32_t nth, int32_t error, bool every = false);
 // The nth read fails (EIO) and reads nothing; with every set, each later
 // read fails too. 0: no failure.
 void ycHostFileFailRead(uint32_t nth, bool every = false);
@@ -57,12 +64,20 @@ void ycHostFileFailFlush(uint32_t nth, bool every = false);
 void ycHostFileFailClose(uint32_t nth, bool every = false);
 // The nth rename fails (EIO) and renames nothing.
 void ycHostFileFailRename(uint32_t nth, bool every = false);
+// After a rename, the nth sync of the folder it went into fails (EIO); the
+// rename stands and still succeeds.
+void ycHostFileFailFolderSync(uint32_t nth, bool every = false);
+uint32_t ycHostFileOpens();
+uint32_t ycHostFileStatuses();
 uint32_t ycHostFileReads();
 uint32_t ycHostFileWrites();
 uint32_t ycHostFileSyncs();
 uint32_t ycHostFileFlushes();
 uint32_t ycHostFileCloses();
 uint32_t ycHostFileRenames();
+uint32_t ycHostFileFolderSyncs();
+// The folder the last folder sync made durable ("" when none since the reset).
+const char* ycHostFileFolderSynced();
 // Called before every open (ycFOpen), write, sync (with its flush), close
 // and rename with the call's name ("open", "write", "sync", "close",
 // "rename"), so that a test can put another process's work, or the end of

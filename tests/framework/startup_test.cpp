@@ -1,7 +1,13 @@
 // Start-up and shut-down of an application through the core events: the
 // order of the callbacks, each failure with its message, the return value.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "loaders/yldr_register.h"
 #include "loaders/yldr_tga.h"
 #include "loaders/yldr_y3d.h"
+#include "tests/support/temp_dir.h"
 
 namespace startup_test {
 
@@ -234,6 +241,46 @@ TEST_F(StartupTest, TheApplicationIdIsAnsweredWithoutAnApplication) {
   event = {YC_EVENT_FRAME, 0, 0, 0};
   EXPECT_EQ(ycOnEvent(instance, &event), 0u);  // no application: nothing to do
   ycInstDelete(instance);
+}
+
+// Under a file size limit of 0 (ulimit -f 0) the first write to a file once
+// ended the process (SIGXFSZ), the file cut short and nothing told. For the
+// run the signal is ignored: the write fails with EFBIG, which the writer
+// sees and tells. The process gets its own disposition back after the run.
+TEST_F(StartupTest, DeliberateAWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess) {
+  TempDir dir;
+  const std::string file = dir.file("written");
+  const pid_t child = fork();
+  if (child == 0) {
+    // The outcome is the child's status: 0 the write failed with EFBIG and
+    // the default disposition came back; 10 the write went through; 11 it
+    // failed otherwise; 12 no application ran; 13 not given back.
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(20);
+    int outcome = 12;
+    g_makeApp = [&](YARVSTARTUP*) {
+      auto* app = new LogApp(nullptr);
+      app->onFrame = [&](LogApp& a, uint32_t) {
+        const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        errno = 0;
+        outcome = write(descriptor, "x", 1) == 1 ? 10 : errno == EFBIG ? 0 : 11;
+        close(descriptor);
+        a.Quit();
+      };
+      return app;
+    };
+    RunMain({"--headless", "--frames", "3", "--dump-dir", dir.path()});
+    struct sigaction after {};
+    sigaction(SIGXFSZ, nullptr, &after);
+    _exit(outcome == 0 && after.sa_handler != SIG_DFL ? 13 : outcome);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ("", ReadFile(file));
 }
 
 }  // namespace

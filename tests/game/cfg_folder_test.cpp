@@ -1,16 +1,21 @@
 // "game.cfg" among other things in its folder: a second game saving at
 // every step of a save, games killed at every step, leftover temporary
-// files, what else may stand at the file's name, reads that fail on the
-// medium, and the block a damaged file leaves.
+// files, what else may stand at the file's name, opens, status queries and
+// reads that fail on the medium, and the block a damaged file leaves.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +25,35 @@
 #include "platform/host.h"
 #include "tests/game/storage_faults.h"
 #include "tests/support/temp_dir.h"
+
+namespace cfg_folder_test {
+
+// A unix socket bound at path; the name stays when the socket is closed.
+bool BindSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (socket < 0) return false;
+  const bool bound = bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(socket);
+  return bound;
+}
+
+// A character device at path that no driver answers (its open fails with
+// ENXIO; on a file system mounted without devices, EACCES). Only root may
+// make one.
+bool MakeDeadDevice(const std::string& path) {
+  return mknod(path.c_str(), S_IFCHR | 0666, makedev(240, 7)) == 0;
+}
+
+bool CanMakeDevices() {
+  TempDir scratch;
+  return MakeDeadDevice(scratch.file("device"));
+}
+
+}  // namespace cfg_folder_test
 
 namespace {
 
@@ -201,17 +235,32 @@ TEST(GameCfgFolder, DeliberateWhatStandsAtTheNameDecidesTheLoadAndNoLinkIsWritte
   const std::string path = dir.file("game.cfg"), temp = dir.file("game.cfg.new");
   const std::string kept = SavedImage(WithProgress(7));
   const std::string target = outside.file("elsewhere.cfg");
+  const bool devices = cfg_folder_test::CanMakeDevices();
   struct Case {
     const char* what;
     std::function<void()> make;
     uint8_t found;
+    bool device = false;
   } cases[] = {
       {"a file", [&] { WriteFile(path, kept); }, GAMECFG_LOADED},
       {"a link to a file", [&] { WriteFile(target, kept), symlink(target.c_str(), path.c_str()); }, GAMECFG_LOADED},
       {"a link to a damaged file",
        [&] { WriteFile(target, kept.substr(0, 600)), symlink(target.c_str(), path.c_str()); }, GAMECFG_DAMAGED},
       {"a dangling link", [&] { symlink(target.c_str(), path.c_str()); }, GAMECFG_MISSING},
-      {"a link to itself", [&] { symlink(path.c_str(), path.c_str()); }, GAMECFG_MISSING},
+      // Only a name that does not exist is missing; a link loop (ELOOP), a
+      // socket (ENXIO) and a device whose open fails are there, unreadable.
+      {"a link to itself", [&] { symlink(path.c_str(), path.c_str()); }, GAMECFG_UNREADABLE},
+      {"a link loop of two", [&] { symlink(target.c_str(), path.c_str()), symlink(path.c_str(), target.c_str()); },
+       GAMECFG_UNREADABLE},
+      {"a socket", [&] { EXPECT_TRUE(cfg_folder_test::BindSocket(path)); }, GAMECFG_UNREADABLE},
+      {"a device whose open fails", [&] { EXPECT_TRUE(cfg_folder_test::MakeDeadDevice(path)); }, GAMECFG_UNREADABLE,
+       true},
+      {"a link to a device whose open fails",
+       [&] {
+         EXPECT_TRUE(cfg_folder_test::MakeDeadDevice(target));
+         symlink(target.c_str(), path.c_str());
+       },
+       GAMECFG_UNREADABLE, true},
       {"a folder", [&] { mkdir(path.c_str(), 0755); }, GAMECFG_UNREADABLE},
       {"a FIFO", [&] { mkfifo(path.c_str(), 0644); }, GAMECFG_UNREADABLE},
       {"a link to /dev/zero", [&] { symlink("/dev/zero", path.c_str()); }, GAMECFG_UNREADABLE},
@@ -219,10 +268,17 @@ TEST(GameCfgFolder, DeliberateWhatStandsAtTheNameDecidesTheLoadAndNoLinkIsWritte
       {"a link to a folder", [&] { symlink(outside.path().c_str(), path.c_str()); }, GAMECFG_UNREADABLE},
   };
   for (const Case& c : cases) {
+    if (c.device && !devices) {
+      std::cout << "skipped \"" << c.what << "\": no device can be made here (mknod needs root)\n";
+      continue;
+    }
     unlink(path.c_str());
     rmdir(path.c_str());
     unlink(target.c_str());
     c.make();
+    struct stat placed {}, targetPlaced {};
+    lstat(path.c_str(), &placed);
+    lstat(target.c_str(), &targetPlaced);
     const std::string targetBefore = ReadFile(target);
     const bool targetExisted = access(target.c_str(), F_OK) == 0;
     Block cfg(640, 0x5A);
@@ -238,9 +294,18 @@ TEST(GameCfgFolder, DeliberateWhatStandsAtTheNameDecidesTheLoadAndNoLinkIsWritte
       ASSERT_EQ(0, lstat(path.c_str(), &st)) << c.what;
       EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
       EXPECT_EQ(SavedImage(WithProgress(8)), ReadFile(path)) << c.what;
+    } else {
+      // Neither moved aside nor replaced by the load.
+      struct stat now {};
+      EXPECT_EQ(0, lstat(path.c_str(), &now)) << c.what;
+      EXPECT_EQ(placed.st_ino, now.st_ino) << c.what;
+      EXPECT_EQ(placed.st_mode, now.st_mode) << c.what;
     }
     EXPECT_EQ(targetBefore, ReadFile(target)) << c.what << ": the file outside the folder is unchanged";
     EXPECT_EQ(targetExisted, access(target.c_str(), F_OK) == 0) << c.what;
+    struct stat targetNow {};
+    lstat(target.c_str(), &targetNow);
+    EXPECT_EQ(targetPlaced.st_ino, targetNow.st_ino) << c.what;
   }
   EXPECT_EQ(std::vector<std::string>{}, Entries(dir.path(), "game.cfg.new"));
 }
@@ -296,38 +361,86 @@ TEST(GameCfgFolder, DeliberateWhatStandsAtATemporaryNameIsNeverWrittenThrough) {
 }
 
 // A file whose read fails on the medium is unreadable, not damaged: it is
-// neither moved aside nor written over (a damaged one would be).
+// neither moved aside nor written over (a damaged one would be). So too a
+// short file, which would be damaged if it read: its failed read says
+// nothing of what it holds.
 TEST(GameCfgFolder, AFileWhoseReadFailsIsUnreadable) {
+  TempDir dir;
+  const std::string path = dir.file("game.cfg");
+  const std::string whole = SavedImage(WithProgress(6));
+  for (const std::string& image : {whole, whole.substr(0, 320)}) {
+    const bool isWhole = image.size() == whole.size();
+    const uint8_t readable = isWhole ? GAMECFG_LOADED : GAMECFG_DAMAGED;
+    WriteFile(path, image);
+    ycHostFileReset();
+    Block cfg(640, 0);
+    ASSERT_EQ(readable, GameCfg_Load(cfg.data(), path.c_str(), nullptr));
+    // The open's pack-header probes, then the block.
+    const uint32_t reads = kStorageRead.count();
+    ASSERT_GE(reads, 2u);
+    for (uint32_t n = 1; n <= reads; ++n)
+      for (bool every : {false, true}) {
+        const std::string what = std::string(isWhole ? "whole" : "short") + ", read " + std::to_string(n) +
+                                 (every ? " and after" : "");
+        ycHostFileReset();
+        kStorageRead.fail(n, every);
+        const uint8_t found = GameCfg_Load(cfg.data(), path.c_str(), nullptr);
+        ycHostFileReset();
+        // The probe may fail alone: the block still reads.
+        const bool blockFailed = n == reads || every;
+        EXPECT_EQ(blockFailed ? uint8_t{GAMECFG_UNREADABLE} : readable, found) << what;
+        EXPECT_EQ(found == GAMECFG_LOADED ? 6 : 0, cfg[600]) << what;
+        EXPECT_EQ(image, ReadFile(path)) << what;
+      }
+  }
+}
+
+// Only a name that does not exist is missing (ENOENT, or ENOTDIR: a file
+// where a folder of the path should be); an open that fails for any other
+// reason leaves the file unreadable, whatever a status query then says. A
+// status query that fails said "missing" once (the first open and stat of a
+// valid file failing with EIO had it written over).
+TEST(GameCfgFolder, DeliberateOnlyANameThatDoesNotExistIsMissing) {
   TempDir dir;
   const std::string path = dir.file("game.cfg");
   const std::string image = SavedImage(WithProgress(6));
   WriteFile(path, image);
+  const struct {
+    int32_t error;
+    uint8_t found;
+  } cases[] = {
+      {ENOENT, GAMECFG_MISSING}, {ENOTDIR, GAMECFG_MISSING},   {EIO, GAMECFG_UNREADABLE},
+      {ENXIO, GAMECFG_UNREADABLE}, {ELOOP, GAMECFG_UNREADABLE}, {EACCES, GAMECFG_UNREADABLE},
+      {EPERM, GAMECFG_UNREADABLE}, {ENODEV, GAMECFG_UNREADABLE}, {EMFILE, GAMECFG_UNREADABLE},
+      {ENFILE, GAMECFG_UNREADABLE}, {ENOMEM, GAMECFG_UNREADABLE}, {EINTR, GAMECFG_UNREADABLE},
+      {ENAMETOOLONG, GAMECFG_UNREADABLE}, {EOVERFLOW, GAMECFG_UNREADABLE}, {ESTALE, GAMECFG_UNREADABLE},
+  };
+  for (const auto& c : cases)
+    for (bool statusFails : {false, true}) {
+      const std::string what = std::string(strerror(c.error)) + (statusFails ? ", every status query failing" : "");
+      Block cfg(640, 0x5A);
+      ycHostFileReset();
+      ycHostFileFailOpen(1, c.error);
+      if (statusFails) ycHostFileFailStatus(1, EIO, true);
+      EXPECT_EQ(c.found, GameCfg_Load(cfg.data(), path.c_str(), nullptr)) << what;
+      ycHostFileReset();
+      EXPECT_EQ(0, cfg[600]) << what;
+      EXPECT_EQ(image, ReadFile(path)) << what;
+    }
+  // The open goes through and the status of the open file fails: not read.
   ycHostFileReset();
   Block cfg(640, 0);
   ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(cfg.data(), path.c_str(), nullptr));
-  const uint32_t reads = kStorageRead.count();
-  ASSERT_GE(reads, 1u);
-  for (uint32_t n = 1; n <= reads; ++n)
-    for (bool every : {false, true}) {
-      const std::string what = "read " + std::to_string(n) + (every ? " and after" : "");
-      ycHostFileReset();
-      kStorageRead.fail(n, every);
-      const uint8_t found = GameCfg_Load(cfg.data(), path.c_str(), nullptr);
-      ycHostFileReset();
-      // The pack-header probe of the open may fail alone: the block still reads.
-      if (found == GAMECFG_LOADED) {
-        EXPECT_FALSE(every) << what;
-        EXPECT_EQ(6, cfg[600]) << what;
-      } else {
-        EXPECT_EQ(GAMECFG_UNREADABLE, found) << what;
-        EXPECT_EQ(0, cfg[600]) << what;
-      }
-      EXPECT_EQ(image, ReadFile(path)) << what;
-    }
-  ycHostFileReset();
-  kStorageRead.fail(1, true);
-  EXPECT_EQ(GAMECFG_UNREADABLE, GameCfg_Load(cfg.data(), path.c_str(), nullptr));
-  ycHostFileReset();
+  const uint32_t statuses = ycHostFileStatuses();
+  ASSERT_GE(statuses, 1u);
+  for (uint32_t n = 1; n <= statuses; ++n) {
+    ycHostFileReset();
+    ycHostFileFailStatus(n, EIO, true);
+    EXPECT_EQ(GAMECFG_UNREADABLE, GameCfg_Load(cfg.data(), path.c_str(), nullptr)) << "status query " << n;
+    ycHostFileReset();
+    EXPECT_EQ(0, cfg[600]) << "status query " << n;
+  }
+  EXPECT_EQ(image, ReadFile(path));
 }
 
 // The reset names only some fields and keeps the rest of the block; a

@@ -3,12 +3,15 @@
 // skip, save requests and quitting, keys into the key-state array with
 // repeat and combined actions, volume keys, minimise and restore, and the
 // configuration written only once it was loaded, kept when a save fails,
-// never written over when unreadable, and kept aside when damaged; each of
-// these the player must know of told on the message line, once the title is
-// up.
+// made durable in its folder, never written over when unreadable, and kept
+// aside when damaged; each of these the player must know of told on the
+// message line, once the title is up.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -486,6 +489,112 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
   }
 }
 
+// A power cut just after a save could bring the older file back where the
+// new name had not reached the medium. Every save (a screen's request, the
+// quitting frame, the exit) syncs the folder that holds "game.cfg" once its
+// rename is done: at each rename the folder syncs so far are the renames
+// before it, and in the end there is one for each.
+TEST(GameShell, DeliberateEverySaveSyncsTheFolderOfGameCfgAfterItsRename) {
+  ShellRig r;
+  r.Start();
+  Seen().writeMessage = MSG_FRAME;
+  struct RenameWatch {
+    std::vector<uint32_t> folderSyncsAtRename;
+    static void Hook(const char* call, void* data) {
+      if (std::strcmp(call, "rename") == 0)
+        static_cast<RenameWatch*>(data)->folderSyncsAtRename.push_back(ycHostFileFolderSyncs());
+    }
+  } watch;
+  TempDir elsewhere;
+  InFolder here(elsewhere.path());  // the folder synced is the file's, not the working folder
+  ycHostFileReset();
+  ycHostFileStep(&RenameWatch::Hook, &watch);
+  r.app->mainData.saveRequest = 1;
+  r.Frame(20);
+  r.app->screen = SCREEN_QUIT;
+  r.Frame(20);
+  r.app->OnExit(0);
+  ycHostFileStep(nullptr, nullptr);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), watch.folderSyncsAtRename);
+  EXPECT_EQ(3u, ycHostFileRenames());
+  EXPECT_EQ(3u, ycHostFileFolderSyncs());
+  EXPECT_EQ(r.dir.path(), ycHostFileFolderSynced());
+  ycHostFileReset();
+  uint8_t saved[kGameCfgSize];
+  EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));
+}
+
+// The sync of the folder comes after the rename: when it fails, the new
+// file is already whole under its name, so the save went through and is
+// not told as failed.
+TEST(GameShell, AFolderSyncThatFailsAfterTheRenameLeavesTheSaveDone) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  r.Start();
+  r.app->config[600] = 11;
+  ycHostFileReset();
+  ycHostFileFailFolderSync(1, true);
+  EXPECT_TRUE(r.app->SaveCfg());
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+  ycHostFileReset();
+  EXPECT_EQ(CFGNOTICE_NONE, r.app->configNotice);
+  EXPECT_EQ(0u, LogCount("could not be saved"));
+  uint8_t saved[kGameCfgSize];
+  ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));
+  EXPECT_EQ(11, saved[600]);
+  EXPECT_EQ(0u, TempFiles(r.dir.path()));
+}
+
+// The save's own temporary file is created anew, never opened where
+// something already stands: a link planted at its name between the removal
+// of a leftover and the create (by another process of the same user) would
+// otherwise have the block written through it into the file it points to,
+// and the link renamed over "game.cfg". The save fails instead and is told;
+// the file the link points to and "game.cfg" keep their bytes, and the next
+// save goes through.
+TEST(GameShell, DeliberateALinkPlantedAtTheSavesOwnTemporaryNameIsNeverWrittenThrough) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  uint8_t good[kGameCfgSize] = {};
+  GameCfg_Reset(good, &r.app->buttonList);
+  good[600] = 9;
+  ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
+  const std::string before = ReadFile(r.cfg);
+  r.Start();
+  r.app->config[600] = 42;
+  TempDir outside;
+  struct Planter {
+    std::string victim, own;
+    bool planted = false;
+    static void Hook(const char* call, void* data) {
+      auto& p = *static_cast<Planter*>(data);
+      if (p.planted || std::strcmp(call, "open") != 0) return;
+      p.planted = symlink(p.victim.c_str(), p.own.c_str()) == 0;
+    }
+  } planter{outside.file("notes.txt"), r.temp + "." + std::to_string(getpid())};
+  WriteFile(planter.victim, "the player's notes");
+  ycHostFileReset();
+  ycHostFileStep(&Planter::Hook, &planter);
+  const bool saved = r.app->SaveCfg();
+  ycHostFileStep(nullptr, nullptr);
+  ASSERT_TRUE(planter.planted);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ("the player's notes", ReadFile(planter.victim));
+  EXPECT_EQ(before, ReadFile(r.cfg));
+  struct stat st {};
+  ASSERT_EQ(0, lstat(r.cfg.c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(CFGNOTICE_SAVE_FAILED, r.app->configNotice);
+  EXPECT_EQ(1u, LogCount("game.cfg could not be saved: it keeps the game saved before"));
+  // The link is a leftover at the own name: removed, never followed.
+  EXPECT_TRUE(r.app->SaveCfg());
+  EXPECT_EQ("the player's notes", ReadFile(planter.victim));
+  uint8_t now[kGameCfgSize];
+  ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(now, r.cfg.c_str(), nullptr));
+  EXPECT_EQ(42, now[600]);
+  EXPECT_EQ(0u, TempFiles(r.dir.path()));
+}
+
 // A save that fails again and again is told once, not at every save.
 TEST(GameShell, RepeatedFailedSavesAreToldOnce) {
   ShellRig r;
@@ -772,6 +881,44 @@ TEST(GameShell, AFileWhoseReadFailsIsNeverMovedAsideOrWrittenOver) {
   EXPECT_EQ(0u, TempFiles(r.dir.path()));
 }
 
+// The first open of a valid "game.cfg" failing with EIO, and the status
+// query after it too, once made the game take the file for missing: no
+// word, and the defaults saved over the player's progress. Any failed open
+// but "no such file" is told as unreadable, and the file kept byte for byte.
+TEST(GameShell, DeliberateAFileWhoseOpenFailsIsToldAndNeverWrittenOver) {
+  uint8_t good[kGameCfgSize] = {};
+  GameCfg_Reset(good, nullptr);
+  good[600] = 9;
+  for (int32_t error : {EIO, ENXIO, ELOOP, EACCES, ENOMEM})
+    for (bool statusFails : {false, true}) {
+      const std::string what = std::string(strerror(error)) + (statusFails ? ", and the status query" : "");
+      ShellRig r;
+      InFolder here(r.dir.path());
+      ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str())) << what;
+      const std::string before = ReadFile(r.cfg);
+      r.app->OnInit(0);
+      ycHostFileReset();
+      ycHostFileFailOpen(1, error);  // the first open of the display's start: game.cfg's
+      if (statusFails) ycHostFileFailStatus(1, EIO);
+      r.app->OnDisplayInit(0, &r.app->display);
+      ycHostFileReset();
+      r.app->status = YARV_RUNNING;
+      EXPECT_EQ(1, r.app->configHeld) << what;
+      EXPECT_EQ(0, r.app->config[600]) << what;
+      EXPECT_EQ(1u, LogCount("game.cfg cannot be read: progress is not saved")) << what;
+      EXPECT_EQ("game.cfg cannot be read:\nprogress is not saved", NoticeShown(r)) << what;
+      r.app->config[600] = 5;
+      r.app->mainData.saveRequest = 1;
+      r.Frame(20);
+      r.app->screen = SCREEN_QUIT;
+      r.Frame(20);
+      r.app->OnExit(0);
+      EXPECT_EQ(before, ReadFile(r.cfg)) << what;
+      EXPECT_NE(0, access(r.dir.file("game.cfg.bad").c_str(), F_OK)) << what;
+      EXPECT_EQ(0u, TempFiles(r.dir.path())) << what;
+    }
+}
+
 // Whether "game.cfg" holds a whole earlier game, for the words of a failed
 // save's notice: so after a valid file loads or a save goes through; not in
 // a fresh folder, after a damaged file was moved aside, or while every save
@@ -829,22 +976,36 @@ TEST(GameShell, TheStartRemovesTheLeftoversOfSavesThatNeverFinished) {
 
 // What may stand at "game.cfg", through a whole run: the start, then a save
 // of new progress at the end. Loaded (and saved over), damaged (moved aside,
-// then saved anew), unreadable (held: never written over), or missing
-// (whatever is there replaced by a new file). A link is read through but
-// never written through: a save replaces the link itself. No file outside
-// the folder changes, and nothing is waited on.
+// then saved anew), unreadable (held: never written over, and told), or
+// missing (whatever is there replaced by a new file). Only a name that does
+// not exist is missing: a dangling link is, a link loop, a socket, a device
+// whose open fails and a link into a folder the user may not search are
+// not (these were once replaced). A link is read through but never written
+// through: a save replaces the link itself. No file outside the folder
+// changes, and nothing is waited on.
 enum Outcome { kLoaded, kDamaged, kUnreadable, kRecreated };
+// Who can make the case: a device only root; a folder the user may not
+// search only someone root's privileges do not let through.
+enum Maker { kAnyone, kRootOnly, kUnprivilegedOnly };
 
 struct PlaceCase {
   const char* what;
   std::function<void(const std::string& cfg, const std::string& outside)> make;
   Outcome outcome;
+  Maker who = kAnyone;
+};
+
+// The folder of the outside that a case may lock, opened again for its removal.
+struct Unlocked {
+  std::string folder;
+  ~Unlocked() { chmod(folder.c_str(), 0700); }
 };
 
 std::string RunPlace(const PlaceCase& c) {
   ShellRig r;
   InFolder here(r.dir.path());
   TempDir outside;
+  Unlocked unlocked{outside.file("locked")};
   const std::string target = outside.file("elsewhere.cfg");
   WriteFile(outside.file("notes.txt"), "notes");
   c.make(r.cfg, outside.path());
@@ -860,7 +1021,9 @@ std::string RunPlace(const PlaceCase& c) {
   if ((r.app->configHeld != 0) != (c.outcome == kUnreadable)) return "held " + std::to_string(r.app->configHeld);
   const bool aside = access(r.dir.file("game.cfg.bad").c_str(), F_OK) == 0;
   if (aside != (c.outcome == kDamaged)) return "moved aside " + std::to_string(aside);
-  if ((r.app->configNotice != CFGNOTICE_NONE) != (c.outcome == kDamaged || c.outcome == kUnreadable)) return "notice";
+  const uint8_t notice =
+      c.outcome == kDamaged ? CFGNOTICE_DAMAGED_KEPT : c.outcome == kUnreadable ? CFGNOTICE_UNREADABLE : CFGNOTICE_NONE;
+  if (r.app->configNotice != notice) return "notice " + std::to_string(r.app->configNotice);
   r.app->config[600] = 5;
   r.app->OnExit(0);
   struct stat now {};
@@ -909,11 +1072,55 @@ TEST(GameShell, DeliberateWhatStandsAtTheFilesNameDecidesTheRun) {
       {"a FIFO", [](const std::string& cfg, const std::string&) { mkfifo(cfg.c_str(), 0644); }, kUnreadable},
       {"a link to /dev/zero", [&](const std::string& cfg, const std::string&) { link("/dev/zero", cfg); }, kUnreadable},
       {"a link to /dev/null", [&](const std::string& cfg, const std::string&) { link("/dev/null", cfg); }, kUnreadable},
+      // Only a name that does not exist is missing: whatever is there and
+      // does not open (ELOOP, ENXIO, EACCES) is never replaced.
+      {"a link to itself", [&](const std::string& cfg, const std::string&) { link(cfg, cfg); }, kUnreadable},
+      {"a link loop through the outside",
+       [&](const std::string& cfg, const std::string& out) { link(out + "/elsewhere.cfg", cfg), link(cfg, out + "/elsewhere.cfg"); },
+       kUnreadable},
+      {"a socket",
+       [](const std::string& cfg, const std::string&) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", cfg.c_str());
+         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         EXPECT_EQ(0, bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+         close(s);
+       },
+       kUnreadable},
+      // A device that no driver answers: its open fails (ENXIO).
+      {"a device whose open fails",
+       [](const std::string& cfg, const std::string&) {
+         EXPECT_EQ(0, mknod(cfg.c_str(), S_IFCHR | 0666, makedev(240, 7)));
+       },
+       kUnreadable, kRootOnly},
+      {"a link to a file in a folder the user may not search",
+       [&](const std::string& cfg, const std::string& out) {
+         EXPECT_EQ(0, mkdir((out + "/locked").c_str(), 0700));
+         WriteFile(out + "/locked/game.cfg", good);
+         link(out + "/locked/game.cfg", cfg);
+         EXPECT_EQ(0, chmod((out + "/locked").c_str(), 0));
+       },
+       kUnreadable, kUnprivilegedOnly},
   };
-  for (const PlaceCase& c : cases) EXPECT_EQ("", RunPlace(c)) << c.what;
+  bool devices = false;
+  if (geteuid() == 0) {
+    TempDir scratch;
+    devices = mknod(scratch.file("device").c_str(), S_IFCHR | 0666, makedev(240, 7)) == 0;
+  }
+  for (const PlaceCase& c : cases) {
+    if (c.who == kRootOnly && !devices) {
+      std::printf("skipped \"%s\": no device can be made here (mknod needs root)\n", c.what);
+      continue;
+    }
+    if (c.who != kUnprivilegedOnly) {
+      EXPECT_EQ("", RunPlace(c)) << c.what;
+    }
+  }
   // The same as a user without privileges.
   const int failed = RunUnprivileged([&] {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+      if (cases[i].who == kRootOnly) continue;
       const std::string why = RunPlace(cases[i]);
       if (!why.empty()) {
         std::fprintf(stderr, "unprivileged, %s: %s\n", cases[i].what, why.c_str());

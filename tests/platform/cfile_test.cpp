@@ -3,14 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -99,7 +105,75 @@ TEST(PlatformFile, StatAttributesAndDates) {
   EXPECT_EQ(99u, kept.size) << "a failed stat leaves the record as it was";
 }
 
-TEST(PlatformFile, FStatUsesTheHandlesName) {
+// The kind of a file is its type, not a bit of it: a socket's type holds the
+// regular file's bit and the folder's, a block device's the folder's. Only
+// a regular file is one, only a folder (or a link to one) is a folder; the
+// same for the status of the open file where the kind opens at all.
+TEST(PlatformFile, OnlyARegularFileIsAFileAndOnlyAFolderAFolder) {
+  TempDir dir;
+  const bool root = geteuid() == 0;
+  const std::string socketName = dir.file("socket");
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    uint32_t kind;  // YC_FATTR_REGULAR, YC_FATTR_FOLDER or 0
+    bool opens;     // whether ycFFStat can be asked too
+    bool rootOnly;
+  } kinds[] = {
+      {"file", [](const std::string& at) { WriteFile(at, "abc"); return true; }, YC_FATTR_REGULAR, true, false},
+      {"folder", [](const std::string& at) { return mkdir(at.c_str(), 0755) == 0; }, YC_FATTR_FOLDER, true, false},
+      {"link-to-folder", [&](const std::string& at) { return symlink(dir.path().c_str(), at.c_str()) == 0; },
+       YC_FATTR_FOLDER, true, false},
+      {"fifo", [](const std::string& at) { return mkfifo(at.c_str(), 0644) == 0; }, 0, true, false},
+      {"socket",
+       [](const std::string& at) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (at.size() >= sizeof address.sun_path) return false;
+         std::memcpy(address.sun_path, at.c_str(), at.size() + 1);
+         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         const bool bound = s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+         close(s);
+         return bound;
+       },
+       0, false, false},
+      {"link-to-socket", [&](const std::string& at) { return symlink(socketName.c_str(), at.c_str()) == 0; }, 0, false,
+       false},
+      // The null device's numbers (1, 3): it opens.
+      {"character-device",
+       [](const std::string& at) { return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, 0, true, true},
+      {"block-device", [](const std::string& at) { return mknod(at.c_str(), S_IFBLK | 0600, makedev(240, 7)) == 0; },
+       0, false, true},
+  };
+  for (const auto& k : kinds) {
+    const std::string at = dir.file(k.what);
+    if (k.rootOnly && (!root || !k.make(at))) {
+      std::cout << "skipped " << k.what << ": no device can be made here (mknod needs root)\n";
+      continue;
+    }
+    if (!k.rootOnly) {
+      ASSERT_TRUE(k.make(at)) << k.what;
+    }
+    YC_FILESTAT st{};
+    ASSERT_EQ(0u, ycFStat(Widen(at).c_str(), &st, false)) << k.what;
+    EXPECT_EQ(k.kind, st.attributes & (YC_FATTR_REGULAR | YC_FATTR_FOLDER)) << k.what;
+    if (!k.opens) continue;
+    alarm(20);  // an open that waits ends the test here
+    int32_t error;
+    YC_FILE* f = ycFOpen(error, Widen(at).c_str(), 1);
+    alarm(0);
+    ASSERT_NE(nullptr, f) << k.what;
+    YC_FILESTAT open{};
+    EXPECT_EQ(0u, ycFFStat(f, &open, false)) << k.what;
+    EXPECT_EQ(k.kind, open.attributes & (YC_FATTR_REGULAR | YC_FATTR_FOLDER)) << k.what;
+    ycFClose(f);
+  }
+}
+
+// Deliberate: the status of an open file is that of the file the handle
+// holds, not of whatever its name names by now (a FIFO renamed over it, say):
+// a caller that checked it opened a regular file is not told of another.
+TEST(PlatformFile, DeliberateFStatAsksTheOpenFileNotTheNameItWasOpenedBy) {
   TempDir dir;
   int32_t error;
   YC_FILE* f = ycFOpen(error, dir.wfile("g").c_str(), 4);
@@ -108,6 +182,12 @@ TEST(PlatformFile, FStatUsesTheHandlesName) {
   ycFSeek(f, 0, 0);  // flushes the stream
   YC_FILESTAT st{};
   EXPECT_EQ(0u, ycFFStat(f, &st, true));
+  EXPECT_EQ(3u, st.size);
+  ASSERT_EQ(0, mkfifo(dir.file("fifo").c_str(), 0644));
+  ASSERT_EQ(0, rename(dir.file("fifo").c_str(), dir.file("g").c_str()));
+  st = YC_FILESTAT{};
+  EXPECT_EQ(0u, ycFFStat(f, &st, true));
+  EXPECT_EQ(static_cast<uint32_t>(YC_FATTR_REGULAR), st.attributes & (YC_FATTR_REGULAR | YC_FATTR_FOLDER));
   EXPECT_EQ(3u, st.size);
   ycFClose(f);
 }
@@ -392,6 +472,60 @@ TEST(PlatformFile, InjectedFlushCloseAndRenameFailuresReachTheCaller) {
   ycHostFileReset();
   EXPECT_EQ(0u, ycFRename(dir.wfile("b").c_str(), dir.wfile("a").c_str()));
   EXPECT_EQ("a", ReadFile(dir.file("b")));
+}
+
+// Opens and status queries fail with the error number a test chooses, so
+// that a caller can be shown to tell "no such file" from every other failure.
+TEST(PlatformFile, InjectedOpenAndStatusFailuresReachTheCaller) {
+  TempDir dir;
+  WriteFile(dir.file("f"), "file");
+  ycHostFileReset();
+  ycHostFileFailOpen(2, ENXIO);
+  YC_FILE* f = OpenFile(dir.wfile("f"), 1);
+  ASSERT_NE(nullptr, f) << "the first open goes through";
+  ycFClearError();
+  EXPECT_EQ(nullptr, OpenFile(dir.wfile("f"), 1));
+  EXPECT_EQ(ENXIO, ycFLastError());
+  EXPECT_EQ(2u, ycHostFileOpens());
+
+  ycHostFileFailStatus(2, EIO, true);
+  YC_FILESTAT st{};
+  st.size = 99;
+  EXPECT_EQ(0u, ycFStat(dir.wfile("f").c_str(), &st, false));
+  EXPECT_EQ(4u, st.size);
+  st.size = 99;
+  EXPECT_EQ(2u, ycFFStat(f, &st, false)) << "the open file's status fails as well";
+  EXPECT_EQ(2u, ycFStat(dir.wfile("f").c_str(), &st, false)) << "and every one after";
+  EXPECT_EQ(99u, st.size);
+  EXPECT_EQ(3u, ycHostFileStatuses());
+  ycFClose(f);
+  ycHostFileReset();
+  EXPECT_EQ(0u, ycFStat(dir.wfile("f").c_str(), &st, false));
+}
+
+// A rename is made durable where it happened: the folder that holds the new
+// name is synced after it. A folder sync that fails leaves the rename done
+// and reported as done (the file is whole under its new name).
+TEST(PlatformFile, DeliberateARenameSyncsTheFolderOfTheNewName) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
+  WriteFile(dir.file("a"), "a");
+  ycHostFileReset();
+  EXPECT_EQ(0u, ycFRename(dir.wfile("sub/b").c_str(), dir.wfile("a").c_str()));
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+  EXPECT_EQ(dir.file("sub"), ycHostFileFolderSynced());
+  // A failed rename has nothing to make durable.
+  EXPECT_EQ(2u, ycFRename(dir.wfile("c").c_str(), dir.wfile("missing").c_str()));
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+
+  ycHostFileReset();
+  ycHostFileFailFolderSync(1);
+  EXPECT_EQ(0u, ycFRename(dir.wfile("c").c_str(), dir.wfile("sub/b").c_str()));
+  EXPECT_EQ(1u, ycHostFileFolderSyncs());
+  EXPECT_STREQ("", ycHostFileFolderSynced());
+  EXPECT_EQ("a", ReadFile(dir.file("c")));
+  EXPECT_NE(0, access(dir.file("sub/b").c_str(), F_OK));
+  ycHostFileReset();
 }
 
 TEST(PlatformFile, LocksRefuseASecondHolderAndAReplacedName) {
