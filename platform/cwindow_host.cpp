@@ -16,6 +16,7 @@
 #include "platform/cclock.h"
 #include "platform/cexit.h"
 #include "platform/chelper.h"
+#include "platform/coutput.h"
 #include "platform/cwindow.h"
 #include "platform/cwindow_front.h"
 #include "platform/host.h"
@@ -149,19 +150,6 @@ bool ParseScript(const char* text, std::vector<Step>& steps, uint32_t& badLine) 
   return true;
 }
 
-// A file is complete or absent: written beside its name, then renamed over
-// it. 0, or the system's error number of the step that failed.
-int WriteWhole(const std::string& name, const void* data, size_t size) {
-  const std::string temporary = name + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) return errno;
-  int error = std::fwrite(data, 1, size, out) == size ? 0 : errno;
-  if (std::fclose(out) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), name.c_str()) != 0) error = errno;
-  if (error != 0) std::remove(temporary.c_str());
-  return error;
-}
-
 // The folder and the missing folders above it, as "mkdir -p" makes them,
 // then whether files can be made in it. 0, or the system's error number
 // with what failed, and why, in fault.
@@ -220,6 +208,32 @@ int CheckFolders(const std::string& folder, std::string& fault) {
   return error;
 }
 
+std::string PictureName(const Runner& r, uint32_t frame) {
+  char leaf[32];
+  std::snprintf(leaf, sizeof leaf, "/frame%05u.bmp", frame);
+  return r.dumpFolder + leaf;
+}
+
+// Before the run, in a picture folder that exists: no picture's name is
+// taken by a FIFO, device or socket (a folder there fails the run when its
+// frame comes, as any picture that cannot be written does), and the
+// temporary files of pictures that killed runs left behind go. 0, or what
+// stands in the way with the picture it blocks in fault.
+int CheckPictures(const Runner& r, std::string& fault) {
+  struct stat info {};
+  if (stat(r.dumpFolder.c_str(), &info) != 0) return 0;  // made by the run
+  for (uint32_t frame : r.dumps) {
+    const std::string name = PictureName(r, frame);
+    const int kind = ycOutCheckName(name.c_str());
+    if (kind < 0) {
+      fault = "cannot write " + name + ": " + ycOutReason(kind);
+      return kind;
+    }
+    ycOutRemoveLeftovers(name.c_str());
+  }
+  return 0;
+}
+
 // SIGINT and SIGTERM end a run of the program as quitting does: the handler
 // only notes the signal, and the pass that sees it is the last. A second one
 // ends the process at once (the handler is reset), in case the run hangs.
@@ -262,7 +276,7 @@ void PutLE(unsigned char* p, uint32_t v, int bytes) {
 
 // The panel as a 24-bit bottom-up BMP picture. Colours widen the way the
 // engine's pixel formats unpack them (low bits zero), 8-bit panels as grey.
-// 0, or the system's error number of the step that failed.
+// 0, or what failed as ycOutReason words it.
 int WritePanel(const std::string& name) {
   const uint32_t w = ycHostDspWidth(), h = ycHostDspHeight(), bits = ycHostDspBitsPerPixel();
   const uint32_t pitch = ycHostDspPitch();
@@ -297,18 +311,16 @@ int WritePanel(const std::string& name) {
       }
     }
   }
-  // A picture is complete or absent: written beside its name, then renamed.
-  return WriteWhole(name, file.data(), file.size());
+  // A picture is complete or absent.
+  return ycOutWriteWhole(name.c_str(), file.data(), file.size());
 }
 
 void DumpFrame(Runner& r, uint32_t frame) {
   if (!std::binary_search(r.dumps.begin(), r.dumps.end(), frame) || ycExitHasFailed()) return;
-  char leaf[32];
-  std::snprintf(leaf, sizeof leaf, "/frame%05u.bmp", frame);
-  const std::string name = r.dumpFolder + leaf;
+  const std::string name = PictureName(r, frame);
   std::string fault;
   int error = MakeFolders(r.dumpFolder, fault);
-  if (error == 0 && (error = WritePanel(name)) != 0) fault = std::strerror(error);
+  if (error == 0 && (error = WritePanel(name)) != 0) fault = ycOutReason(error);
   if (error == 0) {
     ++r.dumpsWritten;
     r.lastDump = name;
@@ -562,19 +574,20 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     if (!dumpsGiven && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
   }
   // What the run is to write must be writable before it starts, not found
-  // unwritable after it.
+  // unwritable after it; nothing that is not a file is ever waited on.
   std::string fault;
   int error = r.dumps.empty() ? 0 : CheckFolders(r.dumpFolder, fault);
+  if (error == 0) error = CheckPictures(r, fault);
   if (error != 0) {
     std::fprintf(stderr, "%s: no pictures can go to %s: %s\n", argc > 0 ? argv[0] : "vostrel", r.dumpFolder.c_str(),
                  fault.c_str());
     exitCode = 2;
     return -1;
   }
-  error = r.recordFile.empty() ? 0 : ycExitProbeOutput(r.recordFile.c_str());
+  error = r.recordFile.empty() ? 0 : ycOutProbe(r.recordFile.c_str());
   if (error != 0) {
     std::fprintf(stderr, "%s: cannot create the recording %s: %s\n", argc > 0 ? argv[0] : "vostrel",
-                 r.recordFile.c_str(), std::strerror(error));
+                 r.recordFile.c_str(), ycOutReason(error));
     exitCode = 2;
     return -1;
   }
@@ -605,10 +618,10 @@ void ycWinRecordingDone(const void* data, uint32_t size) {
   const Runner& r = TheRunner();
   if (r.recordFile.empty() || data == nullptr) return;
   // Complete or absent, like the pictures.
-  const int error = WriteWhole(r.recordFile, data, size);
+  const int error = ycOutWriteWhole(r.recordFile.c_str(), data, size);
   if (error != 0) {
     std::fprintf(stderr, "vostrel: could not write the recording %s: %s\n", r.recordFile.c_str(),
-                 std::strerror(error));
+                 ycOutReason(error));
     ycExitFailed();
   } else if (r.fromCommandLine)
     std::fprintf(stderr, "vostrel: input recorded in %s (%u bytes)\n", r.recordFile.c_str(), size);

@@ -4,6 +4,8 @@
 // headless runs recorded to a file and played back bit for bit.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -514,6 +516,46 @@ TEST_F(RecordTest, ARecordedRunPlaysBackBitForBitFromTheCommandLine) {
   }
   // The square moved: the run was not still.
   EXPECT_NE(ReadFile(dir.file("live") + "/frame00004.bmp"), ReadFile(dir.file("live") + "/frame00034.bmp"));
+}
+
+// The pictures and the recording are written through temporary files of
+// the process's own: a link planted at the fixed name earlier runs used, or
+// at this process's own temporary name, keeps its target's bytes, and the
+// temporary file of another run that still goes on is left alone.
+TEST_F(RecordTest, ARunsOutputsNeverWriteThroughALinkBesideThem) {
+  TempDir dir, outside;
+  g_makeApp = [](YARVSTARTUP*) { return new ClassYDemo(); };
+  const std::string picture = dir.file("frame00001.bmp"), rec = dir.file("run.rec");
+  const std::string own = ".new." + std::to_string(getpid());
+  const std::string planted[] = {picture + ".part", picture + own, rec + ".part", rec + own};
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string target = outside.file("target" + std::to_string(i));
+    WriteFile(target, "the player's");
+    ASSERT_EQ(0, symlink(target.c_str(), planted[i].c_str()));
+  }
+  WriteFile(rec + ".new.1", "another run's, in progress");  // the first process always runs
+  WriteFile(rec + ".new.2147483000", "a killed run's");     // no process has that id
+  WriteFile(picture + ".new.2147483000", "a killed run's");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Main({"--headless", "--frames", "2", "--dump", "1", "--dump-dir", dir.path(), "--record", rec}), 0);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ("the player's", ReadFile(outside.file("target" + std::to_string(i)))) << i;
+  struct stat info {};
+  ASSERT_EQ(0, lstat(picture.c_str(), &info));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(ReadFile(picture).size(), 54u + 320 * 240 * 3);
+  ASSERT_EQ(0, lstat(rec.c_str(), &info));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(Word(reinterpret_cast<const uint8_t*>(ReadFile(rec).data())), 16u);
+  // The old fixed names are nobody's now: left as they are. This run's own
+  // are gone, and so are those of runs that were killed.
+  EXPECT_EQ(0, lstat(planted[0].c_str(), &info));
+  EXPECT_EQ(0, lstat(planted[2].c_str(), &info));
+  EXPECT_NE(0, lstat(planted[1].c_str(), &info));
+  EXPECT_NE(0, lstat(planted[3].c_str(), &info));
+  EXPECT_EQ("another run's, in progress", ReadFile(rec + ".new.1"));
+  EXPECT_NE(0, lstat((rec + ".new.2147483000").c_str(), &info));
+  EXPECT_NE(0, lstat((picture + ".new.2147483000").c_str(), &info));
 }
 
 TEST_F(RecordTest, ARecordedRunGivesTheApplicationTheSameCallbacks) {
