@@ -53,6 +53,9 @@ struct Runner {
   uint32_t seed = 0;
   bool fromCommandLine = false;  // the program's own run: it reports where its frames went
   std::string recordFile;        // empty: the run is not recorded
+  uint32_t recordCapacity = kRecordingBytes;
+  bool recordingFull = false;  // the recording stopped at recordingFullFrame
+  uint32_t recordingFullFrame = 0;
   bool play = false;
   std::vector<uint8_t> playData;  // the recording played back in place of the keypad
   uint32_t failures = 0;
@@ -431,11 +434,13 @@ void ycHostRunReset() {
   r.seedSet = false;
   r.fromCommandLine = false;
   r.recordFile.clear();
+  r.recordCapacity = kRecordingBytes;
   r.play = false;
   r.playData.clear();
   r.failures = 0;
   r.passes = 0;
   r.dumpsWritten = 0;
+  r.recordingFull = false;
   ycExitReset();
   ycHostRunMode(YC_HOSTRUN_HEADLESS, 2);
 }
@@ -473,6 +478,7 @@ void ycHostRunSeed(uint32_t seed) {
 }
 
 void ycHostRunRecord(const char* file) { TheRunner().recordFile = file != nullptr ? file : ""; }
+void ycHostRunRecordCapacity(uint32_t bytes) { TheRunner().recordCapacity = bytes != 0 ? bytes : kRecordingBytes; }
 
 bool ycHostRunPlay(const char* file) {
   Runner& r = TheRunner();
@@ -496,7 +502,10 @@ uint32_t ycHostWinOpenCount() { return TheRunner().openCount; }
 
 int ycWinArguments(int argc, char** argv, int& exitCode) {
   Runner& r = TheRunner();
+  // No option sets the recording's capacity: a test's setting stays.
+  const uint32_t recordCapacity = r.recordCapacity;
   ycHostRunReset();
+  r.recordCapacity = recordCapacity;
   r.fromCommandLine = true;
   uint32_t mode = YC_HOSTRUN_AUTO, scale = 2;
   bool framesGiven = false, dumpsGiven = false;
@@ -610,21 +619,42 @@ bool ycWinPlayback(const uint8_t*& data, uint32_t& size) {
 }
 
 bool ycWinRecordRequested(uint32_t& capacity) {
-  capacity = kRecordingBytes;
+  capacity = TheRunner().recordCapacity;
   return !TheRunner().recordFile.empty();
+}
+
+void ycWinRecordingFull() {
+  Runner& r = TheRunner();
+  if (r.recordFile.empty() || r.recordingFull) return;
+  // The run ends with this pass, as it does when a picture cannot be
+  // written: the recording then holds the whole run up to this frame.
+  r.recordingFull = true;
+  r.recordingFullFrame = r.passes != 0 ? r.passes - 1 : 0;
+  std::fprintf(stderr, "vostrel: could not record frame %u: the recording %s holds at most %u bytes; the run ends here\n",
+               r.recordingFullFrame, r.recordFile.c_str(), r.recordCapacity);
+  ycExitFailed();
 }
 
 void ycWinRecordingDone(const void* data, uint32_t size) {
   const Runner& r = TheRunner();
-  if (r.recordFile.empty() || data == nullptr) return;
+  if (r.recordFile.empty()) return;
   // Complete or absent, like the pictures.
-  const int error = ycOutWriteWhole(r.recordFile.c_str(), data, size);
-  if (error != 0) {
+  const int error = data == nullptr ? 0 : ycOutWriteWhole(r.recordFile.c_str(), data, size);
+  if (data == nullptr) {
+    // The framework could not make the buffer (no memory): nothing was recorded.
+    std::fprintf(stderr, "vostrel: could not write the recording %s: no buffer could be made for it\n",
+                 r.recordFile.c_str());
+    ycExitFailed();
+  } else if (error != 0) {
     std::fprintf(stderr, "vostrel: could not write the recording %s: %s\n", r.recordFile.c_str(),
                  ycOutReason(error));
     ycExitFailed();
-  } else if (r.fromCommandLine)
+  } else if (r.fromCommandLine && r.recordingFull) {
+    std::fprintf(stderr, "vostrel: input recorded in %s (%u bytes) until the recording was full at frame %u\n",
+                 r.recordFile.c_str(), size, r.recordingFullFrame);
+  } else if (r.fromCommandLine) {
     std::fprintf(stderr, "vostrel: input recorded in %s (%u bytes)\n", r.recordFile.c_str(), size);
+  }
 }
 
 int32_t ycWinOpenMemory() {
@@ -643,6 +673,7 @@ int32_t ycWinOpenFramebuffer(const char16_t* caption) {
   r.scriptKeys = 0;
   r.dumpsWritten = 0;
   r.lastDump.clear();
+  r.recordingFull = false;
   r.window = false;
   // Before the window: SDL2 leaves signal handlers it finds in place.
   if (r.fromCommandLine) CatchStopSignals();

@@ -518,6 +518,72 @@ TEST_F(RecordTest, ARecordedRunPlaysBackBitForBitFromTheCommandLine) {
   EXPECT_NE(ReadFile(dir.file("live") + "/frame00004.bmp"), ReadFile(dir.file("live") + "/frame00034.bmp"));
 }
 
+// Bytes of each record type, the type byte included (read by hand).
+size_t RecordBytes(uint8_t type) { return type == 0 || type == 8 ? 2 : type <= 3 ? 3 : type == 7 ? 5 : 6; }
+
+// Deliberate: a full buffer ends recording silently, and a run once went on
+// and said "input recorded" as if the file held all of it. A run that was
+// asked for the recording ends with the frame that no longer fits, says so,
+// and fails (status 1), as for any output that cannot be written.
+TEST_F(RecordTest, DeliberateARecordingThatFillsItsBufferEndsTheRunThereAndSaysSo) {
+  TempDir dir;
+  g_makeApp = [](YARVSTARTUP*) { return new ClassYDemo(); };
+  const std::string script = dir.file("keys.txt");
+  WriteFile(script, "3 +Right\n8 -Right +A\n10 -A\n");
+  const std::string whole = dir.file("whole.rec"), cut = dir.file("cut.rec");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Main({"--headless", "--keys", script, "--frames", "20", "--dump", "100", "--dump-dir", dir.file("pics"),
+                  "--record", whole}),
+            0);
+  const std::string all = ReadFile(whole);
+  // The buffer holds the records up to frame 9's and no more: frame 10's
+  // events (A comes up) and frame do not fit.
+  size_t room = 16;
+  for (size_t frames = 0; frames < 10 && room < all.size(); room += RecordBytes(static_cast<uint8_t>(all[room])))
+    frames += static_cast<uint8_t>(all[room]) <= 1;
+  ASSERT_LT(room, all.size());
+  ycHostRunRecordCapacity(static_cast<uint32_t>(room));
+  EXPECT_EQ(Main({"--headless", "--keys", script, "--frames", "20", "--dump", "100", "--dump-dir", dir.file("pics"),
+                  "--record", cut}),
+            1);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ycHostRunPasses(), 11u);
+  const std::string size = std::to_string(room);
+  EXPECT_NE(messages.find("vostrel: could not record frame 10: the recording " + cut + " holds at most " + size +
+                          " bytes; the run ends here\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_NE(messages.find("vostrel: input recorded in " + cut + " (" + size +
+                          " bytes) until the recording was full at frame 10\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(messages.find("vostrel: input recorded in " + cut + " (" + size + " bytes)\n"), std::string::npos);
+  // What it holds is the run up to that frame, byte for byte.
+  const std::string held = ReadFile(cut);
+  ASSERT_EQ(held.size(), room);
+  EXPECT_EQ(Word(reinterpret_cast<const uint8_t*>(held.data()) + 8), room - 16);
+  EXPECT_EQ(held.substr(16), all.substr(16, room - 16));
+}
+
+// A recording the framework could not even start (no buffer) is told, and
+// fails the run; it once ended without a word, and no file.
+TEST_F(RecordTest, ARecordingThatCouldNotStartIsTold) {
+  TempDir dir;
+  g_makeApp = [](YARVSTARTUP*) { return new ClassYDemo(); };
+  const std::string rec = dir.file("run.rec");
+  ycHostRunRecordCapacity(16);  // below any recording: refused as a failed allocation is
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Main({"--headless", "--frames", "3", "--dump", "100", "--dump-dir", dir.file("pics"), "--record", rec}),
+            1);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("vostrel: could not write the recording " + rec + ": no buffer could be made for it\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(ycHostRunPasses(), 3u);
+  struct stat info {};
+  EXPECT_NE(0, lstat(rec.c_str(), &info));
+}
+
 // The pictures and the recording are written through temporary files of
 // the process's own: a link planted at the fixed name earlier runs used, or
 // at this process's own temporary name, keeps its target's bytes, and the
