@@ -264,6 +264,9 @@ class ClassYarv : public ClassYDisplayListener {
   // Playback: the recorded events before the next recorded frame (at the
   // start of a frame, where live events come), and the end of playback.
   void ReplayRecordedEvents();
+  // Appends a record while recording; the record that ends recording (the
+  // buffer full) is told to the device back end.
+  void AddRecord(uint8_t type, int32_t a, int32_t b, int32_t c);
   void StopPlayback();
   void EndPlayback();
   void OnTiltEvent(int32_t x, int32_t y);

@@ -80,9 +80,7 @@ void ClassYarv::KeyInput(bool down, uint32_t turned) {
   }
   if (frameworkConfig.keyFastForward != 0 && frameworkConfig.keyFastForward == turned) fastForwardHeld = down;
   if (frameworkConfig.keySlowMotion != 0 && frameworkConfig.keySlowMotion == turned) slowMotionHeld = down;
-  if (recordingActive)
-    Yarv_AddRecordEvent(recordingBuffer, recordingActive, down ? YARV_RECORD_KEYDOWN : YARV_RECORD_KEYUP,
-                        static_cast<int32_t>(turned), 0, 0);
+  AddRecord(down ? YARV_RECORD_KEYDOWN : YARV_RECORD_KEYUP, static_cast<int32_t>(turned), 0, 0);
 }
 
 void ClassYarv::OnStylusEvent(int code, int p1, int32_t x, int32_t y) {
@@ -114,15 +112,13 @@ void ClassYarv::StylusInput(int code, uint8_t button, int32_t x, int32_t y) {
       break;
     default: input.OnClickMove(x, y); break;
   }
-  if (!recordingActive) return;
   if (code == YC_EVENT_STYLUSMOVE)
-    Yarv_AddRecordEvent(recordingBuffer, recordingActive, YARV_RECORD_STYLUSMOVE, x, y, 0);
+    AddRecord(YARV_RECORD_STYLUSMOVE, x, y, 0);
   else
-    Yarv_AddRecordEvent(recordingBuffer, recordingActive,
-                        code == YC_EVENT_STYLUSUP     ? YARV_RECORD_STYLUSUP
-                        : code == YC_EVENT_STYLUSDOWN ? YARV_RECORD_STYLUSDOWN
-                                                      : YARV_RECORD_STYLUSDOUBLE,
-                        x, y, button);
+    AddRecord(code == YC_EVENT_STYLUSUP     ? YARV_RECORD_STYLUSUP
+              : code == YC_EVENT_STYLUSDOWN ? YARV_RECORD_STYLUSDOWN
+                                            : YARV_RECORD_STYLUSDOUBLE,
+              x, y, button);
 }
 
 void ClassYarv::WheelInput(int32_t amount) {
@@ -130,8 +126,7 @@ void ClassYarv::WheelInput(int32_t amount) {
   input.OnWheelScroll(amount);
   // A wheel record keeps only the direction: an amount of 0, which scrolls
   // nothing, is left out rather than replayed as a step up.
-  if (recordingActive && amount != 0)
-    Yarv_AddRecordEvent(recordingBuffer, recordingActive, YARV_RECORD_WHEEL, amount, 0, 0);
+  if (amount != 0) AddRecord(YARV_RECORD_WHEEL, amount, 0, 0);
 }
 
 void ClassYarv::OnTiltEvent(int32_t x, int32_t y) {

@@ -5,10 +5,16 @@
 #include "framework/yarvframe.h"
 #include "framework/ytext_copy.h"
 #include "platform/cfile.h"
+#include "platform/coutput.h"
 
 namespace {
 
 const char16_t kLogName[] = u"log.txt";
+const char kLogNameNarrow[] = "log.txt";
+// "log.txt.new.<process id>"
+constexpr size_t kFreshNameUnits = 32;
+// The fresh log's one name before each game had its own.
+const char16_t kOldFreshName[] = u"log.txt.new";
 
 enum : uint8_t {
   kOpenReadWrite = 0,  // an existing file, kept
@@ -31,19 +37,27 @@ void Append(const char* text, bool newline) {
 
 bool ClassYarv::LogAfresh(const char* text, bool newline) {
   // Written beside the log and renamed over it only once on the medium: a
-  // full disk keeps the old log rather than an empty one. A leftover of an
-  // earlier try is removed first (a link there is never followed).
-  static const char16_t kFreshName[] = u"log.txt.new";
+  // full disk keeps the old log rather than an empty one. The file beside it
+  // is this process's own (another game in the folder has its own), made
+  // new: a leftover of this process id is removed first, and a link there is
+  // never followed. Leftovers of games that no longer run, and of the one
+  // name older games shared, go as well.
+  ycOutRemoveLeftovers(kLogNameNarrow);
+  ycFRemove(kOldFreshName);
+  char16_t fresh[kFreshNameUnits];
+  const std::string narrow = ycOutTemporaryName(kLogNameNarrow);
+  if (narrow.size() >= kFreshNameUnits) return false;
+  for (size_t i = 0; i <= narrow.size(); ++i) fresh[i] = static_cast<unsigned char>(narrow[i]);
   int32_t error = 0;
-  ycFRemove(kFreshName);
-  YC_FILE* file = ycFOpen(error, kFreshName, kOpenCreate | YC_FOPEN_EXCLUSIVE);
+  ycFRemove(fresh);
+  YC_FILE* file = ycFOpen(error, fresh, kOpenCreate | YC_FOPEN_EXCLUSIVE);
   if (file == nullptr) return false;
   const uint32_t length = ClassYStd::StrLen(text, ClassYStd::kMaxLength);
   bool written = length == 0 || ycFWrite(file, text, length) == 1;
   if (newline && written) written = ycFWrite(file, "\r\n", 2) == 1;
   const bool closed = ycFClose(file) == 0;
-  if (written && closed && ycFRename(kLogName, kFreshName) == 0) return true;
-  ycFRemove(kFreshName);
+  if (written && closed && ycFRename(kLogName, fresh) == 0) return true;
+  ycFRemove(fresh);
   return false;
 }
 

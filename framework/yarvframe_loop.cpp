@@ -107,7 +107,7 @@ void ClassYarv::MainLoop() {
   const uint32_t elapsed = vtimer.RetrieveDelta();
   LockFPS();
   CalculateFPS();
-  if (recordingActive) Yarv_AddRecordEvent(recordingBuffer, recordingActive, 0, static_cast<int32_t>(elapsed), 0, 0);
+  AddRecord(YARV_RECORD_FRAME, static_cast<int32_t>(elapsed), 0, 0);
   if (playback != nullptr) {
     PlayRecordingLoop(elapsed);
   } else {

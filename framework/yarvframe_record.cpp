@@ -19,6 +19,7 @@
 // button's; fields keep 16 bits.
 #include "foundation/ymod_memory.h"
 #include "framework/cevent.h"
+#include "platform/cwindow.h"
 
 namespace {
 
@@ -138,6 +139,14 @@ uint32_t ClassYarv::StartRecording(uint32_t size) {
   input.ResetState();
   recordingActive = true;
   return 1;
+}
+
+void ClassYarv::AddRecord(uint8_t type, int32_t a, int32_t b, int32_t c) {
+  if (!recordingActive) return;
+  Yarv_AddRecordEvent(recordingBuffer, recordingActive, type, a, b, c);
+  // The back end that asked for the recording decides what a full one means
+  // for the run.
+  if (!recordingActive) ycWinRecordingFull();
 }
 
 void ClassYarv::StopRecording() {

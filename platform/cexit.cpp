@@ -1,11 +1,8 @@
 #include "platform/cexit.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 
 namespace {
 
@@ -16,20 +13,6 @@ struct sigaction g_fileSizeAction;
 bool g_fileSizeIgnored = false;
 
 }  // namespace
-
-int ycExitProbeOutput(const char* file) {
-  int descriptor = open(file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor >= 0) {
-    close(descriptor);
-    unlink(file);
-    return 0;
-  }
-  if (errno != EEXIST) return errno;
-  descriptor = open(file, O_WRONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  close(descriptor);
-  return 0;
-}
 
 void ycExitFailed() { g_failed.store(true); }
 bool ycExitHasFailed() { return g_failed.load(); }

@@ -1,16 +1,11 @@
 // How the process ends, and the outputs the user asked for (pictures, the
 // input recording, the sound file). An output that could not be written, or
 // a device that did not open, turns a clean end into a failing one.
-// Callers: the device back ends and the sound library (ycExitProbeOutput
-// before the run; ycExitFailed, from any thread), the host's button-loop
-// service (ycExitHasFailed: it ends the run at once), main (ycExitReset
-// before the run, ycExitStatus after it).
+// How the files themselves are written: coutput.h.
+// Callers: the device back ends and the sound library (ycExitFailed, from
+// any thread), the host's button-loop service (ycExitHasFailed: it ends the
+// run at once), main (ycExitReset before the run, ycExitStatus after it).
 #pragma once
-
-// Whether an output file can be created (or an existing one written over),
-// tried before the run without leaving anything behind: 0, or the system's
-// error number.
-int ycExitProbeOutput(const char* file);
 
 void ycExitFailed();
 bool ycExitHasFailed();

@@ -4,7 +4,8 @@
 // the back end. Callers: main (ycWinArguments), ycInstCreateWindow (open,
 // map, unmap, close), ycInstStartLoop (ycWinBeginPass, ycWinEndPass),
 // ycInstMinimize (ycWinMinimize), the framework's start-up (ycWinFixedSeed,
-// ycWinPlayback, ycWinRecordRequested, ycWinRecordingDone).
+// ycWinPlayback, ycWinRecordRequested, ycWinRecordingDone; the recording
+// itself, ycWinRecordingFull).
 //
 // Console: "/dev/mem" and "/dev/fb0", the register block mapped from the
 // physical address YC_REGISTER_BASE, passes that need nothing. Host
@@ -43,6 +44,10 @@ bool ycWinFixedSeed(uint32_t& seed);
 bool ycWinPlayback(const uint8_t*& data, uint32_t& size);
 bool ycWinRecordRequested(uint32_t& capacity);  // capacity: the buffer's bytes
 void ycWinRecordingDone(const void* data, uint32_t size);
+// The recording stopped during this pass: an event or frame did not fit in
+// its buffer. Sent once, when recording stops; the host ends the run with
+// this pass, as for an output that cannot be written.
+void ycWinRecordingFull();
 
 // Descriptors: negative when the device does not open.
 int32_t ycWinOpenMemory();

@@ -38,6 +38,7 @@ bool ycWinFixedSeed(uint32_t&) { return false; }
 bool ycWinPlayback(const uint8_t*&, uint32_t&) { return false; }
 bool ycWinRecordRequested(uint32_t&) { return false; }
 void ycWinRecordingDone(const void*, uint32_t) {}
+void ycWinRecordingFull() {}
 
 int32_t ycWinOpenMemory() {
   const int32_t descriptor = open("/dev/mem", O_RDWR);

@@ -17,6 +17,7 @@
 #include "platform/cclock.h"
 #include "platform/cexit.h"
 #include "platform/chelper.h"
+#include "platform/coutput.h"
 #include "platform/cwindow.h"
 #include "platform/cwindow_front.h"
 #include "platform/host.h"
@@ -53,6 +54,9 @@ struct Runner {
   uint32_t seed = 0;
   bool fromCommandLine = false;  // the program's own run: it reports where its frames went
   std::string recordFile;        // empty: the run is not recorded
+  uint32_t recordCapacity = kRecordingBytes;
+  bool recordingFull = false;  // the recording stopped at recordingFullFrame
+  uint32_t recordingFullFrame = 0;
   bool play = false;
   std::vector<uint8_t> playData;  // the recording played back in place of the keypad
   uint32_t failures = 0;
@@ -171,19 +175,6 @@ bool ParseScript(const char* text, std::vector<Step>& steps, uint32_t& badLine, 
   return true;
 }
 
-// A file is complete or absent: written beside its name, then renamed over
-// it. 0, or the system's error number of the step that failed.
-int WriteWhole(const std::string& name, const void* data, size_t size) {
-  const std::string temporary = name + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) return errno;
-  int error = std::fwrite(data, 1, size, out) == size ? 0 : errno;
-  if (std::fclose(out) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), name.c_str()) != 0) error = errno;
-  if (error != 0) std::remove(temporary.c_str());
-  return error;
-}
-
 // The folder and the missing folders above it, as "mkdir -p" makes them,
 // then whether files can be made in it. 0, or the system's error number
 // with what failed, and why, in fault.
@@ -240,6 +231,32 @@ int CheckFolders(const std::string& folder, std::string& fault) {
   const int error = errno;
   fault = "cannot write in " + deepest + ": " + std::strerror(error);
   return error;
+}
+
+std::string PictureName(const Runner& r, uint32_t frame) {
+  char leaf[32];
+  std::snprintf(leaf, sizeof leaf, "/frame%05u.bmp", frame);
+  return r.dumpFolder + leaf;
+}
+
+// Before the run, in a picture folder that exists: no picture's name is
+// taken by a FIFO, device or socket (a folder there fails the run when its
+// frame comes, as any picture that cannot be written does), and the
+// temporary files of pictures that killed runs left behind go. 0, or what
+// stands in the way with the picture it blocks in fault.
+int CheckPictures(const Runner& r, std::string& fault) {
+  struct stat info {};
+  if (stat(r.dumpFolder.c_str(), &info) != 0) return 0;  // made by the run
+  for (uint32_t frame : r.dumps) {
+    const std::string name = PictureName(r, frame);
+    const int kind = ycOutCheckName(name.c_str());
+    if (kind < 0) {
+      fault = "cannot write " + name + ": " + ycOutReason(kind);
+      return kind;
+    }
+    ycOutRemoveLeftovers(name.c_str());
+  }
+  return 0;
 }
 
 // SIGINT and SIGTERM end a run of the program as quitting does: the handler
@@ -313,7 +330,7 @@ void PutLE(unsigned char* p, uint32_t v, int bytes) {
 
 // The panel as a 24-bit bottom-up BMP picture. Colours widen the way the
 // engine's pixel formats unpack them (low bits zero), 8-bit panels as grey.
-// 0, or the system's error number of the step that failed.
+// 0, or what failed as ycOutReason words it.
 int WritePanel(const std::string& name) {
   const uint32_t w = ycHostDspWidth(), h = ycHostDspHeight(), bits = ycHostDspBitsPerPixel();
   const uint32_t pitch = ycHostDspPitch();
@@ -348,18 +365,16 @@ int WritePanel(const std::string& name) {
       }
     }
   }
-  // A picture is complete or absent: written beside its name, then renamed.
-  return WriteWhole(name, file.data(), file.size());
+  // A picture is complete or absent.
+  return ycOutWriteWhole(name.c_str(), file.data(), file.size());
 }
 
 void DumpFrame(Runner& r, uint32_t frame) {
   if (!std::binary_search(r.dumps.begin(), r.dumps.end(), frame) || ycExitHasFailed()) return;
-  char leaf[32];
-  std::snprintf(leaf, sizeof leaf, "/frame%05u.bmp", frame);
-  const std::string name = r.dumpFolder + leaf;
+  const std::string name = PictureName(r, frame);
   std::string fault;
   int error = MakeFolders(r.dumpFolder, fault);
-  if (error == 0 && (error = WritePanel(name)) != 0) fault = std::strerror(error);
+  if (error == 0 && (error = WritePanel(name)) != 0) fault = ycOutReason(error);
   if (error == 0) {
     ++r.dumpsWritten;
     r.lastDump = name;
@@ -530,11 +545,13 @@ void ycHostRunReset() {
   r.seedSet = false;
   r.fromCommandLine = false;
   r.recordFile.clear();
+  r.recordCapacity = kRecordingBytes;
   r.play = false;
   r.playData.clear();
   r.failures = 0;
   r.passes = 0;
   r.dumpsWritten = 0;
+  r.recordingFull = false;
   ycExitReset();
   ycHostRunMode(YC_HOSTRUN_HEADLESS, 2);
 }
@@ -573,6 +590,7 @@ void ycHostRunSeed(uint32_t seed) {
 }
 
 void ycHostRunRecord(const char* file) { TheRunner().recordFile = file != nullptr ? file : ""; }
+void ycHostRunRecordCapacity(uint32_t bytes) { TheRunner().recordCapacity = bytes != 0 ? bytes : kRecordingBytes; }
 
 bool ycHostRunPlay(const char* file) {
   Runner& r = TheRunner();
@@ -592,7 +610,10 @@ uint32_t ycHostWinOpenCount() { return TheRunner().openCount; }
 
 int ycWinArguments(int argc, char** argv, int& exitCode) {
   Runner& r = TheRunner();
+  // No option sets the recording's capacity: a test's setting stays.
+  const uint32_t recordCapacity = r.recordCapacity;
   ycHostRunReset();
+  r.recordCapacity = recordCapacity;
   r.fromCommandLine = true;
   uint32_t mode = YC_HOSTRUN_AUTO, scale = 2;
   bool framesGiven = false, dumpsGiven = false;
@@ -684,19 +705,20 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     if (!dumpsGiven && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
   }
   // What the run is to write must be writable before it starts, not found
-  // unwritable after it.
+  // unwritable after it; nothing that is not a file is ever waited on.
   std::string fault;
   int error = r.dumps.empty() ? 0 : CheckFolders(r.dumpFolder, fault);
+  if (error == 0) error = CheckPictures(r, fault);
   if (error != 0) {
     std::fprintf(stderr, "%s: no pictures can go to %s: %s\n", argc > 0 ? argv[0] : "vostrel", r.dumpFolder.c_str(),
                  fault.c_str());
     exitCode = 2;
     return -1;
   }
-  error = r.recordFile.empty() ? 0 : ycExitProbeOutput(r.recordFile.c_str());
+  error = r.recordFile.empty() ? 0 : ycOutProbe(r.recordFile.c_str());
   if (error != 0) {
     std::fprintf(stderr, "%s: cannot create the recording %s: %s\n", argc > 0 ? argv[0] : "vostrel",
-                 r.recordFile.c_str(), std::strerror(error));
+                 r.recordFile.c_str(), ycOutReason(error));
     exitCode = 2;
     return -1;
   }
@@ -719,21 +741,42 @@ bool ycWinPlayback(const uint8_t*& data, uint32_t& size) {
 }
 
 bool ycWinRecordRequested(uint32_t& capacity) {
-  capacity = kRecordingBytes;
+  capacity = TheRunner().recordCapacity;
   return !TheRunner().recordFile.empty();
+}
+
+void ycWinRecordingFull() {
+  Runner& r = TheRunner();
+  if (r.recordFile.empty() || r.recordingFull) return;
+  // The run ends with this pass, as it does when a picture cannot be
+  // written: the recording then holds the whole run up to this frame.
+  r.recordingFull = true;
+  r.recordingFullFrame = r.passes != 0 ? r.passes - 1 : 0;
+  std::fprintf(stderr, "vostrel: could not record frame %u: the recording %s holds at most %u bytes; the run ends here\n",
+               r.recordingFullFrame, r.recordFile.c_str(), r.recordCapacity);
+  ycExitFailed();
 }
 
 void ycWinRecordingDone(const void* data, uint32_t size) {
   const Runner& r = TheRunner();
-  if (r.recordFile.empty() || data == nullptr) return;
+  if (r.recordFile.empty()) return;
   // Complete or absent, like the pictures.
-  const int error = WriteWhole(r.recordFile, data, size);
-  if (error != 0) {
-    std::fprintf(stderr, "vostrel: could not write the recording %s: %s\n", r.recordFile.c_str(),
-                 std::strerror(error));
+  const int error = data == nullptr ? 0 : ycOutWriteWhole(r.recordFile.c_str(), data, size);
+  if (data == nullptr) {
+    // The framework could not make the buffer (no memory): nothing was recorded.
+    std::fprintf(stderr, "vostrel: could not write the recording %s: no buffer could be made for it\n",
+                 r.recordFile.c_str());
     ycExitFailed();
-  } else if (r.fromCommandLine)
+  } else if (error != 0) {
+    std::fprintf(stderr, "vostrel: could not write the recording %s: %s\n", r.recordFile.c_str(),
+                 ycOutReason(error));
+    ycExitFailed();
+  } else if (r.fromCommandLine && r.recordingFull) {
+    std::fprintf(stderr, "vostrel: input recorded in %s (%u bytes) until the recording was full at frame %u\n",
+                 r.recordFile.c_str(), size, r.recordingFullFrame);
+  } else if (r.fromCommandLine) {
     std::fprintf(stderr, "vostrel: input recorded in %s (%u bytes)\n", r.recordFile.c_str(), size);
+  }
 }
 
 int32_t ycWinOpenMemory() {
@@ -752,6 +795,7 @@ int32_t ycWinOpenFramebuffer(const char16_t* caption) {
   r.scriptKeys = 0;
   r.dumpsWritten = 0;
   r.lastDump.clear();
+  r.recordingFull = false;
   r.window = false;
   // Before the window: SDL2 leaves signal handlers it finds in place.
   if (r.fromCommandLine) CatchStopSignals();

@@ -106,8 +106,9 @@ enum : uint32_t {
   YC_HOSTRUN_HEADLESS = 1,  // no window; the clock becomes virtual, starting at 0
   YC_HOSTRUN_WINDOW = 2,    // a window (headless when none can be opened)
 };
-// Headless, no script, dumps, frame limit, seed, injected failure or failed
-// output (cexit.h); dumps go to "frames"; the clock virtual from 0.
+// Headless, no script, dumps, frame limit, seed, recording (its capacity the
+// default), injected failure or failed output (cexit.h); dumps go to
+// "frames"; the clock virtual from 0.
 void ycHostRunReset();
 void ycHostRunMode(uint32_t mode, uint32_t scale);
 // Key script, one step a line: a frame number (the first pass is frame 0)
@@ -132,6 +133,10 @@ void ycHostRunSeed(uint32_t seed);
 // file cannot be read or holds no recording, and nothing is played).
 void ycHostRunRecord(const char* file);
 bool ycHostRunPlay(const char* file);
+// The recording's buffer in bytes (0: the default, 4 MiB); the program's
+// options (ycWinArguments) leave it as it is. A run whose recording fills
+// it ends there, with the failure told.
+void ycHostRunRecordCapacity(uint32_t bytes);
 // Passes begun and dumps written since the framebuffer stand-in opened.
 uint32_t ycHostRunPasses();
 uint32_t ycHostRunDumpsWritten();

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/cexit.h"
+#include "platform/coutput.h"
 #include "platform/csound.h"
 #include "sound/yss_gp2x.h"
 #include "sound/yss_host_drivers.h"
@@ -84,9 +84,9 @@ bool yssCheckDefaultOutput(char* message, size_t size) {
     if (choice[4] == 0) {
       std::snprintf(message, size, "VOSTREL_SOUND=wav: names no file");
     } else {
-      const int error = ycExitProbeOutput(choice + 4);
+      const int error = ycOutProbe(choice + 4);
       if (error == 0) return true;
-      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s", choice, choice + 4, std::strerror(error));
+      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s", choice, choice + 4, ycOutReason(error));
     }
   } else {
     std::snprintf(message, size, "VOSTREL_SOUND=%s is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail", choice);

@@ -1,7 +1,6 @@
 #include "sound/yss_host_drivers.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <vector>
 
 #include "platform/cclock.h"
@@ -35,17 +34,18 @@ void WavFailed(const std::string& path, const char* reason) {
 yssWavDriver::yssWavDriver(const char* path, bool realTime)
     : path_(path ? path : ""),
       realTime_(realTime),
-      file_(nullptr),
+      file_(),
       dataBytes_(0),
       full_(false),
+      broken_(false),
       followsClock_(false),
       clockStart_(0),
       framesPlayed_(0) {}
 
 int yssWavDriver::openDevice() {
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (file_ == nullptr) {
-    WavFailed(path_, std::strerror(errno));
+  const int error = ycOutBegin(file_, path_.c_str());
+  if (error != 0) {
+    WavFailed(path_, ycOutReason(error));
     return YSS_DRIVER_BAD_FORMAT;
   }
   dataBytes_ = 0;
@@ -62,13 +62,14 @@ int yssWavDriver::openDevice() {
   PutU16(h + 34, bits);
   h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
   PutU32(h + 4, kWavHeaderBytes - 8);
-  if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
-    WavFailed(path_, std::strerror(errno));
-    std::fclose(file_);
-    file_ = nullptr;
+  const int written = ycOutWrite(file_, h, sizeof h);
+  if (written != 0) {
+    WavFailed(path_, ycOutReason(written));
+    ycOutAbandon(file_);
     return YSS_DRIVER_BAD_FORMAT;
   }
   full_ = false;
+  broken_ = false;
   // Only a file that is to play at real time follows the virtual clock;
   // open runs on the main thread, where the clock lives.
   followsClock_ = realTime_ && ycClockFollow(&yssWavDriver::ClockMoved, this);
@@ -80,9 +81,11 @@ int yssWavDriver::openDevice() {
 bool yssWavDriver::writeDevice(const uint8_t* bytes, uint32_t count) {
   if (full_) return false;
   const bool fits = dataBytes_ + count <= kMaxWavData;
-  if (!fits || std::fwrite(bytes, 1, count, file_) != count) {
-    WavFailed(path_, fits ? std::strerror(errno) : "a WAV file holds no more than 4 GB");
+  const int error = fits ? ycOutWrite(file_, bytes, count) : 0;
+  if (!fits || error != 0) {
+    WavFailed(path_, fits ? ycOutReason(error) : "a WAV file holds no more than 4 GB");
     full_ = true;
+    broken_ = error != 0;
     return false;
   }
   dataBytes_ += count;
@@ -119,15 +122,21 @@ void yssWavDriver::closeDevice() {
     ycClockUnfollow(this);
     followsClock_ = false;
   }
-  if (file_ == nullptr) return;
-  uint8_t size[4];
-  PutU32(size, uint32_t(dataBytes_ + kWavHeaderBytes - 8));
-  bool written = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
-  PutU32(size, uint32_t(dataBytes_));
-  written = written && std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(size, 1, 4, file_) == 4;
-  int error = written ? 0 : errno;
-  if (std::fclose(file_) != 0 && error == 0) error = errno;
-  file_ = nullptr;
-  // A write that already failed was told.
-  if ((!written || error != 0) && !full_) WavFailed(path_, std::strerror(error != 0 ? error : EIO));
+  if (file_.descriptor < 0) return;
+  if (broken_) {
+    // Told when the write failed; a file cut short is not the run's sound.
+    ycOutAbandon(file_);
+    return;
+  }
+  uint8_t sizes[8];
+  PutU32(sizes, uint32_t(dataBytes_ + kWavHeaderBytes - 8));
+  PutU32(sizes + 4, uint32_t(dataBytes_));
+  int error = ycOutWriteAt(file_, 4, sizes, 4);
+  if (error == 0) error = ycOutWriteAt(file_, 40, sizes + 4, 4);
+  if (error == 0) {
+    error = ycOutCommit(file_);
+  } else {
+    ycOutAbandon(file_);
+  }
+  if (error != 0) WavFailed(path_, ycOutReason(error));
 }

@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/coutput.h"
 #include "sound/yss_fragment_driver.h"
 
 // Appends every fragment to a PCM WAV file, whose sizes are written at close.
+// The file is written beside its name and takes the name only then, whole
+// (platform/coutput.h); a file whose writing failed is not kept, one that
+// reached the format's 4 GB is.
 // On a virtual clock (a headless run) the file gets the sound of the time
 // that passes on that clock: no writer thread; each step of the clock mixes,
 // on the main thread, the whole fragments that the time since open holds, so
@@ -39,9 +43,10 @@ class yssWavDriver final : public yssFragmentDriver {
 
   std::string path_;
   bool realTime_;
-  FILE* file_;
+  YC_OUTFILE file_;
   uint64_t dataBytes_;
-  bool full_;  // a write failed: nothing more goes into the file
+  bool full_;    // a write failed or the file is at its limit: nothing more goes in
+  bool broken_;  // a write failed: the file is dropped at close
   bool followsClock_;
   uint64_t clockStart_;     // the clock at open, in microseconds
   uint64_t framesPlayed_;   // frames of clock time written since open

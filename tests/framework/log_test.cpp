@@ -1,14 +1,20 @@
 // The log ("log.txt" in the current folder, read back here with stdio) and
 // the message console, which prepares its texts and shows nothing.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "framework/yarvframe.h"
+#include "platform/host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -93,6 +99,59 @@ TEST_F(LogTest, ALogThatCannotBeOpenedIsSkipped) {
   struct stat st;
   ASSERT_EQ(stat(dir_.file("log.txt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// Two games in one folder that start their logs at the same moment: each
+// writes its first line through a file of its own beside the log, and
+// neither removes nor takes the other's. (One name for every game once let
+// the second remove the first one's file while it was written: the first
+// game's line was lost.)
+struct LogStartPause {
+  int ready, go;
+  bool paused;
+};
+
+TEST_F(LogTest, TwoGamesStartingTheirLogsAtOnceEachUseAFileOfTheirOwn) {
+  int ready[2], go[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(go));
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(20);
+    LogStartPause pause{ready[1], go[0], false};
+    // The first game stops before it writes its line, its file made.
+    ycHostFileStep(
+        [](const char* call, void* data) {
+          auto* p = static_cast<LogStartPause*>(data);
+          if (p->paused || std::strcmp(call, "write") != 0) return;
+          p->paused = true;
+          char byte = 1;
+          if (write(p->ready, &byte, 1) != 1 || read(p->go, &byte, 1) != 1) _exit(3);
+        },
+        &pause);
+    _exit(ClassYarv::LogAfresh("the first game", true) ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  pollfd wait{ready[0], POLLIN, 0};
+  ASSERT_EQ(1, poll(&wait, 1, 20000));
+  char byte = 0;
+  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  EXPECT_TRUE(ClassYarv::LogAfresh("the second game", true));
+  EXPECT_EQ(Text(), "the second game\r\n");
+  ASSERT_EQ(1, write(go[1], &byte, 1));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Text(), "the first game\r\n");
+  // Nothing beside the log.
+  DIR* listing = opendir(".");
+  ASSERT_NE(listing, nullptr);
+  std::set<std::string> names;
+  while (const dirent* e = readdir(listing))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+  closedir(listing);
+  EXPECT_EQ(names, std::set<std::string>{"log.txt"});
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 TEST(Console, TakesEveryMessageAndShowsNothing) {

@@ -4,6 +4,8 @@
 // headless runs recorded to a file and played back bit for bit.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -514,6 +516,112 @@ TEST_F(RecordTest, ARecordedRunPlaysBackBitForBitFromTheCommandLine) {
   }
   // The square moved: the run was not still.
   EXPECT_NE(ReadFile(dir.file("live") + "/frame00004.bmp"), ReadFile(dir.file("live") + "/frame00034.bmp"));
+}
+
+// Bytes of each record type, the type byte included (read by hand).
+size_t RecordBytes(uint8_t type) { return type == 0 || type == 8 ? 2 : type <= 3 ? 3 : type == 7 ? 5 : 6; }
+
+// Deliberate: a full buffer ends recording silently, and a run once went on
+// and said "input recorded" as if the file held all of it. A run that was
+// asked for the recording ends with the frame that no longer fits, says so,
+// and fails (status 1), as for any output that cannot be written.
+TEST_F(RecordTest, DeliberateARecordingThatFillsItsBufferEndsTheRunThereAndSaysSo) {
+  TempDir dir;
+  g_makeApp = [](YARVSTARTUP*) { return new ClassYDemo(); };
+  const std::string script = dir.file("keys.txt");
+  WriteFile(script, "3 +Right\n8 -Right +A\n10 -A\n");
+  const std::string whole = dir.file("whole.rec"), cut = dir.file("cut.rec");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Main({"--headless", "--keys", script, "--frames", "20", "--dump", "100", "--dump-dir", dir.file("pics"),
+                  "--record", whole}),
+            0);
+  const std::string all = ReadFile(whole);
+  // The buffer holds the records up to frame 9's and no more: frame 10's
+  // events (A comes up) and frame do not fit.
+  size_t room = 16;
+  for (size_t frames = 0; frames < 10 && room < all.size(); room += RecordBytes(static_cast<uint8_t>(all[room])))
+    frames += static_cast<uint8_t>(all[room]) <= 1;
+  ASSERT_LT(room, all.size());
+  ycHostRunRecordCapacity(static_cast<uint32_t>(room));
+  EXPECT_EQ(Main({"--headless", "--keys", script, "--frames", "20", "--dump", "100", "--dump-dir", dir.file("pics"),
+                  "--record", cut}),
+            1);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ycHostRunPasses(), 11u);
+  const std::string size = std::to_string(room);
+  EXPECT_NE(messages.find("vostrel: could not record frame 10: the recording " + cut + " holds at most " + size +
+                          " bytes; the run ends here\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_NE(messages.find("vostrel: input recorded in " + cut + " (" + size +
+                          " bytes) until the recording was full at frame 10\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(messages.find("vostrel: input recorded in " + cut + " (" + size + " bytes)\n"), std::string::npos);
+  // What it holds is the run up to that frame, byte for byte.
+  const std::string held = ReadFile(cut);
+  ASSERT_EQ(held.size(), room);
+  EXPECT_EQ(Word(reinterpret_cast<const uint8_t*>(held.data()) + 8), room - 16);
+  EXPECT_EQ(held.substr(16), all.substr(16, room - 16));
+}
+
+// A recording the framework could not even start (no buffer) is told, and
+// fails the run; it once ended without a word, and no file.
+TEST_F(RecordTest, ARecordingThatCouldNotStartIsTold) {
+  TempDir dir;
+  g_makeApp = [](YARVSTARTUP*) { return new ClassYDemo(); };
+  const std::string rec = dir.file("run.rec");
+  ycHostRunRecordCapacity(16);  // below any recording: refused as a failed allocation is
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Main({"--headless", "--frames", "3", "--dump", "100", "--dump-dir", dir.file("pics"), "--record", rec}),
+            1);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("vostrel: could not write the recording " + rec + ": no buffer could be made for it\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(ycHostRunPasses(), 3u);
+  struct stat info {};
+  EXPECT_NE(0, lstat(rec.c_str(), &info));
+}
+
+// The pictures and the recording are written through temporary files of
+// the process's own: a link planted at the fixed name earlier runs used, or
+// at this process's own temporary name, keeps its target's bytes, and the
+// temporary file of another run that still goes on is left alone.
+TEST_F(RecordTest, ARunsOutputsNeverWriteThroughALinkBesideThem) {
+  TempDir dir, outside;
+  g_makeApp = [](YARVSTARTUP*) { return new ClassYDemo(); };
+  const std::string picture = dir.file("frame00001.bmp"), rec = dir.file("run.rec");
+  const std::string own = ".new." + std::to_string(getpid());
+  const std::string planted[] = {picture + ".part", picture + own, rec + ".part", rec + own};
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string target = outside.file("target" + std::to_string(i));
+    WriteFile(target, "the player's");
+    ASSERT_EQ(0, symlink(target.c_str(), planted[i].c_str()));
+  }
+  WriteFile(rec + ".new.1", "another run's, in progress");  // the first process always runs
+  WriteFile(rec + ".new.2147483000", "a killed run's");     // no process has that id
+  WriteFile(picture + ".new.2147483000", "a killed run's");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Main({"--headless", "--frames", "2", "--dump", "1", "--dump-dir", dir.path(), "--record", rec}), 0);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ("the player's", ReadFile(outside.file("target" + std::to_string(i)))) << i;
+  struct stat info {};
+  ASSERT_EQ(0, lstat(picture.c_str(), &info));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(ReadFile(picture).size(), 54u + 320 * 240 * 3);
+  ASSERT_EQ(0, lstat(rec.c_str(), &info));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(Word(reinterpret_cast<const uint8_t*>(ReadFile(rec).data())), 16u);
+  // The old fixed names are nobody's now: left as they are. This run's own
+  // are gone, and so are those of runs that were killed.
+  EXPECT_EQ(0, lstat(planted[0].c_str(), &info));
+  EXPECT_EQ(0, lstat(planted[2].c_str(), &info));
+  EXPECT_NE(0, lstat(planted[1].c_str(), &info));
+  EXPECT_NE(0, lstat(planted[3].c_str(), &info));
+  EXPECT_EQ("another run's, in progress", ReadFile(rec + ".new.1"));
+  EXPECT_NE(0, lstat((rec + ".new.2147483000").c_str(), &info));
+  EXPECT_NE(0, lstat((picture + ".new.2147483000").c_str(), &info));
 }
 
 TEST_F(RecordTest, ARecordedRunGivesTheApplicationTheSameCallbacks) {

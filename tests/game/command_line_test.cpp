@@ -3,16 +3,23 @@
 // status 2; an output that fails while it runs ends the run with status 1;
 // SIGINT and SIGTERM end a headless run as quitting does, its recording and
 // "game.cfg" written, and a second one of either kind ends it at once.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +38,10 @@ struct Outcome {
 // args and VOSTREL_SOUND set to sound (unset for null); stderr goes to
 // folder/stderr.txt, or to errName when given. The child's SIGINT and
 // SIGTERM are the default ones, whatever the test runner was started with.
+// With fileLimit, no file of the program grows past that many bytes: a
+// write beyond fails (EFBIG), as on a full disk.
 pid_t Start(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null",
-            std::string errName = std::string()) {
+            std::string errName = std::string(), rlim_t fileLimit = RLIM_INFINITY) {
   if (errName.empty()) errName = folder + "/stderr.txt";
   const pid_t child = fork();
   if (child == 0) {
@@ -41,6 +50,9 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& args, con
     if (err < 0 || none < 0 || dup2(none, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0) _exit(127);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{fileLimit, fileLimit};
+    if (fileLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     if (sound != nullptr) {
       setenv("VOSTREL_SOUND", sound, 1);
     } else {
@@ -76,8 +88,9 @@ Outcome Finish(const std::string& folder, pid_t child) {
   return outcome;
 }
 
-Outcome RunToEnd(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null") {
-  return Finish(folder, Start(folder, args, sound));
+Outcome RunToEnd(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null",
+                 rlim_t fileLimit = RLIM_INFINITY) {
+  return Finish(folder, Start(folder, args, sound, std::string(), fileLimit));
 }
 
 // A run with nothing for the sanitizers (in a sanitizer build) to report.
@@ -88,6 +101,32 @@ bool Clean(const Outcome& run) {
 bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
+}
+
+// Whether a name in the folder starts with prefix (a temporary file left).
+bool AnyNamed(const TempDir& dir, const std::string& prefix) {
+  DIR* listing = opendir(dir.path().c_str());
+  bool found = false;
+  while (const dirent* e = listing != nullptr ? readdir(listing) : nullptr)
+    found = found || std::string(e->d_name).compare(0, prefix.size(), prefix) == 0;
+  if (listing != nullptr) closedir(listing);
+  return found;
+}
+
+bool IsFifo(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (s >= 0) close(s);
+  return bound;
 }
 
 // A folder the program can run in: its packs, and room for anyone to write
@@ -131,12 +170,36 @@ TEST(ProgramCommandLine, DeliberateWhatItCannotDoIsRefusedBeforeItRunsWithStatus
        "directory"},
       {{}, "oss:folder", "vostrel: VOSTREL_SOUND=oss:folder: cannot open the sound device folder: Is a directory"},
       {{}, "wav:missing/sound.wav", "cannot create missing/sound.wav: No such file or directory"},
+      // What is no file is never opened, let alone waited on (a FIFO
+      // without a reader once held the run before its first frame).
+      {{"--record", "fifo"}, "null", "vostrel: cannot create the recording fifo: it is a FIFO, not a file"},
+      {{"--record", "link"}, "null", "cannot create the recording link: it is a FIFO, not a file"},
+      {{"--record", "socket"}, "null", "cannot create the recording socket: it is a socket, not a file"},
+      // A device of the test's own (null's numbers): were it ever written
+      // over, the machine's /dev/null would be left alone.
+      {{"--record", "device"}, "null", "cannot create the recording device: it is a device, not a file"},
+      {{}, "wav:fifo", "vostrel: VOSTREL_SOUND=wav:fifo: cannot create fifo: it is a FIFO, not a file"},
+      {{}, "wav:device", "cannot create device: it is a device, not a file"},
+      {{"--dump-dir", "pictures"}, "null",
+       "vostrel: no pictures can go to pictures: cannot write pictures/frame00299.bmp: it is a FIFO, not a file"},
   };
   for (const Refusal& c : cases) {
     TempDir dir;
     Prepare(dir);
     WriteFile(dir.file("file"), "not a folder");
     ASSERT_EQ(0, mkdir(dir.file("folder").c_str(), 0755));
+    ASSERT_EQ(0, mkfifo(dir.file("fifo").c_str(), 0644));
+    ASSERT_EQ(0, symlink("fifo", dir.file("link").c_str()));
+    ASSERT_TRUE(MakeSocket(dir.file("socket")));
+    ASSERT_EQ(0, mkdir(dir.file("pictures").c_str(), 0755));
+    ASSERT_EQ(0, mkfifo(dir.file("pictures/frame00299.bmp").c_str(), 0644));  // the headless run's last frame
+    const bool device = mknod(dir.file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    bool wantsDevice = std::string(c.sound) == "wav:device";
+    for (const std::string& a : c.args) wantsDevice = wantsDevice || a == "device";
+    if (!device && wantsDevice) {
+      std::printf("skipped %s: only root makes a device\n", c.said);
+      continue;
+    }
     const Outcome run = RunToEnd(dir.path(), c.args, c.sound);
     std::string shown = c.sound;
     for (const std::string& a : c.args) shown += " " + a;
@@ -147,6 +210,8 @@ TEST(ProgramCommandLine, DeliberateWhatItCannotDoIsRefusedBeforeItRunsWithStatus
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
     EXPECT_FALSE(Exists(dir.file("game.cfg")));
     EXPECT_FALSE(Exists(dir.file("frames")));
+    EXPECT_TRUE(IsFifo(dir.file("fifo")));
+    EXPECT_TRUE(IsFifo(dir.file("pictures/frame00299.bmp")));
   }
 }
 
@@ -201,17 +266,41 @@ TEST(ProgramCommandLine, DeliberateAPictureThatCannotBeWrittenEndsTheRunThereWit
 }
 
 TEST(ProgramCommandLine, DeliberateASoundFileThatCannotBeWrittenEndsTheRunWithStatus1) {
-  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;
   Prepare(dir);
-  // It opens, and every write fails: a disk that is full.
-  const Outcome run = RunToEnd(dir.path(), {"--frames", "100"}, "wav:/dev/full");
+  WriteFile(dir.file("sound.wav"), "an earlier run's sound");
+  // It opens, and a write fails once the file reaches 64 KB (about 0.4 s of
+  // sound), long before the last frame: a disk that is full.
+  const Outcome run = RunToEnd(dir.path(), {"--frames", "100"}, "wav:sound.wav", 64 * 1024);
   EXPECT_EQ(1, run.status) << run.err;
   EXPECT_TRUE(Clean(run)) << run.err;
-  EXPECT_NE(std::string::npos,
-            run.err.find("vostrel: could not write the sound file /dev/full: No space left on device\n"))
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: could not write the sound file sound.wav: File too large\n"))
       << run.err;
   EXPECT_EQ(std::string::npos, run.err.find("headless run of 100 frames")) << run.err;
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+  // A sound file cut short is not kept; the one before stays as it was.
+  EXPECT_EQ("an earlier run's sound", ReadFile(dir.file("sound.wav")));
+  EXPECT_FALSE(AnyNamed(dir, "sound.wav.new"));
+}
+
+// The recording is written when the run ends; a write that fails there
+// fails the run (status 1) with the system's reason, and leaves the file
+// that was there before as it was.
+TEST(ProgramCommandLine, ARecordingWhoseWriteFailsEndsWithStatus1) {
+  TempDir dir;
+  Prepare(dir);
+  WriteFile(dir.file("run.rec"), "an earlier recording");
+  // 600 frames need some 1.2 KB of recording; "game.cfg" (640 bytes) fits.
+  const Outcome run =
+      RunToEnd(dir.path(), {"--frames", "600", "--dump", "100000", "--record", "run.rec"}, "null", 1024);
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: could not write the recording run.rec: File too large\n"))
+      << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("input recorded")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: headless run of 600 frames\n")) << run.err;
+  EXPECT_EQ("an earlier recording", ReadFile(dir.file("run.rec")));
+  EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
   EXPECT_TRUE(Exists(dir.file("game.cfg")));
 }
 

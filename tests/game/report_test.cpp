@@ -28,6 +28,9 @@ struct InFolder {
   ~InFolder() { EXPECT_EQ(0, chdir(previous)); }
 };
 
+// The file beside the log that this process writes a fresh log into.
+std::string OwnFreshLog() { return "log.txt.new." + std::to_string(getpid()); }
+
 TEST(GameReport, EachTextOnceARunInALogThatTheRunStartsAfresh) {
   InFolder here;
   WriteFile("log.txt", "a line of an earlier run\r\n");
@@ -70,6 +73,7 @@ TEST(GameReport, ALogThatCannotBeWrittenKeepsTheOldOne) {
       testing::internal::GetCapturedStderr();
       EXPECT_EQ(old, ReadFile("log.txt")) << what;
       EXPECT_NE(0, access("log.txt.new", F_OK)) << what;
+      EXPECT_NE(0, access(OwnFreshLog().c_str(), F_OK)) << what;
       // The next line, once the disk writes again, starts the log afresh.
       testing::internal::CaptureStderr();
       EXPECT_TRUE(GameReport("second"));
@@ -87,22 +91,34 @@ TEST(GameReport, ALogThatCannotBeWrittenKeepsTheOldOne) {
   ycHostFileReset();
   EXPECT_EQ(old, ReadFile("log.txt"));
   EXPECT_NE(0, access("log.txt.new", F_OK));
+  EXPECT_NE(0, access(OwnFreshLog().c_str(), F_OK));
 }
 
 // A leftover at the log's temporary name, a link to another file of the
-// player's, is removed, never written through.
+// player's, is removed, never written through: at this game's own name and
+// at the one name older games shared. Another game's file, still being
+// written, is left alone; one of a game that no longer runs goes.
 TEST(GameReport, ALinkLeftBesideTheLogIsNeverFollowed) {
-  InFolder here;
-  TempDir outside;
-  WriteFile(outside.file("notes.txt"), "notes");
-  ASSERT_EQ(0, symlink(outside.file("notes.txt").c_str(), "log.txt.new"));
-  GameReport_NewRun();
-  testing::internal::CaptureStderr();
-  GameReport("told");
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ("notes", ReadFile(outside.file("notes.txt")));
-  EXPECT_EQ("told\r\n", ReadFile("log.txt"));
-  EXPECT_NE(0, access("log.txt.new", F_OK));
+  const std::string own = "log.txt.new." + std::to_string(getpid());
+  for (const std::string& planted : {std::string("log.txt.new"), own}) {
+    SCOPED_TRACE(planted);
+    InFolder here;
+    TempDir outside;
+    WriteFile(outside.file("notes.txt"), "notes");
+    ASSERT_EQ(0, symlink(outside.file("notes.txt").c_str(), planted.c_str()));
+    WriteFile("log.txt.new.1", "another game's first line");  // the first process always runs
+    WriteFile("log.txt.new.2147483000", "a killed game's");    // no process has that id
+    GameReport_NewRun();
+    testing::internal::CaptureStderr();
+    GameReport("told");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("notes", ReadFile(outside.file("notes.txt")));
+    EXPECT_EQ("told\r\n", ReadFile("log.txt"));
+    EXPECT_NE(0, access("log.txt.new", F_OK));
+    EXPECT_NE(0, access(own.c_str(), F_OK));
+    EXPECT_EQ("another game's first line", ReadFile("log.txt.new.1"));
+    EXPECT_NE(0, access("log.txt.new.2147483000", F_OK));
+  }
 }
 
 TEST(GameReport, APackLineNamesThePackAsOnDiskTheEntryTheFaultAndWhatFollows) {

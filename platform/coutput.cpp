@@ -1,0 +1,163 @@
+#include "platform/coutput.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cfile.h"
+
+namespace {
+
+// The process id in a leftover's name "<leaf>.new.<digits>"; 0 when the
+// entry is no temporary file of leaf.
+uint32_t Owner(const char* entry, const std::string& prefix) {
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
+  const char* c = entry + prefix.size();
+  if (*c == 0) return 0;
+  uint32_t id = 0;
+  for (; *c != 0; ++c) {
+    if (*c < '0' || *c > '9' || id > 0x7FFFFFFFu / 10) return 0;
+    id = id * 10 + static_cast<uint32_t>(*c - '0');
+  }
+  return id;
+}
+
+int Kind(mode_t mode) {
+  if (S_ISREG(mode)) return 0;
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISFIFO(mode)) return YC_OUT_FIFO;
+  if (S_ISSOCK(mode)) return YC_OUT_SOCKET;
+  return YC_OUT_DEVICE;
+}
+
+}  // namespace
+
+const char* ycOutReason(int result) {
+  switch (result) {
+    case YC_OUT_FIFO: return "it is a FIFO, not a file";
+    case YC_OUT_DEVICE: return "it is a device, not a file";
+    case YC_OUT_SOCKET: return "it is a socket, not a file";
+    default: return std::strerror(result);
+  }
+}
+
+std::string ycOutTemporaryName(const char* name) {
+  return std::string(name != nullptr ? name : "") + ".new." + std::to_string(ycFProcessId());
+}
+
+int ycOutCheckName(const char* name) {
+  struct stat info {};
+  if (lstat(name, &info) != 0) return errno == ENOENT ? 0 : errno;
+  // A link is replaced, never written through; but one that leads to a
+  // FIFO or device ("/dev/stdout") names that as the output.
+  if (S_ISLNK(info.st_mode) && stat(name, &info) != 0) return errno == ENOENT ? 0 : errno;
+  return Kind(info.st_mode);
+}
+
+uint32_t ycOutRemoveLeftovers(const char* name) {
+  const std::string path(name != nullptr ? name : "");
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string prefix = path.substr(folder.size()) + ".new.";
+  if (prefix.size() == 5) return 0;  // no file name
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return 0;
+  const uint32_t self = ycFProcessId();
+  uint32_t removed = 0;
+  while (const dirent* entry = readdir(listing)) {
+    const uint32_t owner = Owner(entry->d_name, prefix);
+    if (owner == 0 || owner == self || ycFProcessRunning(owner)) continue;
+    const std::string leftover = folder + entry->d_name;
+    struct stat info {};
+    // A folder of that name is nobody's output: left alone.
+    if (lstat(leftover.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    if (unlink(leftover.c_str()) == 0) ++removed;
+  }
+  closedir(listing);
+  return removed;
+}
+
+int ycOutProbe(const char* name) {
+  if (name == nullptr || *name == 0) return ENOENT;
+  int result = ycOutCheckName(name);
+  if (result != 0) return result;
+  ycOutRemoveLeftovers(name);
+  // A file that could not be written in place is not written over either.
+  struct stat info {};
+  if (lstat(name, &info) == 0 && S_ISREG(info.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0)
+    return errno;
+  YC_OUTFILE out;
+  result = ycOutBegin(out, name);
+  ycOutAbandon(out);
+  return result;
+}
+
+int ycOutBegin(YC_OUTFILE& out, const char* name) {
+  ycOutAbandon(out);
+  out.name = name != nullptr ? name : "";
+  out.temporary = ycOutTemporaryName(name);
+  // Only an earlier process of this id, which no longer runs, left anything
+  // here: removed (a link is removed, never followed), and the file is then
+  // made anew or not at all.
+  unlink(out.temporary.c_str());
+  out.descriptor = open(out.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  return out.descriptor >= 0 ? 0 : errno;
+}
+
+int ycOutWrite(YC_OUTFILE& out, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(out.descriptor, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int ycOutWriteAt(YC_OUTFILE& out, uint64_t offset, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = pwrite(out.descriptor, bytes, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    bytes += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int ycOutCommit(YC_OUTFILE& out) {
+  if (out.descriptor < 0) return EBADF;
+  int error = fdatasync(out.descriptor) == 0 ? 0 : errno;
+  if (close(out.descriptor) != 0 && error == 0) error = errno;
+  out.descriptor = -1;
+  if (error == 0) error = ycOutCheckName(out.name.c_str());
+  if (error == 0 && rename(out.temporary.c_str(), out.name.c_str()) != 0) error = errno;
+  if (error != 0) unlink(out.temporary.c_str());
+  return error;
+}
+
+void ycOutAbandon(YC_OUTFILE& out) {
+  if (out.descriptor < 0) return;
+  close(out.descriptor);
+  out.descriptor = -1;
+  unlink(out.temporary.c_str());
+}
+
+int ycOutWriteWhole(const char* name, const void* data, size_t size) {
+  YC_OUTFILE out;
+  int error = ycOutBegin(out, name);
+  if (error == 0) error = ycOutWrite(out, data, size);
+  if (error != 0) {
+    ycOutAbandon(out);
+    return error;
+  }
+  return ycOutCommit(out);
+}

@@ -1,0 +1,253 @@
+// Output files written whole through a temporary file of the process's own:
+// what may stand at an output's name, leftovers of processes that no longer
+// run, links at the name and at the temporary name, failures part-way, and
+// two processes writing one name. Every case that could wait on a FIFO runs
+// in a child process that an alarm ends, so that a wait fails the test
+// instead of hanging it.
+#include "platform/coutput.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace coutput_test {
+
+// The body's result in a child process (0 for success); -1 when it did not
+// end by itself within 20 seconds.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(20);
+    _exit(body());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  DIR* d = opendir(folder.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+  closedir(d);
+  return names;
+}
+
+mode_t Type(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (s >= 0) close(s);
+  return bound;
+}
+
+std::string Own(const std::string& name) { return name + ".new." + std::to_string(getpid()); }
+
+TEST(PlatformOutput, WhatStandsAtTheNameDecidesWithoutOpeningIt) {
+  TempDir outside;
+  WriteFile(outside.file("target"), "the player's");
+  ASSERT_EQ(0, mkfifo(outside.file("fifo").c_str(), 0600));
+  struct Case {
+    const char* what;
+    std::function<bool(const TempDir&)> make;  // what stands at dir/out
+    int checked, probed;
+  };
+  const Case cases[] = {
+      {"nothing", [](const TempDir&) { return true; }, 0, 0},
+      {"a file", [](const TempDir& d) { WriteFile(d.file("out"), "old"); return true; }, 0, 0},
+      {"a folder", [](const TempDir& d) { return mkdir(d.file("out").c_str(), 0755) == 0; }, EISDIR, EISDIR},
+      {"a FIFO", [](const TempDir& d) { return mkfifo(d.file("out").c_str(), 0600) == 0; }, YC_OUT_FIFO, YC_OUT_FIFO},
+      {"a socket", [](const TempDir& d) { return MakeSocket(d.file("out")); }, YC_OUT_SOCKET, YC_OUT_SOCKET},
+      {"a link to a file",
+       [&](const TempDir& d) { return symlink(outside.file("target").c_str(), d.file("out").c_str()) == 0; }, 0, 0},
+      {"a link to nothing",
+       [&](const TempDir& d) { return symlink(outside.file("gone").c_str(), d.file("out").c_str()) == 0; }, 0, 0},
+      {"a link to a FIFO",
+       [&](const TempDir& d) { return symlink(outside.file("fifo").c_str(), d.file("out").c_str()) == 0; },
+       YC_OUT_FIFO, YC_OUT_FIFO},
+      {"a link to a device", [](const TempDir& d) { return symlink("/dev/null", d.file("out").c_str()) == 0; },
+       YC_OUT_DEVICE, YC_OUT_DEVICE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_TRUE(c.make(dir));
+    const std::set<std::string> before = Listing(dir.path());
+    const mode_t type = Type(dir.file("out"));
+    const std::string name = dir.file("out");
+    EXPECT_EQ(0, InChild([&] { return ycOutCheckName(name.c_str()) == c.checked ? 0 : 1; }));
+    EXPECT_EQ(0, InChild([&] { return ycOutProbe(name.c_str()) == c.probed ? 0 : 1; }));
+    // Nothing left behind, nothing changed.
+    EXPECT_EQ(before, Listing(dir.path()));
+    EXPECT_EQ(type, Type(dir.file("out")));
+  }
+  EXPECT_EQ("the player's", ReadFile(outside.file("target")));
+  EXPECT_EQ(YC_OUT_DEVICE, ycOutCheckName("/dev/null"));
+  EXPECT_EQ(ENOENT, ycOutProbe(outside.file("missing/out").c_str()));
+  EXPECT_STREQ("it is a FIFO, not a file", ycOutReason(YC_OUT_FIFO));
+  EXPECT_STREQ("it is a device, not a file", ycOutReason(YC_OUT_DEVICE));
+  EXPECT_STREQ("it is a socket, not a file", ycOutReason(YC_OUT_SOCKET));
+  EXPECT_STREQ(std::strerror(EISDIR), ycOutReason(EISDIR));
+}
+
+TEST(PlatformOutput, OnlyLeftoversOfProcessesThatNoLongerRunGo) {
+  TempDir dir, outside;
+  WriteFile(outside.file("target"), "the player's");
+  // Process ids above any system's limit (2^22) never run.
+  const std::string gone = "out.bin.new.2147483000";
+  const std::string kept[] = {"out.bin.new.1",  // the first process always runs
+                              Own("out.bin"),   // this one's: its output in progress
+                              "out.bin.new.12x",         "out.bin.new.",          "out.bin.new.99999999999",
+                              "out.bin.new.0",           "other.bin.new.2147483000", "out.bin",
+                              "out.bin.part"};
+  WriteFile(dir.file(gone), "half a picture");
+  for (const std::string& k : kept) WriteFile(dir.file(k), "kept");
+  ASSERT_EQ(0, mkdir(dir.file("out.bin.new.2147483001").c_str(), 0755));  // a folder is nobody's output
+  ASSERT_EQ(0, symlink(outside.file("target").c_str(), dir.file("out.bin.new.2147483002").c_str()));
+  EXPECT_EQ(2u, ycOutRemoveLeftovers(dir.file("out.bin").c_str()));
+  std::set<std::string> want(std::begin(kept), std::end(kept));
+  want.insert("out.bin.new.2147483001");
+  EXPECT_EQ(want, Listing(dir.path()));
+  for (const std::string& k : kept) EXPECT_EQ("kept", ReadFile(dir.file(k))) << k;
+  EXPECT_EQ("the player's", ReadFile(outside.file("target")));
+  // The probe clears them too; and the file of this process's id, which
+  // only an earlier process of that id can have left before the run.
+  WriteFile(dir.file(gone), "half a picture");
+  EXPECT_EQ(0, ycOutProbe(dir.file("out.bin").c_str()));
+  want.erase(Own("out.bin"));
+  EXPECT_EQ(want, Listing(dir.path()));
+}
+
+TEST(PlatformOutput, AWholeFileTakesTheNameAndNoLinkIsWrittenThrough) {
+  TempDir dir, outside;
+  WriteFile(outside.file("a"), "the player's a");
+  WriteFile(outside.file("b"), "the player's b");
+  const std::string name = dir.file("picture.bmp");
+  // A link planted at this process's temporary name, and one at the name.
+  ASSERT_EQ(0, symlink(outside.file("a").c_str(), Own(name).c_str()));
+  ASSERT_EQ(0, symlink(outside.file("b").c_str(), name.c_str()));
+  EXPECT_EQ(0, ycOutWriteWhole(name.c_str(), "picture", 7));
+  EXPECT_EQ("the player's a", ReadFile(outside.file("a")));
+  EXPECT_EQ("the player's b", ReadFile(outside.file("b")));
+  EXPECT_EQ(static_cast<mode_t>(S_IFREG), Type(name));
+  EXPECT_EQ("picture", ReadFile(name));
+  EXPECT_EQ(std::set<std::string>{"picture.bmp"}, Listing(dir.path()));
+  // Written again: replaced whole.
+  EXPECT_EQ(0, ycOutWriteWhole(name.c_str(), "2", 1));
+  EXPECT_EQ("2", ReadFile(name));
+  // Header fields written at their place later, as the WAV driver does.
+  YC_OUTFILE out;
+  ASSERT_EQ(0, ycOutBegin(out, name.c_str()));
+  EXPECT_EQ("2", ReadFile(name)) << "the name keeps its file until the commit";
+  EXPECT_EQ(0, ycOutWrite(out, "RIFF....data", 12));
+  EXPECT_EQ(0, ycOutWriteAt(out, 4, "size", 4));
+  EXPECT_EQ(0, ycOutCommit(out));
+  EXPECT_EQ("RIFFsizedata", ReadFile(name));
+  EXPECT_EQ(-1, out.descriptor);
+}
+
+TEST(PlatformOutput, AFailureAnywhereLeavesTheNameAsItWas) {
+  TempDir dir;
+  const std::string name = dir.file("run.rec");
+  WriteFile(name, "old");
+  // A file-size limit: the write fails part-way, as on a full disk.
+  EXPECT_EQ(0, InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    const std::string data(100, 'x');
+    return ycOutWriteWhole(name.c_str(), data.data(), data.size()) == EFBIG ? 0 : 1;
+  }));
+  EXPECT_EQ("old", ReadFile(name));
+  EXPECT_EQ(std::set<std::string>{"run.rec"}, Listing(dir.path()));
+
+  // Something that is no file comes to stand at the name while the output
+  // is written: left as it is, never written into or replaced.
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    int result;
+    mode_t type;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { return std::remove(name.c_str()) == 0 && mkfifo(name.c_str(), 0600) == 0; }, YC_OUT_FIFO,
+       S_IFIFO},
+      {"a folder", [&] { return std::remove(name.c_str()) == 0 && mkdir(name.c_str(), 0755) == 0; }, EISDIR,
+       S_IFDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir.file("other"), "old");
+    WriteFile(name, "old");
+    YC_OUTFILE out;
+    ASSERT_EQ(0, ycOutBegin(out, name.c_str()));
+    EXPECT_EQ(0, ycOutWrite(out, "new", 3));
+    ASSERT_TRUE(c.make());
+    EXPECT_EQ(c.result, ycOutCommit(out));
+    EXPECT_EQ(c.type, Type(name));
+    EXPECT_EQ((std::set<std::string>{"other", "run.rec"}), Listing(dir.path()));
+    std::remove(name.c_str());
+    rmdir(name.c_str());
+  }
+}
+
+TEST(PlatformOutput, TwoProcessesWritingOneNameEachHaveTheirOwnTemporaryFile) {
+  TempDir dir;
+  const std::string name = dir.file("frame00001.bmp");
+  int ready[2], go[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(go));
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(20);
+    YC_OUTFILE out;
+    int result = ycOutBegin(out, name.c_str());
+    if (result == 0) result = ycOutWrite(out, "child's", 7);
+    char byte = 1;
+    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(3);
+    // The other process wrote the same name meanwhile.
+    if (result == 0) result = ycOutCommit(out);
+    _exit(result == 0 ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  pollfd wait{ready[0], POLLIN, 0};
+  ASSERT_EQ(1, poll(&wait, 1, 20000));
+  char byte = 0;
+  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  EXPECT_EQ(0, ycOutWriteWhole(name.c_str(), "parent's", 8));
+  EXPECT_EQ("parent's", ReadFile(name));
+  ASSERT_EQ(1, write(go[1], &byte, 1));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ("child's", ReadFile(name));
+  EXPECT_EQ(std::set<std::string>{"frame00001.bmp"}, Listing(dir.path()));
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+}  // namespace coutput_test
