@@ -2,7 +2,6 @@
 #include "foundation/ymod_file.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "foundation/ymod_file_detail.h"
 #include "foundation/ymod_memory.h"
@@ -12,6 +11,23 @@
 using yfile_detail::WideName;
 
 namespace yfile_detail {
+
+namespace {
+
+// An 8-bit name is the system's bytes: decoded so that the system gets
+// exactly them back (never more units than bytes). "\" separates, as in
+// every name the program makes.
+void Convert(char16_t* target, const char* name, uint32_t n) {
+  ycUtf8ToStr(target, name, static_cast<int32_t>(n + 1));
+}
+
+// A pack entry's name or a vendor code: the low byte of each unit.
+void Convert(char* target, const char16_t* name, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) target[i] = static_cast<char>(name[i] & 0xFF);
+  target[n] = 0;
+}
+
+}  // namespace
 
 template <typename To, typename From>
 OtherWidth<To, From>::OtherWidth(const From* name) {
@@ -25,10 +41,7 @@ OtherWidth<To, From>::OtherWidth(const From* name) {
     else
       n = 255;
   }
-  // Byte by byte: widening copies the byte, narrowing keeps the low byte.
-  for (uint32_t i = 0; i < n; ++i)
-    target[i] = static_cast<To>(static_cast<std::make_unsigned_t<From>>(name[i]) & 0xFF);
-  target[n] = 0;
+  Convert(target, name, n);
   text_ = target;
 }
 
@@ -86,6 +99,20 @@ void FolderNameOf(C* text) {
   text[last + 1] = 0;
   for (int32_t i = 0; text[i] != 0; ++i)
     if (text[i] == '\\') text[i] = '/';
+}
+
+// A UTF-16 name as the system's bytes into out (YC_MAXPATH bytes), as the
+// 8-bit forms take it back; false when it holds a "\" that is no separator
+// or does not fit.
+bool SystemBytes(char* out, const char16_t* name) {
+  out[0] = 0;
+  for (uint32_t i = 0; i < static_cast<uint32_t>(YC_MAXPATH) && name[i] != 0; ++i)
+    if (name[i] == YC_UNIT_BACKSLASH) return false;
+  if (ycStrLen(name, YC_MAXPATH) >= static_cast<uint32_t>(YC_MAXPATH) ||
+      ycUtf8Length(name) >= static_cast<uint32_t>(YC_MAXPATH))
+    return false;
+  ycStrToUtf8(out, name, YC_MAXPATH);
+  return true;
 }
 
 template <typename C>
@@ -322,9 +349,13 @@ uint32_t ClassYFile::ReadFolder(char16_t* name) {
 
 uint32_t ClassYFile::ReadFolder(char* name) {
   char16_t wide[YC_MAXPATH];
-  if (name == nullptr || !ReadFolder(wide)) return 0;
-  ClassYStd::StrCpy(name, wide, YC_MAXPATH);
-  return 1;
+  if (name == nullptr) return 0;
+  while (ReadFolder(wide)) {
+    // The system's bytes, which the 8-bit forms take back. A name holding a
+    // "\" cannot be told in 8 bits, where "\" separates: passed over.
+    if (SystemBytes(name, wide)) return 1;
+  }
+  return 0;
 }
 
 void ClassYFile::CloseFolder() {
@@ -353,7 +384,9 @@ const char16_t* ClassYFile::GetCurrentFolder() {
 }
 
 const char* ClassYFile::GetCurrentFolderC() {
-  ClassYStd::StrCpy(currentFolderText, GetCurrentFolder(), YC_MAXPATH);
+  // A folder whose name the 8-bit forms would not take back as the same
+  // folder is "./", which they resolve to the current folder itself.
+  if (!SystemBytes(currentFolderText, GetCurrentFolder())) ClassYStd::StrCpy(currentFolderText, "./", YC_MAXPATH);
   return currentFolderText;
 }
 

@@ -69,6 +69,8 @@ class ClassYFile {
   ClassYFile(const ClassYFile&) = delete;
   ClassYFile& operator=(const ClassYFile&) = delete;
 
+  // Every name has an 8-bit form, which takes the system's bytes (UTF-8, or
+  // whatever the system gave) and in which "\" separates.
   // Files. A null name means the path of the file last opened or created.
   // Mode 1 reads only, 2 (write only) is refused, anything else reads and writes.
   uint32_t Open(const char16_t* name, uint8_t mode);
@@ -108,7 +110,9 @@ class ClassYFile {
 
   // Folders. A listing covers the folder part of folder + pattern ("*.*"
   // when null) and returns every entry, "." and ".." included; the pattern
-  // does not filter. ReadFolder's buffer holds 512 units (or bytes).
+  // does not filter. ReadFolder's buffer holds 512 units (or bytes); the
+  // 8-bit form gives the system's bytes and passes over a name that holds
+  // a "\", which it could not give back as the same name.
   uint32_t NewFolder(const char16_t* name);
   uint32_t NewFolder(const char* name);
   uint32_t DeleteFolder(const char16_t* name);  // must be empty
@@ -121,6 +125,8 @@ class ClassYFile {
   void SetCurrentFolder(const char16_t* name);
   void SetCurrentFolder(const char* name);
   const char16_t* GetCurrentFolder();
+  // The system's bytes of the folder; "./" (the current folder as a relative
+  // name) when they would not name it again in an 8-bit name.
   const char* GetCurrentFolderC();
 
   // In place: keep what follows the last "/" or "\".

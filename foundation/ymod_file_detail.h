@@ -35,7 +35,7 @@ class OtherWidth {
   const To* text_ = nullptr;
 };
 
-using WideName = OtherWidth<char16_t, char>;   // 8-bit widened byte by byte
+using WideName = OtherWidth<char16_t, char>;   // the system's bytes decoded (ycUtf8ToStr)
 using NarrowName = OtherWidth<char, char16_t>;  // UTF-16 cut to the low bytes
 
 }  // namespace yfile_detail

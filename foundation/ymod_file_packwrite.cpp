@@ -305,7 +305,10 @@ uint32_t ClassYFile::PackNew(const char16_t* name, const char16_t* vendor) {
 }
 
 uint32_t ClassYFile::PackNew(const char* name, const char* vendor) {
-  return PackNew(WideName(name).get(), WideName(vendor).get());
+  // The vendor is a code of four bytes, not a name: taken as it is.
+  char16_t code[5] = {};
+  for (int i = 0; i < 4 && vendor != nullptr && vendor[i] != 0; ++i) code[i] = static_cast<uint8_t>(vendor[i]);
+  return PackNew(WideName(name).get(), vendor != nullptr ? code : nullptr);
 }
 
 uint32_t ClassYFile::PackAddFileData(const char* name, const uint8_t* data, uint32_t size, bool overwrite,

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/cdate.h"
@@ -247,16 +248,23 @@ void ycFClearError() { gLastError = 0; }
 void ycFGetBinaryPath(char16_t* out) {
   out[0] = 0;
   char* cwd = get_current_dir_name();
-  if (cwd != nullptr) {
-    // Keep room for the "/" that follows.
-    ycUtf8ToStr(out, cwd, YC_MAXPATH - 1);
-    std::free(cwd);
+  // The folder is named by the system's own bytes, which the name
+  // conversion gives back exactly, or it is not named at all: a folder that
+  // cannot be told (gone, unreachable) or that leaves no room in a name
+  // buffer for "/" is "./", the working folder itself. Its parent, the root
+  // or a cut-short name would be another folder.
+  const size_t length = cwd != nullptr ? std::strlen(cwd) : 0;
+  if (length != 0 && cwd[0] == '/' && length + 2 <= static_cast<size_t>(YC_MAXPATH)) {
+    ycUtf8ToName(out, cwd, YC_MAXPATH - 1);
+    uint32_t n = ycStrLen(out, YC_MAXPATH);
+    if (out[n - 1] != u'/') {
+      out[n] = u'/';
+      out[n + 1] = 0;
+    }
+  } else {
+    ycStrCpy(out, u"./", YC_MAXPATH);
   }
-  uint32_t n = ycStrLen(out, YC_MAXPATH);
-  if (n == 0 || out[n - 1] != u'/') {
-    out[n] = u'/';
-    out[n + 1] = 0;
-  }
+  std::free(cwd);
 }
 
 YC_DIR* ycDirOpen(int32_t& error, const char16_t* name) {
@@ -303,7 +311,7 @@ uint32_t ycDirRead(YC_DIR* dir, char16_t* out) {
   if (dir == nullptr) return 0;
   struct dirent* entry = readdir(dir->stream);
   if (entry == nullptr) return 0;
-  ycUtf8ToStr(out, entry->d_name, YC_MAXPATH);
+  ycUtf8ToName(out, entry->d_name, YC_MAXPATH);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // Platform files and folders under UTF-16 names (converted to UTF-8 for the
-// system; "\" and "/" both separate). Result codes: 0 success, 1 handle
-// allocation failed, 2 system call failed, 3 open refused.
+// system, every name it gave back to the same bytes; "\" and "/" both
+// separate). Result codes: 0 success, 1 handle allocation failed, 2 system
+// call failed, 3 open refused.
 // Main thread only. ClassYFile is the caller above this layer; the pack tool
 // also locks packs (ycFLock) and reports the system's error texts.
 #pragma once
@@ -50,7 +51,9 @@ uint32_t ycFFStat(YC_FILE* file, YC_FILESTAT* out, bool local);
 // The first argument is the name the file gets.
 uint32_t ycFRename(const char16_t* newName, const char16_t* existingName);
 uint32_t ycFRemove(const char16_t* name);
-// The current working folder ending in "/", into YC_MAXPATH units.
+// The current working folder ending in "/", into YC_MAXPATH units, as a name
+// from the system (ycUtf8ToName: a "\" in it is no separator). "./" when the
+// system cannot name it, or its name leaves no room in a name buffer.
 void ycFGetBinaryPath(char16_t* out);
 
 // Puts the file open as replacement in the place of the file open as
@@ -82,7 +85,8 @@ void ycFClearError();
 // Lists the folder part of the name ("data/*.png" lists "data/").
 YC_DIR* ycDirOpen(int32_t& error, const char16_t* name);
 void ycDirClose(YC_DIR* dir);
-// 1 with the next name (YC_MAXPATH units), 0 with an empty buffer at the end.
+// 1 with the next name (YC_MAXPATH units; from the system, as
+// ycUtf8ToName gives it), 0 with an empty buffer at the end.
 uint32_t ycDirRead(YC_DIR* dir, char16_t* out);
 uint32_t ycDirNew(const char16_t* name);
 uint32_t ycDirRemove(const char16_t* name);

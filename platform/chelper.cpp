@@ -87,7 +87,115 @@ int32_t TextInt(const C* text, uint8_t base) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-uint32_t Utf8Bytes(uint32_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : 3; }
+bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The units that stand for one raw byte of a name.
+bool IsRawByte(uint32_t u) {
+  return u == YC_UNIT_BACKSLASH || (u >= YC_UNIT_RAWBYTE + 0x80u && u <= YC_UNIT_RAWBYTE + 0xFFu);
+}
+
+// One character of src at i: its code point (or a raw-byte unit) and the
+// units it takes.
+struct Char16 {
+  uint32_t code;
+  uint32_t units;
+};
+
+Char16 NextChar(const char16_t* src, uint32_t i) {
+  const uint32_t u = src[i];
+  if (IsHighSurrogate(u) && i + 1 < kMaxUnits && IsLowSurrogate(src[i + 1]))
+    return {0x10000 + ((u - 0xD800) << 10) + (src[i + 1] - 0xDC00u), 2};
+  if (IsRawByte(u)) return {u, 1};
+  if (IsHighSurrogate(u) || IsLowSurrogate(u)) return {0xFFFD, 1};  // made by the program, not from the system
+  return {u, 1};
+}
+
+uint32_t Utf8Bytes(uint32_t code) {
+  if (IsRawByte(code)) return 1;
+  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+void PutUtf8(unsigned char* out, uint32_t code) {
+  if (IsRawByte(code)) {
+    out[0] = static_cast<unsigned char>(code & 0xFF);
+  } else if (code < 0x80) {
+    out[0] = static_cast<unsigned char>(code);
+  } else if (code < 0x800) {
+    out[0] = static_cast<unsigned char>(0xC0 | (code >> 6));
+    out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out[0] = static_cast<unsigned char>(0xE0 | (code >> 12));
+    out[1] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  } else {
+    out[0] = static_cast<unsigned char>(0xF0 | (code >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The valid shortest sequence at s[i] (never read past a terminator or the
+// 16384-byte bound): its length and code point, or length 0.
+uint32_t Utf8Sequence(const unsigned char* s, uint32_t i, uint32_t& code) {
+  const uint32_t b = s[i];
+  if (b < 0x80) {
+    code = b;
+    return 1;
+  }
+  uint32_t need, low = 0x80, high = 0xBF;  // the second byte's range
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 2;
+    code = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 3;
+    code = b & 0x0F;
+    if (b == 0xE0) low = 0xA0;   // overlong below
+    if (b == 0xED) high = 0x9F;  // surrogates above
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 4;
+    code = b & 0x07;
+    if (b == 0xF0) low = 0x90;   // overlong below
+    if (b == 0xF4) high = 0x8F;  // beyond U+10FFFF above
+  } else {
+    return 0;  // a continuation byte, C0, C1 or F5-FF
+  }
+  for (uint32_t k = 1; k < need; ++k) {
+    if (i + k >= kMaxUnits) return 0;
+    const uint32_t c = s[i + k];  // the terminator fails the range check: nothing past it is read
+    if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return 0;
+    code = (code << 6) | (c & 0x3F);
+  }
+  return need;
+}
+
+void Utf8Decode(char16_t* dst, const char* src, int32_t limit, bool systemName) {
+  if (limit == 0) return;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+  const uint32_t room = limit < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(limit) - 1;
+  uint32_t out = 0;
+  uint32_t i = 0;
+  while (i < kMaxUnits && s[i] != 0 && out < room) {
+    uint32_t code = 0;
+    uint32_t length = Utf8Sequence(s, i, code);
+    if (length == 0) {
+      code = YC_UNIT_RAWBYTE + s[i];
+      length = 1;
+    } else if (systemName && code == '\\') {
+      code = YC_UNIT_BACKSLASH;
+    }
+    if (code >= 0x10000) {
+      if (room - out < 2) break;
+      dst[out++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      dst[out++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      dst[out++] = static_cast<char16_t>(code);
+    }
+    i += length;
+  }
+  dst[out] = 0;
+}
 
 }  // namespace
 
@@ -116,67 +224,30 @@ int32_t ycStrToInt(const char* text, uint8_t base) { return TextInt(text, base);
 
 uint32_t ycUtf8Length(const char16_t* src) {
   uint32_t total = 0;
-  for (uint32_t i = 0; i < kMaxUnits && src[i] != 0; ++i) total += Utf8Bytes(src[i]);
+  for (uint32_t i = 0; i < kMaxUnits && src[i] != 0;) {
+    const Char16 c = NextChar(src, i);
+    total += Utf8Bytes(c.code);
+    i += c.units;
+  }
   return total;
 }
 
 void ycStrToUtf8(char* dst, const char16_t* src, int32_t limit) {
   if (limit == 0) return;
   uint32_t pos = 0;
-  for (uint32_t i = 0; i < kMaxUnits && src[i] != 0; ++i) {
-    uint32_t u = src[i];
-    uint32_t n = Utf8Bytes(u);
+  for (uint32_t i = 0; i < kMaxUnits && src[i] != 0;) {
+    const Char16 c = NextChar(src, i);
+    const uint32_t n = Utf8Bytes(c.code);
     if (limit > 0 && pos + n >= static_cast<uint32_t>(limit)) break;
-    unsigned char* out = reinterpret_cast<unsigned char*>(dst) + pos;
-    if (n == 1) {
-      out[0] = static_cast<unsigned char>(u);
-    } else if (n == 2) {
-      out[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
-      out[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-    } else {
-      out[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
-      out[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
-      out[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-    }
+    PutUtf8(reinterpret_cast<unsigned char*>(dst) + pos, c.code);
     pos += n;
+    i += c.units;
   }
   dst[pos] = 0;
 }
 
-void ycUtf8ToStr(char16_t* dst, const char* src, int32_t limit) {
-  if (limit == 0) return;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
-  uint32_t room = limit < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(limit) - 1;
-  uint32_t out = 0;
-  uint32_t i = 0;
-  while (i < kMaxUnits && s[i] != 0 && out < room) {
-    uint32_t b = s[i];
-    uint32_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    // Continuation bytes, read no further than the terminator; missing ones count as 0.
-    uint32_t c[3] = {0, 0, 0};
-    uint32_t got = 1;
-    bool cut = false;
-    for (uint32_t k = 1; k < need; ++k) {
-      if (i + k >= kMaxUnits || s[i + k] == 0) {
-        cut = true;
-        break;
-      }
-      c[k - 1] = s[i + k];
-      ++got;
-    }
-    uint32_t unit;
-    switch (need) {
-      case 4: unit = ((c[0] & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F); break;
-      case 3: unit = ((b & 0x0F) << 12) | ((c[0] & 0x3F) << 6) | (c[1] & 0x3F); break;
-      case 2: unit = ((b & 0x1F) << 6) | (c[0] & 0x3F); break;
-      default: unit = b; break;
-    }
-    dst[out++] = static_cast<char16_t>(unit);
-    i += got;
-    if (cut) break;
-  }
-  dst[out] = 0;
-}
+void ycUtf8ToStr(char16_t* dst, const char* src, int32_t limit) { Utf8Decode(dst, src, limit, false); }
+void ycUtf8ToName(char16_t* dst, const char* src, int32_t limit) { Utf8Decode(dst, src, limit, true); }
 
 void ycExScanFilename(char16_t* dst, const char16_t* src) {
   uint32_t i = 0;

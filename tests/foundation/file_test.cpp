@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "foundation/ymod_file.h"
+#include "platform/chelper.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -199,6 +201,67 @@ TEST(File, LongEightBitNamesUseAHeapCopy) {
   EXPECT_TRUE(f.Write("x", 1));
   f.Close();
   EXPECT_TRUE(f.Exists(name.c_str()));
+}
+
+// Deliberate: an 8-bit name was once widened byte by byte and the folder
+// and the names listed narrowed to the low byte of each unit, so that an
+// 8-bit name in UTF-8 named another file, and a folder or entry beyond
+// Latin-1 came back as bytes that name something else (or were cut at a
+// unit whose low byte is 0). The 8-bit forms now take and give the
+// system's bytes, whatever they are.
+TEST(File, DeliberateEightBitNamesAreTheSystemsBytes) {
+  TempDir dir;
+  ClassYFile f;
+  const std::string names[] = {"caf\xC3\xA9", "caf\xE9", "p\xF0\x9F\x98\x80", "\xC0\xAF", "\xC4\x80"};
+  for (const std::string& name : names) {
+    ASSERT_EQ(1u, f.New((dir.path() + "/" + name).c_str())) << name;
+    EXPECT_TRUE(f.Write(name.data(), static_cast<uint32_t>(name.size())));
+    EXPECT_EQ(1u, f.Close());
+    EXPECT_EQ(name, ReadFile(dir.file(name))) << "made under its own bytes";
+  }
+  // A "\" in a listed name cannot be told in 8 bits, where it separates:
+  // the 8-bit listing passes over it; a real a/b stands beside it.
+  WriteFile(dir.file("a\\b"), "a\\b");
+  ASSERT_EQ(0, mkdir(dir.file("a").c_str(), 0755));
+  WriteFile(dir.file("a/b"), "decoy");
+  ASSERT_EQ(1u, f.OpenFolder((dir.path() + "/").c_str(), static_cast<const char*>(nullptr)));
+  std::set<std::string> listed;
+  char entry[YC_MAXPATH];
+  while (f.ReadFolder(entry)) {
+    const std::string name = entry;
+    if (name == "." || name == ".." || name == "a") continue;
+    listed.insert(name);
+    ClassYFile reader;
+    ASSERT_EQ(1u, reader.Open((dir.path() + "/" + name).c_str(), 1)) << name;
+    std::string content(name.size(), 0);
+    EXPECT_TRUE(reader.Read(content.data(), static_cast<uint32_t>(content.size())));
+    EXPECT_EQ(name, content);
+  }
+  EXPECT_EQ(std::set<std::string>(std::begin(names), std::end(names)), listed);
+}
+
+// The 8-bit current folder is the system's bytes; where those would not
+// name it again ("\" separates in an 8-bit name) it is "./", which names it
+// as a relative name.
+TEST(File, DeliberateTheEightBitCurrentFolderNamesTheFolderItself) {
+  TempDir dir;
+  ClassYFile f;
+  const std::string smile = dir.path() + "/p\xF0\x9F\x98\x80";
+  ASSERT_EQ(0, mkdir(smile.c_str(), 0755));
+  f.SetCurrentFolder((Widen(dir.path() + "/p") + u"\U0001F600").c_str());
+  EXPECT_EQ(smile + "/", f.GetCurrentFolderC());
+
+  ASSERT_EQ(0, mkdir(dir.file("a\\b").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(dir.file("a").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(dir.file("a/b").c_str(), 0755));
+  const char16_t slash[] = {'a', YC_UNIT_BACKSLASH, 'b', 0};
+  f.SetCurrentFolder((Widen(dir.path() + "/") + slash).c_str());
+  EXPECT_EQ(Widen(dir.path() + "/") + slash + u"/", f.GetCurrentFolder()) << "the unit separates nothing";
+  EXPECT_STREQ("./", f.GetCurrentFolderC());
+  ASSERT_EQ(1u, f.New((std::string(f.GetCurrentFolderC()) + "game.cfg").c_str()));
+  EXPECT_EQ(1u, f.Close());
+  EXPECT_EQ(0, access(dir.file("a\\b/game.cfg").c_str(), F_OK));
+  EXPECT_NE(0, access(dir.file("a/b/game.cfg").c_str(), F_OK));
 }
 
 }  // namespace

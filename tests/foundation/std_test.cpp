@@ -180,15 +180,10 @@ TEST(StdString, Utf8) {
   char16_t w[8];
   ClassYStd::Utf8ToStr(w, "\xE2\x82\xAC", -1);
   EXPECT_EQ(std::u16string(1, char16_t(0x20AC)), w);
-  ClassYStd::Utf8ToStr(w, "\xF0\x9F\x98\x80", -1);
-  EXPECT_EQ(std::u16string(1, char16_t(0xF600)), w);
   ClassYStd::Utf8ToStr(w, "abc", 1);
   EXPECT_EQ(std::u16string(), w);
   ClassYStd::Utf8ToStr(w, "abc", 3);
   EXPECT_EQ(std::u16string(u"ab"), w);
-  const char cut[] = {'a', '\xC3', 0, 'Z', 0};
-  ClassYStd::Utf8ToStr(w, cut, -1);
-  EXPECT_EQ(std::u16string(u"a\u00C0"), w) << "a cut sequence takes 0 for what is missing and ends";
 
   char out[16];
   const char16_t e[] = {0x00E9, 0};
@@ -207,6 +202,36 @@ TEST(StdString, Utf8) {
   char keep[2] = "k";
   ClassYStd::StrToUtf8(keep, euro, 0);
   EXPECT_STREQ("k", keep);
+}
+
+// Deliberate: a four-byte sequence once became the low 16 bits of its code
+// point with the lead byte's bits dropped (F0 9F 98 80 gave 0xF600), and a
+// sequence cut short took 0 for its missing bytes; text so converted did not
+// convert back. Now a four-byte sequence is a surrogate pair, and a byte
+// that starts no valid sequence is the unit 0xDC00 + byte: every text comes
+// back as the same bytes.
+TEST(StdString, DeliberateUtf8GivesEveryTextBack) {
+  struct Case {
+    std::string bytes;
+    std::u16string units;
+  } cases[] = {
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"a\xC3", {u'a', 0xDCC3}},
+      {"\xE9t\xE9", {0xDCE9, u't', 0xDCE9}},
+  };
+  for (const Case& c : cases) {
+    char16_t w[8];
+    ClassYStd::Utf8ToStr(w, c.bytes.c_str(), -1);
+    EXPECT_EQ(c.units, w);
+    char out[16];
+    ClassYStd::StrToUtf8(out, w, -1);
+    EXPECT_EQ(c.bytes, out);
+  }
+  // Nothing behind the terminator is read.
+  const char cut[] = {'a', '\xC3', 0, '\xA9', 0};
+  char16_t w[8];
+  ClassYStd::Utf8ToStr(w, cut, -1);
+  EXPECT_EQ(std::u16string({u'a', 0xDCC3}), w);
 }
 
 TEST(StdString, CompatForwarders) {

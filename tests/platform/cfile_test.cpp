@@ -17,9 +17,12 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "platform/chelper.h"
 #include "platform/host.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,6 +32,22 @@ std::string Narrow(const char16_t* s) {
   std::string out;
   while (*s) out.push_back(static_cast<char>(*s++));
   return out;
+}
+
+std::string Utf8(const std::u16string& units) {
+  std::string bytes(units.size() * 4 + 1, 0);
+  ycStrToUtf8(bytes.data(), units.c_str(), -1);
+  return bytes.c_str();
+}
+
+// A file written through this layer under the units' name; what it holds is
+// read through the system under its bytes.
+bool CreateThrough(const std::u16string& name, const std::string& content) {
+  int32_t error;
+  YC_FILE* f = ycFOpen(error, name.c_str(), 6);
+  if (f == nullptr) return false;
+  const bool written = ycFWrite(f, content.data(), static_cast<uint32_t>(content.size())) == 1;
+  return ycFClose(f) == 0 && written;
 }
 
 TEST(PlatformFile, OpenModes) {
@@ -266,18 +285,158 @@ TEST(PlatformFile, OverlongNamesAreRefused) {
   EXPECT_EQ(2u, ycDirNew(wide.c_str()));
 }
 
-TEST(PlatformFile, BinaryPathFollowsTheWorkingFolderAndDecodesUtf8) {
+// A character beyond 16 bits takes two units and four bytes: a name is
+// taken while its bytes fit 511, and refused, with nothing made, at 512.
+TEST(PlatformFile, FourByteCharactersCountTheirBytes) {
   TempDir dir;
-  std::string folder = dir.path() + "/d\xC3\xA9j\xC3\xA0";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-  char* old = get_current_dir_name();
-  ASSERT_EQ(0, chdir(folder.c_str()));
-  char16_t out[YC_MAXPATH];
-  ycFGetBinaryPath(out);
-  ASSERT_EQ(0, chdir(old));
-  free(old);
-  std::u16string expected = Widen(dir.path() + "/d") + u"\u00E9j\u00E0/";
-  EXPECT_EQ(expected, out);
+  const std::u16string smile = {0xD83D, 0xDE00};
+  std::u16string folder = Widen(dir.path() + "/");
+  for (int i = 0; i < 60; ++i) folder += smile;  // 240 bytes, within a name's 255
+  ASSERT_EQ(0u, ycDirNew(folder.c_str()));
+  folder += u"/";
+  const size_t used = Utf8(folder).size();
+  std::u16string name;
+  while (used + Utf8(name).size() + 4 <= static_cast<size_t>(YC_MAXPATH - 1)) name += smile;
+  while (used + Utf8(name).size() < static_cast<size_t>(YC_MAXPATH - 1)) name += u"x";
+  ASSERT_EQ(static_cast<size_t>(YC_MAXPATH - 1), Utf8(folder + name).size());
+  EXPECT_TRUE(CreateThrough(folder + name, "fits"));
+  EXPECT_EQ("fits", ReadFile(Utf8(folder + name)));
+  int32_t error;
+  EXPECT_EQ(nullptr, ycFOpen(error, (folder + name + u"y").c_str(), 6));
+  EXPECT_EQ(3, error);
+  EXPECT_NE(0, access(Utf8(folder + name + u"y").c_str(), F_OK));
+}
+
+// ycFGetBinaryPath with the working folder at folder; the test's own is restored.
+std::u16string BinaryPathIn(const std::string& folder) {
+  const int here = open(".", O_RDONLY | O_DIRECTORY);
+  std::u16string path = u"(the folder could not be entered)";
+  if (here >= 0 && chdir(folder.c_str()) == 0) {
+    char16_t out[YC_MAXPATH];
+    ycFGetBinaryPath(out);
+    path = out;
+  }
+  if (here >= 0 && fchdir(here) != 0) ADD_FAILURE() << "the working folder is not restored";
+  if (here >= 0) close(here);
+  return path;
+}
+
+struct FolderCase {
+  const char* name;            // the folder's bytes
+  std::vector<uint16_t> units;  // as the program sees them
+  const char* decoy;           // a real folder a misread name would reach, or null
+};
+
+// Deliberate: the working folder's bytes were once widened one by one, and
+// later decoded as UTF-8 of at most three bytes with bytes that are no
+// UTF-8 misread, and a "\" in it then separated: a folder named otherwise
+// than in plain text came back as another folder, or as one that does not
+// exist. The folder is now the system's bytes, decoded so that they
+// convert back to themselves, and a "\" in it is a unit that separates
+// nothing.
+TEST(PlatformFile, DeliberateTheBinaryPathNamesTheWorkingFolderWhateverItsName) {
+  const FolderCase cases[] = {
+      {"d\xC3\xA9j\xC3\xA0", {'d', 0xE9, 'j', 0xE0}, nullptr},
+      {"p-\xF0\x9F\x98\x80", {'p', '-', 0xD83D, 0xDE00}, "p-\xEF\x98\x80"},
+      {"caf\xE9", {'c', 'a', 'f', 0xDCE9}, nullptr},
+      {"x\xA9y", {'x', 0xDCA9, 'y'}, "x\xC2\xA9y"},
+      {"a\\b", {'a', YC_UNIT_BACKSLASH, 'b'}, "a/b"},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string folder = dir.file(c.name);
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    if (c.decoy != nullptr) {
+      mkdir(dir.file("a").c_str(), 0755);
+      ASSERT_EQ(0, mkdir(dir.file(c.decoy).c_str(), 0755));
+    }
+    const std::u16string path = BinaryPathIn(folder);
+    EXPECT_EQ(Widen(dir.path() + "/") + std::u16string(c.units.begin(), c.units.end()) + u"/", path);
+    EXPECT_EQ(folder + "/", Utf8(path));
+    ASSERT_TRUE(CreateThrough(path + u"saved", "here"));
+    EXPECT_EQ("here", ReadFile(folder + "/saved"));
+    if (c.decoy != nullptr) {
+      EXPECT_NE(0, access(dir.file(std::string(c.decoy) + "/saved").c_str(), F_OK));
+    }
+  }
+}
+
+// A folder under dir whose whole name is length bytes long.
+std::string FolderOfLength(const TempDir& dir, size_t length) {
+  std::string folder = dir.path();
+  while (folder.size() < length) {
+    const size_t left = length - folder.size();
+    folder += "/" + std::string(left > 250 ? 200 : left - 1, 'f');
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) ADD_FAILURE() << "cannot make " << folder;
+  }
+  return folder;
+}
+
+// Deliberate: a working folder the system could not name once gave "/", and
+// one whose name did not fit the buffer was cut short: both name another
+// folder, which could be written in. Such a folder is now "./", the working
+// folder itself, which every name resolves in.
+TEST(PlatformFile, DeliberateAWorkingFolderThatCannotBeNamedIsTheWorkingFolderItself) {
+  {
+    TempDir dir;
+    // Its name and "/" fill 511 bytes of the 512: named.
+    const std::string fits = FolderOfLength(dir, YC_MAXPATH - 2);
+    ASSERT_EQ(static_cast<size_t>(YC_MAXPATH - 2), fits.size());
+    EXPECT_EQ(fits + "/", Utf8(BinaryPathIn(fits)));
+    const std::string longer = FolderOfLength(dir, YC_MAXPATH - 1);
+    ASSERT_EQ(static_cast<size_t>(YC_MAXPATH - 1), longer.size());
+    const std::u16string path = BinaryPathIn(longer);
+    EXPECT_EQ(u"./", path);
+    const int here = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(0, chdir(longer.c_str()));
+    const bool created = CreateThrough(path + u"saved", "long");
+    ASSERT_EQ(0, fchdir(here));
+    close(here);
+    EXPECT_TRUE(created);
+    EXPECT_EQ("long", ReadFile(longer + "/saved"));
+  }
+  {
+    TempDir dir;
+    const std::string gone = dir.file("gone");
+    ASSERT_EQ(0, mkdir(gone.c_str(), 0755));
+    const int here = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(0, chdir(gone.c_str()));
+    ASSERT_EQ(0, rmdir(gone.c_str()));
+    char16_t out[YC_MAXPATH];
+    ycFGetBinaryPath(out);
+    ASSERT_EQ(0, fchdir(here));
+    close(here);
+    EXPECT_EQ(std::u16string(u"./"), out);
+  }
+}
+
+// Entries come back under names that open the very same files: a "\" in one
+// is no separator, bytes that are no UTF-8 stay those bytes.
+TEST(PlatformFile, ListedNamesOpenTheFilesListed) {
+  TempDir dir;
+  const std::string names[] = {"a\\b", "caf\xE9", "p\xF0\x9F\x98\x80", "\xC0\xAF", "\xED\xA0\x80", "plain"};
+  for (const std::string& name : names) WriteFile(dir.file(name), name);
+  ASSERT_EQ(0, mkdir(dir.file("a").c_str(), 0755));
+  WriteFile(dir.file("a/b"), "decoy");
+  int32_t error;
+  YC_DIR* listing = ycDirOpen(error, Widen(dir.path() + "/").c_str());
+  ASSERT_NE(nullptr, listing);
+  std::set<std::string> seen;
+  char16_t entry[YC_MAXPATH];
+  while (ycDirRead(listing, entry)) {
+    const std::u16string name = entry;
+    if (name == u"." || name == u".." || name == u"a") continue;
+    seen.insert(Utf8(name));
+    YC_FILE* f = ycFOpen(error, (Widen(dir.path() + "/") + name).c_str(), 1);
+    ASSERT_NE(nullptr, f) << Utf8(name);
+    char content[16] = {};
+    ycFRead(f, content, static_cast<uint32_t>(Utf8(name).size()));
+    ycFClose(f);
+    EXPECT_EQ(Utf8(name), content);
+  }
+  ycDirClose(listing);
+  EXPECT_EQ(std::set<std::string>(std::begin(names), std::end(names)), seen);
 }
 
 // Opens a name for reading and writing, created when create is set.
