@@ -28,19 +28,6 @@
 
 namespace cfg_folder_test {
 
-// A unix socket bound at path; the name stays when the socket is closed.
-bool BindSocket(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (socket < 0) return false;
-  const bool bound = bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(socket);
-  return bound;
-}
-
 // A character device at path that no driver answers (its open fails with
 // ENXIO; on a file system mounted without devices, EACCES). Only root may
 // make one.
@@ -252,7 +239,7 @@ TEST(GameCfgFolder, DeliberateWhatStandsAtTheNameDecidesTheLoadAndNoLinkIsWritte
       {"a link to itself", [&] { symlink(path.c_str(), path.c_str()); }, GAMECFG_UNREADABLE},
       {"a link loop of two", [&] { symlink(target.c_str(), path.c_str()), symlink(path.c_str(), target.c_str()); },
        GAMECFG_UNREADABLE},
-      {"a socket", [&] { EXPECT_TRUE(cfg_folder_test::BindSocket(path)); }, GAMECFG_UNREADABLE},
+      {"a socket", [&] { EXPECT_TRUE(MakeSocket(path)); }, GAMECFG_UNREADABLE},
       {"a device whose open fails", [&] { EXPECT_TRUE(cfg_folder_test::MakeDeadDevice(path)); }, GAMECFG_UNREADABLE,
        true},
       {"a link to a device whose open fails",

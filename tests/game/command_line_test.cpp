@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/program_run.h"
 #include "tests/game/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,13 +59,7 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& args, con
     } else {
       unsetenv("VOSTREL_SOUND");
     }
-    std::vector<std::string> all = {VOSTREL_PROGRAM, "--headless"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(VOSTREL_PROGRAM, argv.data());
-    _exit(127);
+    program_run::ExecHeadless(args);
   }
   return child;
 }
@@ -74,16 +69,7 @@ pid_t Start(const std::string& folder, const std::vector<std::string>& args, con
 // instead of hanging it.
 Outcome Finish(const std::string& folder, pid_t child) {
   Outcome outcome;
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 6000 && child > 0 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (child > 0 && ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  } else if (ended == child && WIFEXITED(status)) {
-    outcome.status = WEXITSTATUS(status);
-  }
+  outcome.status = program_run::Wait(child).status;
   outcome.err = ReadFile(folder + "/stderr.txt");
   return outcome;
 }
@@ -116,17 +102,6 @@ bool AnyNamed(const TempDir& dir, const std::string& prefix) {
 bool IsFifo(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
-}
-
-bool MakeSocket(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-  const bool bound = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (s >= 0) close(s);
-  return bound;
 }
 
 // A folder the program can run in: its packs, and room for anyone to write

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/gamecfg.h"
+#include "tests/game/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace file_size_limit_test {
@@ -44,13 +45,7 @@ LimitedRun RunLimited(const std::string& folder, const std::vector<std::string>&
     const rlimit noFileGrows{0, 0};
     if (setrlimit(RLIMIT_FSIZE, &noFileGrows) != 0) _exit(126);
     setenv("VOSTREL_SOUND", "null", 1);
-    std::vector<std::string> all = {VOSTREL_PROGRAM, "--headless"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(VOSTREL_PROGRAM, argv.data());
-    _exit(127);
+    program_run::ExecHeadless(args);
   }
   close(pipeEnds[1]);
   if (child < 0) {
@@ -71,17 +66,10 @@ LimitedRun RunLimited(const std::string& folder, const std::vector<std::string>&
     run.err.append(buffer, static_cast<size_t>(n));
   }
   close(pipeEnds[0]);
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 100 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10000);
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return run;
-  }
-  run.exited = WIFEXITED(status);
-  run.status = run.exited ? WEXITSTATUS(status) : -1;
-  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  const program_run::Ended ended = program_run::Wait(child, 100);
+  run.exited = ended.exited;
+  run.status = ended.status;
+  run.signal = ended.signal;
   return run;
 }
 

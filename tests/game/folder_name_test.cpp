@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace program_folder_names {
@@ -42,25 +43,11 @@ Outcome RunIn(const std::string& folder, const std::string& errName, std::vector
     const int none = open("/dev/null", O_WRONLY);
     if (err < 0 || none < 0 || dup2(none, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0) _exit(127);
     setenv("VOSTREL_SOUND", sound.c_str(), 1);
-    std::vector<std::string> all = {VOSTREL_PROGRAM, "--headless", "--frames", "300"};
-    all.insert(all.end(), more.begin(), more.end());
-    std::vector<char*> args;
-    for (std::string& a : all) args.push_back(a.data());
-    args.push_back(nullptr);
-    execv(VOSTREL_PROGRAM, args.data());
-    _exit(127);
+    more.insert(more.begin(), {"--frames", "300"});
+    program_run::ExecHeadless(more);
   }
   Outcome outcome;
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 6000 && child > 0 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (child > 0 && ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  } else if (ended == child && WIFEXITED(status)) {
-    outcome.status = WEXITSTATUS(status);
-  }
+  outcome.status = program_run::Wait(child).status;
   outcome.err = ReadFile(errName);
   return outcome;
 }

@@ -1078,15 +1078,7 @@ TEST(GameShell, DeliberateWhatStandsAtTheFilesNameDecidesTheRun) {
       {"a link loop through the outside",
        [&](const std::string& cfg, const std::string& out) { link(out + "/elsewhere.cfg", cfg), link(cfg, out + "/elsewhere.cfg"); },
        kUnreadable},
-      {"a socket",
-       [](const std::string& cfg, const std::string&) {
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", cfg.c_str());
-         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-         EXPECT_EQ(0, bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address));
-         close(s);
-       },
+      {"a socket", [](const std::string& cfg, const std::string&) { EXPECT_TRUE(MakeSocket(cfg)); },
        kUnreadable},
       // A device that no driver answers: its open fails (ENXIO).
       {"a device whose open fails",

@@ -144,18 +144,7 @@ TEST(PlatformFile, OnlyARegularFileIsAFileAndOnlyAFolderAFolder) {
       {"link-to-folder", [&](const std::string& at) { return symlink(dir.path().c_str(), at.c_str()) == 0; },
        YC_FATTR_FOLDER, true, false},
       {"fifo", [](const std::string& at) { return mkfifo(at.c_str(), 0644) == 0; }, 0, true, false},
-      {"socket",
-       [](const std::string& at) {
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         if (at.size() >= sizeof address.sun_path) return false;
-         std::memcpy(address.sun_path, at.c_str(), at.size() + 1);
-         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-         const bool bound = s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-         close(s);
-         return bound;
-       },
-       0, false, false},
+      {"socket", [](const std::string& at) { return MakeSocket(at); }, 0, false, false},
       {"link-to-socket", [&](const std::string& at) { return symlink(socketName.c_str(), at.c_str()) == 0; }, 0, false,
        false},
       // The null device's numbers (1, 3): it opens.

@@ -55,17 +55,6 @@ mode_t Type(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
-bool MakeSocket(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-  const bool bound = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (s >= 0) close(s);
-  return bound;
-}
-
 std::string Own(const std::string& name) { return name + ".new." + std::to_string(getpid()); }
 
 TEST(PlatformOutput, WhatStandsAtTheNameDecidesWithoutOpeningIt) {

@@ -20,3 +20,6 @@ class TempDir {
 std::u16string Widen(const std::string& text);  // bytes to units, for ASCII names
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// A unix socket bound at path and closed: the name stays, a socket no one
+// listens at. False when the path does not fit or the bind fails.
+bool MakeSocket(const std::string& path);
