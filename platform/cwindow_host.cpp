@@ -264,10 +264,11 @@ int CheckPictures(const Runner& r, std::string& fault) {
 // first one on both take their default action again, so that a second one
 // of either kind ends the process at once, in case the run hangs.
 volatile std::sig_atomic_t g_stopSignal = 0;
-// Stop signals handled since they were caught. The writer threads do not
-// block signals, so two can be handled at the same moment on two threads.
-std::atomic<int> g_stopsHandled{0};
-static_assert(std::atomic<int>::is_always_lock_free, "counted in a signal handler");
+// Set by the first stop signal handled since they were caught. The writer
+// threads do not block signals, so two can be handled at the same moment on
+// two threads. A flag: the one atomic type that is lock-free on every
+// processor (an ARMv4T has no atomic add), so a handler may set it.
+std::atomic_flag g_stopHandled = ATOMIC_FLAG_INIT;
 
 struct StopSignals {
   bool caught = false;
@@ -282,7 +283,7 @@ extern "C" void NoteStopSignal(int signal) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
-  if (g_stopsHandled.fetch_add(1) != 0) {
+  if (g_stopHandled.test_and_set()) {
     // The second, on another thread at the same time: it ends the process as
     // soon as this handler returns.
     sigaction(signal, &fallback, nullptr);
@@ -297,7 +298,7 @@ extern "C" void NoteStopSignal(int signal) {
 void CatchStopSignals() {
   if (g_stopSignals.caught) return;
   g_stopSignal = 0;
-  g_stopsHandled = 0;
+  g_stopHandled.clear();
   g_stopSignals.interruptCaught = g_stopSignals.terminateCaught = 0;
   struct sigaction action {};
   action.sa_handler = NoteStopSignal;
