@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,17 +13,18 @@
 
 namespace {
 
-// The process id in a leftover's name "<leaf>.new.<digits>"; 0 when the
-// entry is no temporary file of leaf.
-uint32_t Owner(const char* entry, const std::string& prefix) {
-  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return 0;
-  const char* c = entry + prefix.size();
-  if (*c == 0) return 0;
+// The output name and process id of a temporary file's name
+// "<leaf>.new.<digits>"; id 0 when the entry is none.
+uint32_t Owner(const char* entry, std::string& leaf) {
+  const char* mark = nullptr;
+  for (const char* at = std::strstr(entry, ".new."); at != nullptr; at = std::strstr(at + 1, ".new.")) mark = at;
+  if (mark == nullptr || mark == entry || mark[5] == 0) return 0;
   uint32_t id = 0;
-  for (; *c != 0; ++c) {
+  for (const char* c = mark + 5; *c != 0; ++c) {
     if (*c < '0' || *c > '9' || id > 0x7FFFFFFFu / 10) return 0;
     id = id * 10 + static_cast<uint32_t>(*c - '0');
   }
+  leaf.assign(entry, mark);
   return id;
 }
 
@@ -58,19 +60,18 @@ int ycOutCheckName(const char* name) {
   return Kind(info.st_mode);
 }
 
-uint32_t ycOutRemoveLeftovers(const char* name) {
-  const std::string path(name != nullptr ? name : "");
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string prefix = path.substr(folder.size()) + ".new.";
-  if (prefix.size() == 5) return 0;  // no file name
+uint32_t ycOutRemoveLeftovers(const std::string& folder, std::vector<std::string> leaves) {
+  std::sort(leaves.begin(), leaves.end());
   DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
   if (listing == nullptr) return 0;
   const uint32_t self = ycFProcessId();
   uint32_t removed = 0;
+  std::string leaf;
   while (const dirent* entry = readdir(listing)) {
-    const uint32_t owner = Owner(entry->d_name, prefix);
-    if (owner == 0 || owner == self || ycFProcessRunning(owner)) continue;
+    const uint32_t owner = Owner(entry->d_name, leaf);
+    if (owner == 0 || owner == self || !std::binary_search(leaves.begin(), leaves.end(), leaf) ||
+        ycFProcessRunning(owner))
+      continue;
     const std::string leftover = folder + entry->d_name;
     struct stat info {};
     // A folder of that name is nobody's output: left alone.
@@ -79,6 +80,14 @@ uint32_t ycOutRemoveLeftovers(const char* name) {
   }
   closedir(listing);
   return removed;
+}
+
+uint32_t ycOutRemoveLeftovers(const char* name) {
+  const std::string path(name != nullptr ? name : "");
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  if (folder.size() == path.size()) return 0;  // no file name
+  return ycOutRemoveLeftovers(folder, {path.substr(folder.size())});
 }
 
 int ycOutProbe(const char* name) {

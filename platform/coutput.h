@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Something that is not a file stands at the output's name.
 enum : int {
@@ -37,6 +38,9 @@ int ycOutCheckName(const char* name);
 // behind (killed between creating and renaming one); a running process's
 // file is its output in progress. Answers how many went.
 uint32_t ycOutRemoveLeftovers(const char* name);
+// The same for several outputs in one folder ("" the working folder, else
+// ending in "/"), each named by its leaf: one listing for all of them.
+uint32_t ycOutRemoveLeftovers(const std::string& folder, std::vector<std::string> leaves);
 // Before the run: whether name can take the output. ycOutCheckName, then an
 // existing file must be writable and a temporary file must be creatable
 // beside it (made and removed at once). Leftovers of name go first; nothing

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cclock.h"
@@ -247,6 +248,7 @@ std::string PictureName(const Runner& r, uint32_t frame) {
 int CheckPictures(const Runner& r, std::string& fault) {
   struct stat info {};
   if (stat(r.dumpFolder.c_str(), &info) != 0) return 0;  // made by the run
+  std::vector<std::string> leaves;
   for (uint32_t frame : r.dumps) {
     const std::string name = PictureName(r, frame);
     const int kind = ycOutCheckName(name.c_str());
@@ -254,8 +256,10 @@ int CheckPictures(const Runner& r, std::string& fault) {
       fault = "cannot write " + name + ": " + ycOutReason(kind);
       return kind;
     }
-    ycOutRemoveLeftovers(name.c_str());
+    leaves.push_back(name.substr(r.dumpFolder.size() + 1));
   }
+  // One listing of the folder for every picture.
+  ycOutRemoveLeftovers(r.dumpFolder + "/", std::move(leaves));
   return 0;
 }
 
@@ -761,14 +765,16 @@ void ycWinRecordingFull() {
 void ycWinRecordingDone(const void* data, uint32_t size) {
   const Runner& r = TheRunner();
   if (r.recordFile.empty()) return;
-  // Complete or absent, like the pictures.
-  const int error = data == nullptr ? 0 : ycOutWriteWhole(r.recordFile.c_str(), data, size);
   if (data == nullptr) {
     // The framework could not make the buffer (no memory): nothing was recorded.
     std::fprintf(stderr, "vostrel: could not write the recording %s: no buffer could be made for it\n",
                  r.recordFile.c_str());
     ycExitFailed();
-  } else if (error != 0) {
+    return;
+  }
+  // Complete or absent, like the pictures.
+  const int error = ycOutWriteWhole(r.recordFile.c_str(), data, size);
+  if (error != 0) {
     std::fprintf(stderr, "vostrel: could not write the recording %s: %s\n", r.recordFile.c_str(),
                  ycOutReason(error));
     ycExitFailed();

@@ -15,6 +15,7 @@
 
 #include "framework/yarvframe.h"
 #include "platform/host.h"
+#include "tests/support/rendezvous.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -107,38 +108,32 @@ TEST_F(LogTest, ALogThatCannotBeOpenedIsSkipped) {
 // the second remove the first one's file while it was written: the first
 // game's line was lost.)
 struct LogStartPause {
-  int ready, go;
-  bool paused;
+  Rendezvous meet;
+  bool paused = false;
 };
 
 TEST_F(LogTest, TwoGamesStartingTheirLogsAtOnceEachUseAFileOfTheirOwn) {
-  int ready[2], go[2];
-  ASSERT_EQ(0, pipe(ready));
-  ASSERT_EQ(0, pipe(go));
+  LogStartPause pause;
+  ASSERT_TRUE(pause.meet.made());
   const pid_t child = fork();
   if (child == 0) {
     alarm(20);
-    LogStartPause pause{ready[1], go[0], false};
     // The first game stops before it writes its line, its file made.
     ycHostFileStep(
         [](const char* call, void* data) {
           auto* p = static_cast<LogStartPause*>(data);
           if (p->paused || std::strcmp(call, "write") != 0) return;
           p->paused = true;
-          char byte = 1;
-          if (write(p->ready, &byte, 1) != 1 || read(p->go, &byte, 1) != 1) _exit(3);
+          if (!p->meet.Stop()) _exit(3);
         },
         &pause);
     _exit(ClassYarv::LogAfresh("the first game", true) ? 0 : 1);
   }
   ASSERT_GT(child, 0);
-  pollfd wait{ready[0], POLLIN, 0};
-  ASSERT_EQ(1, poll(&wait, 1, 20000));
-  char byte = 0;
-  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  ASSERT_TRUE(pause.meet.AwaitStop());
   EXPECT_TRUE(ClassYarv::LogAfresh("the second game", true));
   EXPECT_EQ(Text(), "the second game\r\n");
-  ASSERT_EQ(1, write(go[1], &byte, 1));
+  ASSERT_TRUE(pause.meet.Go());
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -151,7 +146,6 @@ TEST_F(LogTest, TwoGamesStartingTheirLogsAtOnceEachUseAFileOfTheirOwn) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
   closedir(listing);
   EXPECT_EQ(names, std::set<std::string>{"log.txt"});
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 TEST(Console, TakesEveryMessageAndShowsNothing) {

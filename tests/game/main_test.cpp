@@ -68,6 +68,12 @@ uint32_t Probe(ClassMain*, Y2DSurface* buffer, uint32_t* screen, uint32_t* messa
   return 0;
 }
 
+// The byte at offset of the game saved at cfg; -1 when no valid block is there.
+int SavedByte(const std::string& cfg, uint32_t offset) {
+  uint8_t saved[kGameCfgSize];
+  return GameCfg_Load(saved, cfg.c_str(), nullptr) == GAMECFG_LOADED ? saved[offset] : -1;
+}
+
 // Temporary files of saves in the folder ("game.cfg.new" and after).
 size_t TempFiles(const std::string& folder) {
   size_t n = 0;
@@ -107,6 +113,14 @@ struct ShellRig {
   }
   const Call& Last() { return Seen().calls.back(); }
   void Frame(uint32_t ms) { app->OnNextFrame(&app->display, ms); }
+  // A valid saved game in the folder, byte 600 marked 9: its bytes.
+  std::string SaveGood() {
+    uint8_t good[kGameCfgSize] = {};
+    GameCfg_Reset(good, &app->buttonList);
+    good[600] = 9;
+    EXPECT_TRUE(GameCfg_Save(good, cfg.c_str(), temp.c_str()));
+    return ReadFile(cfg);
+  }
 };
 
 TEST(GameShell, ConfiguresTheFramework) {
@@ -433,9 +447,7 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
       trigger.save(r);
       for (size_t k = 0; k < 5; ++k) counts[k] = kStorageCalls[k].count();
       ycHostFileReset();
-      uint8_t saved[kGameCfgSize];
-      ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr)) << trigger.name;
-      EXPECT_EQ(42, saved[600]) << trigger.name;
+      EXPECT_EQ(42, SavedByte(r.cfg, 600)) << trigger.name;
     }
     for (size_t k = 0; k < 5; ++k) {
       EXPECT_GE(counts[k], 1u) << trigger.name << ": " << kStorageCalls[k].name;
@@ -539,9 +551,7 @@ TEST(GameShell, AFolderSyncThatFailsAfterTheRenameLeavesTheSaveDone) {
   ycHostFileReset();
   EXPECT_EQ(CFGNOTICE_NONE, r.app->configNotice);
   EXPECT_EQ(0u, LogCount("could not be saved"));
-  uint8_t saved[kGameCfgSize];
-  ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));
-  EXPECT_EQ(11, saved[600]);
+  EXPECT_EQ(11, SavedByte(r.cfg, 600));
   EXPECT_EQ(0u, TempFiles(r.dir.path()));
 }
 
@@ -555,11 +565,7 @@ TEST(GameShell, AFolderSyncThatFailsAfterTheRenameLeavesTheSaveDone) {
 TEST(GameShell, DeliberateALinkPlantedAtTheSavesOwnTemporaryNameIsNeverWrittenThrough) {
   ShellRig r;
   InFolder here(r.dir.path());
-  uint8_t good[kGameCfgSize] = {};
-  GameCfg_Reset(good, &r.app->buttonList);
-  good[600] = 9;
-  ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
-  const std::string before = ReadFile(r.cfg);
+  const std::string before = r.SaveGood();
   r.Start();
   r.app->config[600] = 42;
   TempDir outside;
@@ -589,9 +595,7 @@ TEST(GameShell, DeliberateALinkPlantedAtTheSavesOwnTemporaryNameIsNeverWrittenTh
   // The link is a leftover at the own name: removed, never followed.
   EXPECT_TRUE(r.app->SaveCfg());
   EXPECT_EQ("the player's notes", ReadFile(planter.victim));
-  uint8_t now[kGameCfgSize];
-  ASSERT_EQ(GAMECFG_LOADED, GameCfg_Load(now, r.cfg.c_str(), nullptr));
-  EXPECT_EQ(42, now[600]);
+  EXPECT_EQ(42, SavedByte(r.cfg, 600));
   EXPECT_EQ(0u, TempFiles(r.dir.path()));
 }
 
@@ -640,11 +644,7 @@ std::string NoticeShown(ShellRig& r) {
 TEST(GameShell, DeliberateADamagedFileIsKeptAsideAndTheGameSaysSo) {
   ShellRig r;
   InFolder here(r.dir.path());
-  uint8_t good[kGameCfgSize] = {};
-  GameCfg_Reset(good, &r.app->buttonList);
-  good[600] = 9;
-  ASSERT_TRUE(GameCfg_Save(good, r.cfg.c_str(), r.temp.c_str()));
-  std::string damaged = ReadFile(r.cfg);
+  std::string damaged = r.SaveGood();
   damaged[320] = static_cast<char>(damaged[320] ^ 0x04);
   WriteFile(r.cfg, damaged);
   const std::string bad = r.dir.file("game.cfg.bad");

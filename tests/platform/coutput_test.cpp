@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/rendezvous.h"
 #include "tests/support/temp_dir.h"
 
 namespace coutput_test {
@@ -208,35 +209,29 @@ TEST(PlatformOutput, AFailureAnywhereLeavesTheNameAsItWas) {
 TEST(PlatformOutput, TwoProcessesWritingOneNameEachHaveTheirOwnTemporaryFile) {
   TempDir dir;
   const std::string name = dir.file("frame00001.bmp");
-  int ready[2], go[2];
-  ASSERT_EQ(0, pipe(ready));
-  ASSERT_EQ(0, pipe(go));
+  Rendezvous meet;
+  ASSERT_TRUE(meet.made());
   const pid_t child = fork();
   if (child == 0) {
     alarm(20);
     YC_OUTFILE out;
     int result = ycOutBegin(out, name.c_str());
     if (result == 0) result = ycOutWrite(out, "child's", 7);
-    char byte = 1;
-    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(3);
+    if (!meet.Stop()) _exit(3);
     // The other process wrote the same name meanwhile.
     if (result == 0) result = ycOutCommit(out);
     _exit(result == 0 ? 0 : 1);
   }
   ASSERT_GT(child, 0);
-  pollfd wait{ready[0], POLLIN, 0};
-  ASSERT_EQ(1, poll(&wait, 1, 20000));
-  char byte = 0;
-  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  ASSERT_TRUE(meet.AwaitStop());
   EXPECT_EQ(0, ycOutWriteWhole(name.c_str(), "parent's", 8));
   EXPECT_EQ("parent's", ReadFile(name));
-  ASSERT_EQ(1, write(go[1], &byte, 1));
+  ASSERT_TRUE(meet.Go());
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ("child's", ReadFile(name));
   EXPECT_EQ(std::set<std::string>{"frame00001.bmp"}, Listing(dir.path()));
-  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 }  // namespace coutput_test
