@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/cfile.h"
 
@@ -28,6 +32,55 @@ uint32_t Owner(const char* entry, std::string& leaf) {
   return id;
 }
 
+// The folder part of name, "." when it has none; the leaf after it.
+std::string FolderOf(const std::string& name, std::string* leaf = nullptr) {
+  const size_t slash = name.rfind('/');
+  if (leaf != nullptr) *leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// CAP_FOWNER: replacing other users' files in a sticky folder.
+bool MayOverrideOwners() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return geteuid() == 0;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// A rename over what stands at name (info, not followed) asks what removing
+// it asks: in a sticky folder the caller must own it or the folder, or be
+// privileged. Without this the whole run is played and its output then
+// refused.
+int MayReplace(const std::string& name, const struct stat& info) {
+  struct stat folder {};
+  if (stat(FolderOf(name).c_str(), &folder) != 0) return errno;
+  if ((folder.st_mode & S_ISVTX) == 0) return 0;
+  const uid_t self = geteuid();
+  if (info.st_uid == self || folder.st_uid == self || MayOverrideOwners()) return 0;
+  return YC_OUT_NOT_OWNER;
+}
+
+std::mutex g_claimsLock;
+std::map<std::string, std::string> g_claims;  // folder's device:inode/leaf -> what
+
+std::mutex g_syncedLock;
+bool g_synced = false;
+uint64_t g_syncedDevice = 0, g_syncedInode = 0;
+
+// Makes the file's data durable and notes which file that was.
+int SyncData(int descriptor) {
+  if (fdatasync(descriptor) != 0) return errno;
+  struct stat info {};
+  if (fstat(descriptor, &info) == 0) {
+    std::lock_guard<std::mutex> hold(g_syncedLock);
+    g_synced = true;
+    g_syncedDevice = static_cast<uint64_t>(info.st_dev);
+    g_syncedInode = static_cast<uint64_t>(info.st_ino);
+  }
+  return 0;
+}
+
 int Kind(mode_t mode) {
   if (S_ISREG(mode)) return 0;
   if (S_ISDIR(mode)) return EISDIR;
@@ -43,6 +96,7 @@ const char* ycOutReason(int result) {
     case YC_OUT_FIFO: return "it is a FIFO, not a file";
     case YC_OUT_DEVICE: return "it is a device, not a file";
     case YC_OUT_SOCKET: return "it is a socket, not a file";
+    case YC_OUT_NOT_OWNER: return "it is another user's file, in a folder where only its owner may replace it";
     default: return std::strerror(result);
   }
 }
@@ -90,15 +144,20 @@ uint32_t ycOutRemoveLeftovers(const char* name) {
   return ycOutRemoveLeftovers(folder, {path.substr(folder.size())});
 }
 
+int ycOutMayReplace(const char* name) {
+  struct stat info {};
+  if (lstat(name, &info) != 0) return errno == ENOENT ? 0 : errno;
+  // A file that could not be written in place is not written over either.
+  if (S_ISREG(info.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return errno;
+  return MayReplace(name, info);
+}
+
 int ycOutProbe(const char* name) {
   if (name == nullptr || *name == 0) return ENOENT;
   int result = ycOutCheckName(name);
   if (result != 0) return result;
   ycOutRemoveLeftovers(name);
-  // A file that could not be written in place is not written over either.
-  struct stat info {};
-  if (lstat(name, &info) == 0 && S_ISREG(info.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0)
-    return errno;
+  if ((result = ycOutMayReplace(name)) != 0) return result;
   YC_OUTFILE out;
   result = ycOutBegin(out, name);
   ycOutAbandon(out);
@@ -144,13 +203,37 @@ int ycOutWriteAt(YC_OUTFILE& out, uint64_t offset, const void* data, size_t size
 
 int ycOutCommit(YC_OUTFILE& out) {
   if (out.descriptor < 0) return EBADF;
-  int error = fdatasync(out.descriptor) == 0 ? 0 : errno;
+  int error = SyncData(out.descriptor);
   if (close(out.descriptor) != 0 && error == 0) error = errno;
   out.descriptor = -1;
   if (error == 0) error = ycOutCheckName(out.name.c_str());
   if (error == 0 && rename(out.temporary.c_str(), out.name.c_str()) != 0) error = errno;
   if (error != 0) unlink(out.temporary.c_str());
   return error;
+}
+
+const char* ycOutClaim(const char* name, const char* what) {
+  std::string leaf;
+  const std::string folder = FolderOf(name != nullptr ? name : "", &leaf);
+  struct stat info {};
+  if (leaf.empty() || leaf == "." || leaf == ".." || stat(folder.c_str(), &info) != 0) return nullptr;
+  const std::string key = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + "/" + leaf;
+  std::lock_guard<std::mutex> hold(g_claimsLock);
+  const auto claim = g_claims.emplace(key, what != nullptr ? what : "");
+  return claim.second || claim.first->second == (what != nullptr ? what : "") ? nullptr
+                                                                               : claim.first->second.c_str();
+}
+
+void ycOutClaimsClear() {
+  std::lock_guard<std::mutex> hold(g_claimsLock);
+  g_claims.clear();
+}
+
+bool ycOutLastSynced(uint64_t* device, uint64_t* inode) {
+  std::lock_guard<std::mutex> hold(g_syncedLock);
+  if (device != nullptr) *device = g_syncedDevice;
+  if (inode != nullptr) *inode = g_syncedInode;
+  return g_synced;
 }
 
 void ycOutAbandon(YC_OUTFILE& out) {

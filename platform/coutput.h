@@ -24,6 +24,9 @@ enum : int {
   YC_OUT_FIFO = -1,
   YC_OUT_DEVICE = -2,
   YC_OUT_SOCKET = -3,
+  // Another user's file in a folder with the sticky bit (/tmp): only its
+  // owner, the folder's owner or a privileged process may replace it.
+  YC_OUT_NOT_OWNER = -4,
 };
 // "it is a FIFO, not a file", ..., or the system's text of an error number.
 const char* ycOutReason(int result);
@@ -41,11 +44,26 @@ uint32_t ycOutRemoveLeftovers(const char* name);
 // The same for several outputs in one folder ("" the working folder, else
 // ending in "/"), each named by its leaf: one listing for all of them.
 uint32_t ycOutRemoveLeftovers(const std::string& folder, std::vector<std::string> leaves);
+// Whether what stands at name, a file or a link (never followed), may be
+// replaced by this process: an existing file must be writable, and in a
+// sticky folder this process's own, the folder's or privileged. 0 when
+// nothing stands there.
+int ycOutMayReplace(const char* name);
 // Before the run: whether name can take the output. ycOutCheckName, then an
-// existing file must be writable and a temporary file must be creatable
-// beside it (made and removed at once). Leftovers of name go first; nothing
-// else is left behind, and nothing is waited on.
+// existing file must be writable and replaceable by this process, and a
+// temporary file must be creatable beside it (made and removed at once).
+// Leftovers of name go first; nothing else is left behind, and nothing is
+// waited on.
 int ycOutProbe(const char* name);
+
+// The files one run writes, claimed before it starts: two outputs that name
+// one file (the same leaf in the same folder, however the folder is written)
+// would share one temporary file and replace each other's work. Null when
+// name is free, or already claimed for what; else what the earlier claim was
+// for ("the recording", ...). A name whose folder does not exist yet claims
+// nothing: no other output can be made there. Cleared at the start of a run.
+const char* ycOutClaim(const char* name, const char* what);
+void ycOutClaimsClear();
 
 struct YC_OUTFILE {
   int descriptor = -1;  // the temporary file, -1 when none is open
@@ -62,6 +80,9 @@ int ycOutWriteAt(YC_OUTFILE& out, uint64_t offset, const void* data, size_t size
 // something other than a file or a link now stands there. On failure the
 // temporary file is removed and the name left as it was.
 int ycOutCommit(YC_OUTFILE& out);
+// The device and inode of the last temporary file whose data a commit made
+// durable (false when none has yet): for tests of what was synced.
+bool ycOutLastSynced(uint64_t* device, uint64_t* inode);
 // Closes and removes the temporary file; the name stays as it was.
 void ycOutAbandon(YC_OUTFILE& out);
 // The whole file at once: begin, write, commit.

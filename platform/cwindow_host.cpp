@@ -215,7 +215,13 @@ int CheckFolders(const std::string& folder, std::string& fault) {
     struct stat info {};
     if (!part.empty() && part.back() != '/') {
       if (stat(part.c_str(), &info) != 0) {
-        if (errno == ENOENT) break;  // made by the run, from here down
+        // Made by the run, from here down; but a link to nothing is no
+        // folder the run can make.
+        if (errno == ENOENT && (lstat(part.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))) break;
+        if (errno == ENOENT) {
+          fault = part + " is a link to nothing, not a folder";
+          return ENOENT;
+        }
         const int error = errno;
         fault = "cannot find " + part + ": " + std::strerror(error);
         return error;
@@ -240,9 +246,11 @@ std::string PictureName(const Runner& r, uint32_t frame) {
   return r.dumpFolder + leaf;
 }
 
-// Before the run, in a picture folder that exists: no picture's name is
-// taken by a FIFO, device or socket (a folder there fails the run when its
-// frame comes, as any picture that cannot be written does), and the
+constexpr const char* kPictureClaim = "a picture of the run";
+
+// Before the run, in a picture folder that exists: what stands at each
+// picture's name can be replaced (no FIFO, device, socket, folder or link
+// loop there, nothing another user keeps in a sticky folder), and the
 // temporary files of pictures that killed runs left behind go. 0, or what
 // stands in the way with the picture it blocks in fault.
 int CheckPictures(const Runner& r, std::string& fault) {
@@ -251,11 +259,13 @@ int CheckPictures(const Runner& r, std::string& fault) {
   std::vector<std::string> leaves;
   for (uint32_t frame : r.dumps) {
     const std::string name = PictureName(r, frame);
-    const int kind = ycOutCheckName(name.c_str());
-    if (kind < 0) {
+    int kind = ycOutCheckName(name.c_str());
+    if (kind == 0) kind = ycOutMayReplace(name.c_str());
+    if (kind != 0) {
       fault = "cannot write " + name + ": " + ycOutReason(kind);
       return kind;
     }
+    ycOutClaim(name.c_str(), kPictureClaim);
     leaves.push_back(name.substr(r.dumpFolder.size() + 1));
   }
   // One listing of the folder for every picture.
@@ -527,7 +537,8 @@ void TellRun(const Runner& r) {
     std::fprintf(stderr, "vostrel: running in a window (--help lists the keys)\n");
     return;
   }
-  std::fprintf(stderr, "vostrel: running headless on the virtual clock for %u frames", r.frameLimit);
+  std::fprintf(stderr, "vostrel: running headless on the virtual clock for %u frame%s", r.frameLimit,
+               r.frameLimit == 1 ? "" : "s");
   if (!r.dumps.empty()) {
     std::string where = r.dumpFolder;
     char here[PATH_MAX];
@@ -615,6 +626,7 @@ uint32_t ycHostWinOpenCount() { return TheRunner().openCount; }
 
 int ycWinArguments(int argc, char** argv, int& exitCode) {
   Runner& r = TheRunner();
+  ycOutClaimsClear();
   // No option sets the recording's capacity: a test's setting stays.
   const uint32_t recordCapacity = r.recordCapacity;
   ycHostRunReset();
@@ -721,9 +733,11 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     return -1;
   }
   error = r.recordFile.empty() ? 0 : ycOutProbe(r.recordFile.c_str());
-  if (error != 0) {
-    std::fprintf(stderr, "%s: cannot create the recording %s: %s\n", argc > 0 ? argv[0] : "vostrel",
-                 r.recordFile.c_str(), ycOutReason(error));
+  const char* other = error == 0 && !r.recordFile.empty() ? ycOutClaim(r.recordFile.c_str(), "the recording") : nullptr;
+  if (error != 0 || other != nullptr) {
+    std::fprintf(stderr, "%s: cannot create the recording %s: %s%s\n", argc > 0 ? argv[0] : "vostrel",
+                 r.recordFile.c_str(), other != nullptr ? "it is also " : "",
+                 other != nullptr ? other : ycOutReason(error));
     exitCode = 2;
     return -1;
   }
@@ -833,7 +847,7 @@ void ycWinCloseFramebuffer(int32_t descriptor) {
   ReleaseStopSignals();
   if (r.window) g_front->close();
   if (r.fromCommandLine && !r.window) {
-    std::fprintf(stderr, "vostrel: headless run of %u frames", r.passes);
+    std::fprintf(stderr, "vostrel: headless run of %u frame%s", r.passes, r.passes == 1 ? "" : "s");
     if (r.dumpsWritten != 0)
       std::fprintf(stderr, "; %u picture%s in %s/, the last %s", r.dumpsWritten, r.dumpsWritten == 1 ? "" : "s",
                    r.dumpFolder.c_str(), r.lastDump.c_str());

@@ -85,8 +85,10 @@ bool yssCheckDefaultOutput(char* message, size_t size) {
       std::snprintf(message, size, "VOSTREL_SOUND=wav: names no file");
     } else {
       const int error = ycOutProbe(choice + 4);
-      if (error == 0) return true;
-      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s", choice, choice + 4, ycOutReason(error));
+      const char* other = error == 0 ? ycOutClaim(choice + 4, "the sound file") : nullptr;
+      if (error == 0 && other == nullptr) return true;
+      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s%s", choice, choice + 4,
+                    other != nullptr ? "it is also " : "", other != nullptr ? other : ycOutReason(error));
     }
   } else {
     std::snprintf(message, size, "VOSTREL_SOUND=%s is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail", choice);

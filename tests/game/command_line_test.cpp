@@ -26,6 +26,7 @@
 
 #include "tests/game/program_run.h"
 #include "tests/game/unprivileged.h"
+#include "tests/support/rendezvous.h"
 #include "tests/support/temp_dir.h"
 
 namespace program_command_line {
@@ -41,11 +42,14 @@ struct Outcome {
 // SIGTERM are the default ones, whatever the test runner was started with.
 // With fileLimit, no file of the program grows past that many bytes: a
 // write beyond fails (EFBIG), as on a full disk.
+// With hold, the child stops before it runs the program until the parent
+// lets it go, so that the parent can prepare what names the child's id.
 pid_t Start(const std::string& folder, const std::vector<std::string>& args, const char* sound = "null",
-            std::string errName = std::string(), rlim_t fileLimit = RLIM_INFINITY) {
+            std::string errName = std::string(), rlim_t fileLimit = RLIM_INFINITY, Rendezvous* hold = nullptr) {
   if (errName.empty()) errName = folder + "/stderr.txt";
   const pid_t child = fork();
   if (child == 0) {
+    if (hold != nullptr && !hold->Stop()) _exit(127);
     const int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int none = open("/dev/null", O_WRONLY);
     if (err < 0 || none < 0 || dup2(none, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0) _exit(127);
@@ -221,18 +225,37 @@ TEST(ProgramCommandLine, MakesTheMissingFoldersOfItsPicturesAndSaysWhereTheyGo) 
   EXPECT_NE(std::string::npos, run.err.find("/new/deeper/pictures/\n")) << run.err;
 }
 
+TEST(ProgramCommandLine, OneFrameIsOneFrame) {
+  TempDir dir;
+  Prepare(dir);
+  const Outcome run = RunToEnd(dir.path(), {"--frames", "1"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: running headless on the virtual clock for 1 frame;")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: headless run of 1 frame; 1 picture in frames/")) << run.err;
+}
+
 // Deliberate: a picture that could not be written was once told, and the run
 // went on to end with status 0, as if every picture were there.
 TEST(ProgramCommandLine, DeliberateAPictureThatCannotBeWrittenEndsTheRunThereWithStatus1) {
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("pictures").c_str(), 0755));
-  ASSERT_EQ(0, mkdir(dir.file("pictures/frame00002.bmp").c_str(), 0755));  // in the way of frame 2
-  const Outcome run = RunToEnd(dir.path(), {"--frames", "10", "--dump", "0,2,4", "--dump-dir", "pictures"});
+  // What stands at a picture's name is refused before the run; a folder at
+  // the temporary name that only this run's process id gives shows only
+  // when frame 2 is written, as a disk that fills up part-way would.
+  Rendezvous hold;
+  ASSERT_TRUE(hold.made());
+  const pid_t child = Start(dir.path(), {"--frames", "10", "--dump", "0,2,4", "--dump-dir", "pictures"}, "null",
+                            std::string(), RLIM_INFINITY, &hold);
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(hold.AwaitStop());
+  ASSERT_EQ(0, mkdir(dir.file("pictures/frame00002.bmp.new." + std::to_string(child)).c_str(), 0755));
+  ASSERT_TRUE(hold.Go());
+  const Outcome run = Finish(dir.path(), child);
   EXPECT_EQ(1, run.status) << run.err;
   EXPECT_TRUE(Clean(run)) << run.err;
   EXPECT_NE(std::string::npos,
-            run.err.find("vostrel: could not write pictures/frame00002.bmp: Is a directory; the run ends here\n"))
+            run.err.find("vostrel: could not write pictures/frame00002.bmp: File exists; the run ends here\n"))
       << run.err;
   EXPECT_NE(std::string::npos, run.err.find("vostrel: headless run of 3 frames;")) << run.err;
   EXPECT_TRUE(Exists(dir.file("pictures/frame00000.bmp")));
@@ -309,6 +332,93 @@ TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTh
     });
     ASSERT_NE(kUnprivilegedNoDrop, result);
     EXPECT_EQ(0, result) << c.said << "\nstderr:\n" << ReadFile(dir.file("stderr.txt"));
+  }
+}
+
+struct Unreplaceable {
+  std::vector<std::string> args;
+  const char* sound;
+  bool unprivileged;  // run as another user than the files' owner
+  const char* said;   // in the message
+};
+
+// Deliberate: names the run could not replace were found out only when the
+// run had been played: another user's file in a sticky folder (the rename
+// refused), a picture folder that is a link to nothing, a link loop or a
+// folder at a picture's name, and two outputs naming one file (each
+// removing the other's temporary file). All are refused before the run,
+// and the saved game is no output's name.
+TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns) {
+  TempDir dir;
+  Prepare(dir);
+  ASSERT_EQ(0, mkdir(dir.file("shared").c_str(), 0777));
+  ASSERT_EQ(0, chmod(dir.file("shared").c_str(), 01777));  // as /tmp
+  for (const char* name : {"shared/x.rec", "shared/x.wav", "shared/frame00299.bmp"}) {
+    WriteFile(dir.file(name), "another user's");
+    ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0666));
+  }
+  ASSERT_EQ(0, symlink("nowhere", dir.file("gone").c_str()));
+  ASSERT_EQ(0, mkdir(dir.file("loop").c_str(), 0777));
+  ASSERT_EQ(0, symlink("frame00299.bmp", dir.file("loop/frame00299.bmp").c_str()));
+  ASSERT_EQ(0, mkdir(dir.file("taken").c_str(), 0777));
+  ASSERT_EQ(0, mkdir(dir.file("taken/frame00299.bmp").c_str(), 0777));
+  ASSERT_EQ(0, mkdir(dir.file("pics").c_str(), 0777));
+  WriteFile(dir.file("x.rec"), "the player's");
+  WriteFile(dir.file("game.cfg"), "the player's progress");
+  ASSERT_EQ(0, chmod(dir.file("x.rec").c_str(), 0666));
+  ASSERT_EQ(0, chmod(dir.file("game.cfg").c_str(), 0666));
+  const Unreplaceable cases[] = {
+      {{"--record", "shared/x.rec"}, "null", true,
+       "cannot create the recording shared/x.rec: it is another user's file, in a folder where only its owner may "
+       "replace it"},
+      {{}, "wav:shared/x.wav", true, "VOSTREL_SOUND=wav:shared/x.wav: cannot create shared/x.wav: it is another user's"},
+      {{"--dump-dir", "shared"}, "null", true,
+       "no pictures can go to shared: cannot write shared/frame00299.bmp: it is another user's file"},
+      {{"--dump-dir", "gone"}, "null", false, "no pictures can go to gone: gone is a link to nothing, not a folder"},
+      {{"--dump-dir", "gone/deeper"}, "null", false,
+       "no pictures can go to gone/deeper: gone is a link to nothing, not a folder"},
+      {{"--dump-dir", "loop"}, "null", false,
+       "no pictures can go to loop: cannot write loop/frame00299.bmp: Too many levels of symbolic links"},
+      {{"--dump-dir", "taken"}, "null", false,
+       "no pictures can go to taken: cannot write taken/frame00299.bmp: Is a directory"},
+      {{"--record", "x.rec"}, "wav:./x.rec", false,
+       "vostrel: VOSTREL_SOUND=wav:./x.rec: cannot create ./x.rec: it is also the recording"},
+      {{"--record", "pics/frame00009.bmp", "--frames", "10", "--dump-dir", "pics"}, "null", false,
+       "cannot create the recording pics/frame00009.bmp: it is also a picture of the run"},
+      {{"--record", "game.cfg"}, "null", false, "vostrel: the recording cannot go to game.cfg: that is the saved game"},
+      {{}, "wav:pics/../game.cfg", false, "vostrel: the sound file cannot go to game.cfg: that is the saved game"},
+  };
+  for (const Unreplaceable& c : cases) {
+    if (c.unprivileged && geteuid() != 0) {
+      std::printf("skipped %s: only root makes another user's file\n", c.said);
+      continue;
+    }
+    std::string shown = c.sound;
+    for (const std::string& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown);
+    Outcome run;
+    if (c.unprivileged) {
+      const int result = RunUnprivileged([&] {
+        const Outcome ran = RunToEnd(dir.path(), c.args, c.sound);
+        return ran.status == 2 ? 0 : 1;
+      });
+      ASSERT_NE(kUnprivilegedNoDrop, result);
+      run.status = result == 0 ? 2 : -1;
+      run.err = ReadFile(dir.file("stderr.txt"));
+    } else {
+      run = RunToEnd(dir.path(), c.args, c.sound);
+    }
+    SCOPED_TRACE("stderr:\n" + run.err);
+    EXPECT_EQ(2, run.status);
+    EXPECT_NE(std::string::npos, run.err.find(c.said));
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
+    // Nothing ran, nothing was replaced.
+    EXPECT_FALSE(Exists(dir.file("frames")));
+    EXPECT_EQ("another user's", ReadFile(dir.file("shared/x.rec")));
+    EXPECT_EQ("another user's", ReadFile(dir.file("shared/frame00299.bmp")));
+    EXPECT_EQ("the player's", ReadFile(dir.file("x.rec")));
+    EXPECT_EQ("the player's progress", ReadFile(dir.file("game.cfg")));
+    EXPECT_TRUE(AnyNamed(dir, "x.rec.new") == false);
   }
 }
 

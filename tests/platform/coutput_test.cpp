@@ -17,12 +17,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "tests/game/unprivileged.h"
 #include "tests/support/rendezvous.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +84,8 @@ TEST(PlatformOutput, WhatStandsAtTheNameDecidesWithoutOpeningIt) {
        YC_OUT_FIFO, YC_OUT_FIFO},
       {"a link to a device", [](const TempDir& d) { return symlink("/dev/null", d.file("out").c_str()) == 0; },
        YC_OUT_DEVICE, YC_OUT_DEVICE},
+      // Its commit could not tell what stands there: refused before the run.
+      {"a link loop", [](const TempDir& d) { return symlink("out", d.file("out").c_str()) == 0; }, ELOOP, ELOOP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,6 +236,162 @@ TEST(PlatformOutput, TwoProcessesWritingOneNameEachHaveTheirOwnTemporaryFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ("child's", ReadFile(name));
   EXPECT_EQ(std::set<std::string>{"frame00001.bmp"}, Listing(dir.path()));
+}
+
+// Deliberate: in a folder with the sticky bit (/tmp) another user's file,
+// however writable, may not be replaced: the rename at the end of a run
+// failed (EPERM) and the whole run's output was lost. What the check
+// predicts is what the system then does, tried on each case.
+TEST(PlatformOutput, DeliberateANameOnlyItsOwnerMayReplaceIsRefusedBeforeTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes files of two users";
+  TempDir dir;
+  ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
+  const uid_t nobody = 65534;
+  ASSERT_EQ(0, mkdir(dir.file("sticky").c_str(), 0777));
+  ASSERT_EQ(0, chmod(dir.file("sticky").c_str(), 01777));
+  ASSERT_EQ(0, mkdir(dir.file("open").c_str(), 0777));
+  ASSERT_EQ(0, chmod(dir.file("open").c_str(), 0777));
+  ASSERT_EQ(0, mkdir(dir.file("own").c_str(), 0777));
+  ASSERT_EQ(0, chmod(dir.file("own").c_str(), 01777));
+  ASSERT_EQ(0, chown(dir.file("own").c_str(), nobody, nobody));  // a sticky folder of the user's own
+  struct Case {
+    const char* name;
+    bool link;      // a link, not a file
+    uid_t owner;    // of what stands at the name
+    int asNobody;   // the check's answer for the user
+  };
+  const Case cases[] = {
+      {"sticky/roots.rec", false, 0, YC_OUT_NOT_OWNER},
+      {"sticky/roots-link.rec", true, 0, YC_OUT_NOT_OWNER},  // the link is what a rename replaces
+      {"sticky/own.rec", false, nobody, 0},
+      {"sticky/new.rec", false, 0, 0},  // nothing there: made (owner unused)
+      {"open/roots.rec", false, 0, 0},  // no sticky bit: the folder's writers may
+      {"own/roots.rec", false, 0, 0},   // the folder's owner may
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = dir.file(c.name);
+    if (std::string(c.name) != "sticky/new.rec") {
+      if (c.link) {
+        ASSERT_EQ(0, symlink("elsewhere", name.c_str()));
+      } else {
+        WriteFile(name, "kept");
+        ASSERT_EQ(0, chmod(name.c_str(), 0666));
+      }
+      ASSERT_EQ(0, lchown(name.c_str(), c.owner, c.owner));
+    }
+    EXPECT_EQ(0, ycOutMayReplace(name.c_str())) << "root may replace anything";
+    const int checked = RunUnprivileged([&] {
+      const int check = ycOutMayReplace(name.c_str());
+      const int probe = ycOutProbe(name.c_str());
+      if (check != probe) return 100;
+      // The system's own answer, with a file of the user's own.
+      const std::string scratch = name + ".mine";
+      FILE* f = std::fopen(scratch.c_str(), "w");
+      if (f == nullptr) return 101;
+      std::fclose(f);
+      const bool renamed = std::rename(scratch.c_str(), name.c_str()) == 0;
+      const int rename = renamed ? 0 : errno;
+      if (!renamed) std::remove(scratch.c_str());
+      if ((check == 0) != renamed || (check == YC_OUT_NOT_OWNER && rename != EPERM)) return 102;
+      return check == YC_OUT_NOT_OWNER ? 1 : check;
+    });
+    ASSERT_NE(kUnprivilegedNoDrop, checked);
+    EXPECT_EQ(c.asNobody == YC_OUT_NOT_OWNER ? 1 : 0, checked);
+  }
+  EXPECT_EQ("kept", ReadFile(dir.file("sticky/roots.rec")));
+  EXPECT_STREQ("it is another user's file, in a folder where only its owner may replace it",
+               ycOutReason(YC_OUT_NOT_OWNER));
+}
+
+// A file planted at the temporary name of a process that is to write an
+// output, by another user, where that process may not remove it (a sticky
+// folder): the create is exclusive, so the output fails and the planted
+// file is never written into.
+TEST(PlatformOutput, AFilePlantedAtTheTemporaryNameIsNeverWrittenInto) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root plants a file as another user";
+  TempDir dir;
+  ASSERT_EQ(0, chmod(dir.path().c_str(), 01777));
+  const std::string name = dir.file("run.rec");
+  Rendezvous meet;
+  ASSERT_TRUE(meet.made());
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(20);
+    if (!meet.Stop()) _exit(3);
+    const uid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+        setresuid(nobody, nobody, nobody) != 0)
+      _exit(4);
+    _exit(ycOutWriteWhole(name.c_str(), "the run's recording", 19) == EEXIST ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(meet.AwaitStop());
+  const std::string planted = name + ".new." + std::to_string(child);
+  WriteFile(planted, "planted by root, writable by all");
+  ASSERT_EQ(0, chmod(planted.c_str(), 0666));
+  ASSERT_TRUE(meet.Go());
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ("planted by root, writable by all", ReadFile(planted));
+  EXPECT_EQ(0, Type(name)) << "nothing took the name";
+}
+
+// What a commit made durable is the file that then stands at the name,
+// also when the folder is reached through a link.
+TEST(PlatformOutput, TheCommittedFileIsTheOneWhoseDataWereSynced) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("real").c_str(), 0755));
+  ASSERT_EQ(0, symlink("real", dir.file("via").c_str()));
+  WriteFile(dir.file("real/old.bmp"), "old");
+  for (const char* leaf : {"real/picture.bmp", "via/old.bmp"}) {
+    SCOPED_TRACE(leaf);
+    const std::string name = dir.file(leaf);
+    struct stat before {};
+    const bool existed = stat(name.c_str(), &before) == 0;
+    ASSERT_EQ(0, ycOutWriteWhole(name.c_str(), "picture", 7));
+    struct stat now {};
+    ASSERT_EQ(0, stat(name.c_str(), &now));
+    uint64_t device = 0, inode = 0;
+    ASSERT_TRUE(ycOutLastSynced(&device, &inode));
+    EXPECT_EQ(static_cast<uint64_t>(now.st_dev), device);
+    EXPECT_EQ(static_cast<uint64_t>(now.st_ino), inode);
+    if (existed) {
+      EXPECT_NE(static_cast<uint64_t>(before.st_ino), inode) << "a new file, not the old one";
+    }
+  }
+  // A commit that fails before its sync notes nothing new.
+  uint64_t device = 0, inode = 0, after = 0;
+  ASSERT_TRUE(ycOutLastSynced(&device, &inode));
+  YC_OUTFILE out;
+  EXPECT_EQ(EBADF, ycOutCommit(out));
+  ASSERT_TRUE(ycOutLastSynced(nullptr, &after));
+  EXPECT_EQ(inode, after);
+}
+
+// One run's outputs claim their names: the same file, however its folder
+// is written, is claimed once.
+TEST(PlatformOutput, TwoOutputsOfARunCannotNameOneFile) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
+  ASSERT_EQ(0, symlink("sub", dir.file("link").c_str()));
+  ycOutClaimsClear();
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("sub/x.rec").c_str(), "the recording"));
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("sub/x.rec").c_str(), "the recording")) << "claimed again for the same";
+  for (const char* other : {"sub/x.rec", "sub/./x.rec", "sub/../sub/x.rec", "link/x.rec", "sub//x.rec"}) {
+    const char* taken = ycOutClaim(dir.file(other).c_str(), "the sound file");
+    ASSERT_NE(nullptr, taken) << other;
+    EXPECT_STREQ("the recording", taken) << other;
+  }
+  // Other leaves, and folders that do not exist yet, are free.
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("sub/x.wav").c_str(), "the sound file"));
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("sub/X.rec").c_str(), "the sound file"));
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("missing/x.rec").c_str(), "the sound file"));
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("missing/x.rec").c_str(), "a picture"));
+  ycOutClaimsClear();
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("link/x.rec").c_str(), "the sound file"));
+  ycOutClaimsClear();
 }
 
 }  // namespace coutput_test
