@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,6 +63,19 @@ int MayReplace(const std::string& name, const struct stat& info) {
   return YC_OUT_NOT_OWNER;
 }
 
+// A file marked append-only or immutable may not be renamed over, by
+// anyone. Asked of the file itself (a regular one: opening it waits on
+// nothing); one that cannot be opened to ask, or a file system without
+// such marks, is taken as unmarked.
+int Marked(const char* name) {
+  const int descriptor = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return 0;
+  int flags = 0;
+  const bool asked = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  close(descriptor);
+  return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ? YC_OUT_KEPT : 0;
+}
+
 std::mutex g_claimsLock;
 std::map<std::string, std::string> g_claims;  // folder's device:inode/leaf -> what
 
@@ -97,6 +112,7 @@ const char* ycOutReason(int result) {
     case YC_OUT_DEVICE: return "it is a device, not a file";
     case YC_OUT_SOCKET: return "it is a socket, not a file";
     case YC_OUT_NOT_OWNER: return "it is another user's file, in a folder where only its owner may replace it";
+    case YC_OUT_KEPT: return "it is marked append-only or immutable, so it cannot be replaced";
     default: return std::strerror(result);
   }
 }
@@ -149,7 +165,8 @@ int ycOutMayReplace(const char* name) {
   if (lstat(name, &info) != 0) return errno == ENOENT ? 0 : errno;
   // A file that could not be written in place is not written over either.
   if (S_ISREG(info.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return errno;
-  return MayReplace(name, info);
+  const int marked = S_ISREG(info.st_mode) ? Marked(name) : 0;
+  return marked != 0 ? marked : MayReplace(name, info);
 }
 
 int ycOutProbe(const char* name) {

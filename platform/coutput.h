@@ -27,6 +27,8 @@ enum : int {
   // Another user's file in a folder with the sticky bit (/tmp): only its
   // owner, the folder's owner or a privileged process may replace it.
   YC_OUT_NOT_OWNER = -4,
+  // An append-only or immutable file (chattr +a, +i): never replaced.
+  YC_OUT_KEPT = -5,
 };
 // "it is a FIFO, not a file", ..., or the system's text of an error number.
 const char* ycOutReason(int result);
@@ -45,9 +47,9 @@ uint32_t ycOutRemoveLeftovers(const char* name);
 // ending in "/"), each named by its leaf: one listing for all of them.
 uint32_t ycOutRemoveLeftovers(const std::string& folder, std::vector<std::string> leaves);
 // Whether what stands at name, a file or a link (never followed), may be
-// replaced by this process: an existing file must be writable, and in a
-// sticky folder this process's own, the folder's or privileged. 0 when
-// nothing stands there.
+// replaced by this process: an existing file must be writable and neither
+// append-only nor immutable, and in a sticky folder this process's own, the
+// folder's or privileged. 0 when nothing stands there.
 int ycOutMayReplace(const char* name);
 // Before the run: whether name can take the output. ycOutCheckName, then an
 // existing file must be writable and replaceable by this process, and a

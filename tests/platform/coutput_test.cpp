@@ -7,7 +7,10 @@
 #include "platform/coutput.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -302,6 +305,34 @@ TEST(PlatformOutput, DeliberateANameOnlyItsOwnerMayReplaceIsRefusedBeforeTheRun)
   EXPECT_EQ("kept", ReadFile(dir.file("sticky/roots.rec")));
   EXPECT_STREQ("it is another user's file, in a folder where only its owner may replace it",
                ycOutReason(YC_OUT_NOT_OWNER));
+}
+
+// A file marked append-only may be written, never replaced: the rename at
+// the end of a run would fail.
+TEST(PlatformOutput, AnAppendOnlyFileIsNotReplaced) {
+  TempDir dir;
+  const std::string name = dir.file("log.rec");
+  WriteFile(name, "kept");
+  const int descriptor = open(name.c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+  int flags = 0, marked = 0;
+  const bool mark = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    ioctl(descriptor, FS_IOC_SETFLAGS, &(marked = flags | FS_APPEND_FL)) == 0;
+  int checked = 0, probed = 0, renamed = 0;
+  if (mark) {
+    checked = ycOutMayReplace(name.c_str());
+    probed = ycOutProbe(name.c_str());
+    WriteFile(dir.file("scratch"), "new");
+    renamed = std::rename(dir.file("scratch").c_str(), name.c_str()) == 0 ? 0 : errno;
+    ioctl(descriptor, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
+  }
+  close(descriptor);
+  if (!mark) GTEST_SKIP() << "the file system or the user cannot mark a file append-only";
+  EXPECT_EQ(EPERM, renamed) << "the system refuses the rename";
+  EXPECT_EQ(YC_OUT_KEPT, checked);
+  EXPECT_EQ(YC_OUT_KEPT, probed);
+  EXPECT_EQ("kept", ReadFile(name));
+  EXPECT_EQ(0, ycOutMayReplace(name.c_str())) << "unmarked again";
 }
 
 // A file planted at the temporary name of a process that is to write an
