@@ -19,8 +19,6 @@ void PutU32(uint8_t* p, uint32_t v) {
 }
 
 constexpr uint32_t kWavHeaderBytes = 44;
-// The RIFF size field is 32 bits: stop appending before it overflows.
-constexpr uint64_t kMaxWavData = 0xFFFFFFFFull - kWavHeaderBytes;
 
 // The file was asked for: a failure to write it is told, with the system's
 // reason, and fails the run.
@@ -31,9 +29,10 @@ void WavFailed(const std::string& path, const char* reason) {
 
 }  // namespace
 
-yssWavDriver::yssWavDriver(const char* path, bool realTime)
+yssWavDriver::yssWavDriver(const char* path, bool realTime, uint64_t maxDataBytes)
     : path_(path ? path : ""),
       realTime_(realTime),
+      maxDataBytes_(maxDataBytes < kMaxDataBytes ? maxDataBytes : kMaxDataBytes),
       file_(),
       dataBytes_(0),
       full_(false),
@@ -43,6 +42,8 @@ yssWavDriver::yssWavDriver(const char* path, bool realTime)
       framesPlayed_(0) {}
 
 int yssWavDriver::openDevice() {
+  // The run ends at its next pass, and its failure was told.
+  if (ycExitHasFailed()) return YSS_DRIVER_BAD_FORMAT;
   const int error = ycOutBegin(file_, path_.c_str());
   if (error != 0) {
     WavFailed(path_, ycOutReason(error));
@@ -80,16 +81,34 @@ int yssWavDriver::openDevice() {
 
 bool yssWavDriver::writeDevice(const uint8_t* bytes, uint32_t count) {
   if (full_) return false;
-  const bool fits = dataBytes_ + count <= kMaxWavData;
-  const int error = fits ? ycOutWrite(file_, bytes, count) : 0;
-  if (!fits || error != 0) {
-    WavFailed(path_, fits ? ycOutReason(error) : "a WAV file holds no more than 4 GB");
+  // Only whole fragments go in, so the file ends on a whole one.
+  if (dataBytes_ + count > maxDataBytes_) {
+    filled();
+    return false;
+  }
+  const int error = ycOutWrite(file_, bytes, count);
+  if (error != 0) {
+    WavFailed(path_, ycOutReason(error));
     full_ = true;
-    broken_ = error != 0;
+    broken_ = true;
     return false;
   }
   dataBytes_ += count;
   return true;
+}
+
+// Full, as the input recording can be: the run ends with status 1, and the
+// file, written whole up to here, is kept (closeDevice).
+void yssWavDriver::filled() {
+  full_ = true;
+  const uint64_t hundredths = dataBytes_ / frameBytes() * 100 / spec().frequency;
+  const uint64_t seconds = hundredths / 100;
+  std::fprintf(stderr,
+               "vostrel: the sound file %s is full (a WAV file holds at most 4 GB): its sound ends at "
+               "%u:%02u:%02u.%02u; the run ends here\n",
+               path_.c_str(), unsigned(seconds / 3600), unsigned(seconds / 60 % 60), unsigned(seconds % 60),
+               unsigned(hundredths % 100));
+  ycExitFailed();
 }
 
 void yssWavDriver::ClockMoved(void* driver) { static_cast<yssWavDriver*>(driver)->catchUp(); }

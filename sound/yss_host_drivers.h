@@ -13,7 +13,10 @@
 // Appends every fragment to a PCM WAV file, whose sizes are written at close.
 // The file is written beside its name and takes the name only then, whole
 // (platform/coutput.h); a file whose writing failed is not kept, one that
-// reached the format's 4 GB is.
+// reached the format's 4 GB is, and ends the run there (status 1). A failed
+// output fails the run, which ends at its next pass: once it has failed no
+// file begins, so that no later open (the speaker's 8-bit retry, the game's
+// retries) puts a file with next to nothing in it over the name.
 // On a virtual clock (a headless run) the file gets the sound of the time
 // that passes on that clock: no writer thread; each step of the clock mixes,
 // on the main thread, the whole fragments that the time since open holds, so
@@ -22,9 +25,13 @@
 // real time.
 class yssWavDriver final : public yssFragmentDriver {
  public:
+  // The most PCM bytes a file can hold: the RIFF size field, 32 bits,
+  // counts them and 36 bytes of the header.
+  static constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
   // realTime false: the writer thread mixes as fast as it can (tests), on
-  // either clock.
-  explicit yssWavDriver(const char* path, bool realTime = true);
+  // either clock. maxDataBytes: a smaller limit, for the tests of a full file.
+  explicit yssWavDriver(const char* path, bool realTime = true, uint64_t maxDataBytes = kMaxDataBytes);
   ~yssWavDriver() override { shutdown(); }
 
   // Following the virtual clock since the last open.
@@ -40,11 +47,13 @@ class yssWavDriver final : public yssFragmentDriver {
  private:
   static void ClockMoved(void* driver);
   void catchUp();
+  void filled();
 
   std::string path_;
   bool realTime_;
+  uint64_t maxDataBytes_;
   YC_OUTFILE file_;
-  uint64_t dataBytes_;
+  uint64_t dataBytes_;  // whole fragments, so whole frames
   bool full_;    // a write failed or the file is at its limit: nothing more goes in
   bool broken_;  // a write failed: the file is dropped at close
   bool followsClock_;

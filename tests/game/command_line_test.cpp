@@ -281,6 +281,38 @@ TEST(ProgramCommandLine, DeliberateASoundFileThatCannotBeWrittenEndsTheRunWithSt
   EXPECT_FALSE(AnyNamed(dir, "sound.wav.new"));
 }
 
+// Deliberate: a sound file whose 44-byte header could not be written was
+// told, then the sound opened again at 8 bits, and that second file took the
+// name. Once the run has failed no sound file begins: the one there stays,
+// and the failure is told once.
+TEST(ProgramCommandLine, DeliberateASoundFileWhoseHeaderCannotBeWrittenLeavesTheOldOneAndIsToldOnce) {
+  TempDir dir;
+  Prepare(dir);
+  std::string earlier;
+  for (int i = 0; i < 4096; ++i) earlier += char('a' + i % 26);
+  WriteFile(dir.file("x.wav"), earlier);
+  // No file may grow past 16 bytes: the header fails (so does game.cfg).
+  // The program's stderr is a FIFO, which no such limit cuts short; what it
+  // says waits there until the test reads it after the end.
+  const std::string fifo = dir.file("stderr.fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0666));
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Outcome run;
+  run.status = program_run::Wait(Start(dir.path(), {"--frames", "10"}, "wav:x.wav", fifo, 16)).status;
+  char chunk[4096];
+  for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;) run.err.append(chunk, static_cast<size_t>(n));
+  close(reader);
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+  const std::string said = "vostrel: could not write the sound file x.wav: File too large\n";
+  const size_t at = run.err.find(said);
+  EXPECT_NE(std::string::npos, at) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("sound file", at + said.size())) << "told once\n" << run.err;
+  EXPECT_TRUE(ReadFile(dir.file("x.wav")) == earlier) << "the earlier sound file stays as it was";
+  EXPECT_FALSE(AnyNamed(dir, "x.wav.new"));
+}
+
 // The recording is written when the run ends; a write that fails there
 // fails the run (status 1) with the system's reason, and leaves the file
 // that was there before as it was.
