@@ -351,15 +351,57 @@ TEST(PlatformFile, DeliberateTheBinaryPathNamesTheWorkingFolderWhateverItsName) 
   }
 }
 
-// A folder under dir whose whole name is length bytes long.
-std::string FolderOfLength(const TempDir& dir, size_t length) {
+// A folder under dir whose whole name is length bytes long; its last part
+// is made of fill as far as it goes.
+std::string FolderOfLength(const TempDir& dir, size_t length, const std::string& fill = "f") {
   std::string folder = dir.path();
   while (folder.size() < length) {
     const size_t left = length - folder.size();
-    folder += "/" + std::string(left > 250 ? 200 : left - 1, 'f');
+    std::string part(left > 250 ? 200 : left - 1, 'f');
+    if (left <= 250)
+      for (size_t at = 0; at + fill.size() <= part.size(); at += fill.size()) part.replace(at, fill.size(), fill);
+    folder += "/" + part;
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) ADD_FAILURE() << "cannot make " << folder;
   }
   return folder;
+}
+
+// The longest name the program joins to its folder: the save's temporary
+// file of the largest process id.
+const std::u16string kLongestJoined = u"game.cfg.new.4294967295";
+// The longest folder named: it, its "/", the longest name and the
+// terminator fill a name buffer.
+constexpr size_t kLastNamed = YC_MAXPATH - 2 - YC_MAXJOINEDNAME;
+
+// Named in full up to 510 bytes, a folder once left too little room for
+// the names of the files in it: from 488 bytes the save's temporary file
+// (of a 10-digit process id) could not be made there, and nearer 510 the
+// packs could not be opened.
+// A folder that leaves no room for the longest name joined to it is "./",
+// and every name made from the folder opens in it, whatever the length.
+// Bytes count, not units: a folder of two-byte characters has fewer units.
+TEST(PlatformFile, TheBinaryPathLeavesRoomForTheLongestNameJoinedToIt) {
+  ASSERT_EQ(static_cast<size_t>(YC_MAXJOINEDNAME), kLongestJoined.size());
+  for (const std::string fill : {"f", "\xC3\xA9"}) {
+    for (size_t length = 480; length <= 515; ++length) {
+      SCOPED_TRACE(std::to_string(length) + " bytes of " + fill);
+      TempDir dir;
+      const std::string folder = FolderOfLength(dir, length, fill);
+      ASSERT_EQ(length, folder.size());
+      const std::u16string path = BinaryPathIn(folder);
+      if (length <= kLastNamed)
+        EXPECT_EQ(folder + "/", Utf8(path));
+      else
+        EXPECT_EQ(u"./", path);
+      const int here = open(".", O_RDONLY | O_DIRECTORY);
+      ASSERT_EQ(0, chdir(folder.c_str()));
+      const bool created = CreateThrough(path + kLongestJoined, "joined");
+      ASSERT_EQ(0, fchdir(here));
+      close(here);
+      EXPECT_TRUE(created);
+      EXPECT_EQ("joined", ReadFile(folder + "/" + Utf8(kLongestJoined)));
+    }
+  }
 }
 
 // Deliberate: a working folder the system could not name once gave "/", and
@@ -369,9 +411,9 @@ std::string FolderOfLength(const TempDir& dir, size_t length) {
 TEST(PlatformFile, DeliberateAWorkingFolderThatCannotBeNamedIsTheWorkingFolderItself) {
   {
     TempDir dir;
-    // Its name and "/" fill 511 bytes of the 512: named.
-    const std::string fits = FolderOfLength(dir, YC_MAXPATH - 2);
-    ASSERT_EQ(static_cast<size_t>(YC_MAXPATH - 2), fits.size());
+    // Its name, "/" and the longest name joined to it fill 511 bytes of the 512: named.
+    const std::string fits = FolderOfLength(dir, kLastNamed);
+    ASSERT_EQ(kLastNamed, fits.size());
     EXPECT_EQ(fits + "/", Utf8(BinaryPathIn(fits)));
     const std::string longer = FolderOfLength(dir, YC_MAXPATH - 1);
     ASSERT_EQ(static_cast<size_t>(YC_MAXPATH - 1), longer.size());
