@@ -718,6 +718,51 @@ TEST(PlatformFile, DeliberateARenameSyncsTheFolderOfTheNewName) {
   ycHostFileReset();
 }
 
+// Whether the last folder sync made durable the folder at path (followed
+// when a link): the same device and inode, not the same name.
+::testing::AssertionResult SyncedFolderIs(const std::string& path) {
+  uint64_t device = 0, inode = 0;
+  if (!ycHostFileFolderSyncedId(&device, &inode)) return ::testing::AssertionFailure() << "no folder was synced";
+  struct stat folder {};
+  if (stat(path.c_str(), &folder) != 0) return ::testing::AssertionFailure() << "no folder " << path;
+  if (device == static_cast<uint64_t>(folder.st_dev) && inode == static_cast<uint64_t>(folder.st_ino))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the folder synced is not " << path << " (inode " << inode << ", not "
+                                       << folder.st_ino << ")";
+}
+
+// The folder made durable is the one that holds the new name, told by what
+// was synced rather than by a name: not the working folder, not the old
+// name's folder, not the new one's parent; through a link, the real folder.
+TEST(PlatformFile, ARenameSyncsTheVeryFolderThatHoldsTheNewName) {
+  TempDir dir, elsewhere;
+  for (const char* folder : {"old", "sub", "sub/inner"}) ASSERT_EQ(0, mkdir(dir.file(folder).c_str(), 0755));
+  ASSERT_EQ(0, mkdir(elsewhere.file("real").c_str(), 0755));
+  ASSERT_EQ(0, symlink(elsewhere.file("real").c_str(), dir.file("link").c_str()));
+  WriteFile(dir.file("old/a"), "a");
+  const int here = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(0, chdir(dir.path().c_str()));
+  ycHostFileReset();
+  uint64_t device, inode;
+  EXPECT_FALSE(ycHostFileFolderSyncedId(&device, &inode)) << "none since the reset";
+  // By relative names, from the working folder above both.
+  EXPECT_EQ(0u, ycFRename(u"sub/inner/b", u"old/a"));
+  EXPECT_TRUE(SyncedFolderIs(dir.file("sub/inner")));
+  // Into a folder reached through a link: the folder it leads to, elsewhere.
+  EXPECT_EQ(0u, ycFRename(u"link/c", u"sub/inner/b"));
+  EXPECT_TRUE(SyncedFolderIs(elsewhere.file("real")));
+  EXPECT_EQ(2u, ycHostFileFolderSyncs());
+  ASSERT_EQ(0, fchdir(here));
+  close(here);
+  EXPECT_EQ("a", ReadFile(elsewhere.file("real/c")));
+  // A sync that fails tells of no folder made durable.
+  ycHostFileReset();
+  ycHostFileFailFolderSync(1);
+  EXPECT_EQ(0u, ycFRename(dir.wfile("old/d").c_str(), elsewhere.wfile("real/c").c_str()));
+  EXPECT_FALSE(ycHostFileFolderSyncedId(&device, &inode));
+  ycHostFileReset();
+}
+
 TEST(PlatformFile, LocksRefuseASecondHolderAndAReplacedName) {
   TempDir dir;
   WriteFile(dir.file("p"), "pack");
