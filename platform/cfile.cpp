@@ -251,10 +251,13 @@ void ycFGetBinaryPath(char16_t* out) {
   // The folder is named by the system's own bytes, which the name
   // conversion gives back exactly, or it is not named at all: a folder that
   // cannot be told (gone, unreachable) or that leaves no room in a name
-  // buffer for "/" is "./", the working folder itself. Its parent, the root
-  // or a cut-short name would be another folder.
+  // buffer for "/", the longest name joined to it and the terminator is
+  // "./", the working folder itself. Its parent, the root or a cut-short
+  // name would be another folder. Bytes are counted: a name converts to no
+  // more units than it has bytes, and back to the same bytes.
   const size_t length = cwd != nullptr ? std::strlen(cwd) : 0;
-  if (length != 0 && cwd[0] == '/' && length + 2 <= static_cast<size_t>(YC_MAXPATH)) {
+  constexpr size_t kLongestFolder = YC_MAXPATH - 2 - YC_MAXJOINEDNAME;  // its "/", the terminator
+  if (length != 0 && cwd[0] == '/' && length <= kLongestFolder) {
     ycUtf8ToName(out, cwd, YC_MAXPATH - 1);
     uint32_t n = ycStrLen(out, YC_MAXPATH);
     if (out[n - 1] != u'/') {

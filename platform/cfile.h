@@ -51,9 +51,15 @@ uint32_t ycFFStat(YC_FILE* file, YC_FILESTAT* out, bool local);
 // The first argument is the name the file gets.
 uint32_t ycFRename(const char16_t* newName, const char16_t* existingName);
 uint32_t ycFRemove(const char16_t* name);
+// The longest name the program joins to its folder (ClassYFile's relative
+// names), in units and in UTF-8 bytes after conversion (it is ASCII): the
+// save's temporary file "game.cfg.new.<process id>", with an id of up to 10
+// digits. The packs ("res\instant.ypk" the longest) are shorter.
+constexpr int YC_MAXJOINEDNAME = 23;
 // The current working folder ending in "/", into YC_MAXPATH units, as a name
 // from the system (ycUtf8ToName: a "\" in it is no separator). "./" when the
-// system cannot name it, or its name leaves no room in a name buffer.
+// system cannot name it, or its name leaves no room in a name buffer for a
+// name of YC_MAXJOINEDNAME after its "/": every name in it then fits.
 void ycFGetBinaryPath(char16_t* out);
 
 // Puts the file open as replacement in the place of the file open as

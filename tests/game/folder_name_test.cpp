@@ -1,10 +1,11 @@
 // The real program (game/vostrel) run headless in folders whose names are
 // not plain text: a character beyond 16 bits, a byte that is no UTF-8, a
 // "\" (a character of a name to the system) beside a real folder of the
-// name it would give with "/", and a folder whose name is longer than a
-// name buffer. Each run finds its packs, saves "game.cfg" in its own folder
-// and nowhere else, and ends with status 0; its first line names the folder
-// by the system's bytes.
+// name it would give with "/", a folder whose name is longer than a name
+// buffer, and folders whose names leave too little room in one for the
+// names of the game's files in them. Each run finds its packs, saves
+// "game.cfg" in its own folder and nowhere else, and ends with status 0;
+// its first line names the folder by the system's bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/gamecfg.h"
+#include "platform/cfile.h"
 #include "tests/game/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -150,6 +153,63 @@ TEST(ProgramFolderName, DeliberateAFolderWhoseNameIsLongerThanANameBufferHoldsTh
   EXPECT_EQ(std::string::npos, run.err.find("cannot be opened")) << run.err;
   EXPECT_EQ(640, SizeOf(folder + "/game.cfg")) << run.err;
   EXPECT_EQ(std::vector<std::string>{}, Entries(decoy));
+}
+
+// Title: Adventure, then location 0 and level 1 on the map ("res\levels.ypk").
+const char* const kLevelKeys = "760 +B\n762 -B\n850 +B\n852 -B\n950 +B\n952 -B\n";
+// Title: the instant games, then the first of them ("res\instant.ypk").
+const char* const kInstantKeys = "760 +Down\n762 -Down\n780 +B\n782 -B\n860 +B\n862 -B\n";
+
+// The save's temporary name, with the longest process id, is the longest
+// name the game joins to its folder.
+static_assert(std::char_traits<char>::length(kGameCfgTempName) + sizeof ".4294967295" - 1 <= YC_MAXJOINEDNAME,
+              "the folder leaves room for the save's temporary name");
+
+// A folder under base whose whole name is length bytes long, made of parts
+// a name may hold.
+std::string FolderOfLength(const std::string& base, size_t length) {
+  std::string folder = base;
+  while (folder.size() < length) {
+    const size_t left = length - folder.size();
+    folder += "/" + std::string(left > 250 ? 200 : left - 1, 'n');
+    if (mkdir(folder.c_str(), 0755) != 0) ADD_FAILURE() << "cannot make " << folder;
+  }
+  return folder;
+}
+
+// Folders whose names fill a name buffer all but the room for the names in
+// them. Named in full up to 510 bytes, a folder of 493 to 510 bytes once
+// held a run that saved no game (its temporary name did not fit), from 499
+// read no entity table, and from 505 found no packs and told of a
+// "game.cfg" that "cannot be read" where there was none. A folder that
+// leaves no room for the longest name is now "./", as a longer one is:
+// every run opens the packs (the first level's or, in turn, the first
+// instant game's too), saves "game.cfg" in its folder and nowhere else, and
+// ends with status 0.
+TEST(ProgramFolderName, AFolderOfAnyLengthUpToANameBufferHoldsTheRunAndItsSavedGame) {
+  constexpr size_t kLastNamed = YC_MAXPATH - 2 - YC_MAXJOINEDNAME;  // its "/" and the longest name fill the buffer
+  // Either side of the edge, the lengths that failed, the last length once
+  // named and the first that never was.
+  const size_t lengths[] = {480, kLastNamed, kLastNamed + 1, 493, 495, 499, 503, 505, 510, 511};
+  for (size_t i = 0; i < sizeof lengths / sizeof lengths[0]; ++i) {
+    const size_t length = lengths[i];
+    SCOPED_TRACE("a folder of " + std::to_string(length) + " bytes");
+    TempDir dir;
+    ASSERT_LT(dir.path().size() + 2, static_cast<size_t>(480));
+    const std::string folder = FolderOfLength(dir.path(), length);
+    ASSERT_EQ(length, folder.size());
+    ASSERT_EQ(0, symlink(VOSTREL_PACK_DIR, (folder + "/res").c_str()));
+    const std::string keys = dir.file("keys.txt");
+    WriteFile(keys, i % 2 == 0 ? kLevelKeys : kInstantKeys);
+    const Outcome run = RunIn(folder, dir.file("stderr.txt"), {"--frames", "1000", "--keys", keys});
+    EXPECT_EQ(0, run.status) << run.err;
+    for (const char* fault : {"cannot be", "could not be saved", "entity table is empty", "Sanitizer", "runtime error"})
+      EXPECT_EQ(std::string::npos, run.err.find(fault)) << fault << " told:\n" << run.err;
+    EXPECT_EQ(640, SizeOf(folder + "/game.cfg")) << run.err;
+    for (const std::string& name : Entries(folder)) EXPECT_NE(0u, name.rfind("game.cfg.new", 0)) << name;
+    const std::string parent = folder.substr(0, folder.rfind('/'));
+    EXPECT_EQ(std::vector<std::string>{folder.substr(parent.size() + 1)}, Entries(parent));
+  }
 }
 
 // The outputs named on the command line go where their bytes say, from a

@@ -531,6 +531,13 @@ TEST(GameShell, DeliberateEverySaveSyncsTheFolderOfGameCfgAfterItsRename) {
   EXPECT_EQ(3u, ycHostFileRenames());
   EXPECT_EQ(3u, ycHostFileFolderSyncs());
   EXPECT_EQ(r.dir.path(), ycHostFileFolderSynced());
+  // What was synced, by device and inode: game.cfg's folder itself.
+  uint64_t device = 0, inode = 0;
+  struct stat folder {};
+  EXPECT_TRUE(ycHostFileFolderSyncedId(&device, &inode));
+  EXPECT_EQ(0, stat(r.dir.path().c_str(), &folder));
+  EXPECT_EQ(static_cast<uint64_t>(folder.st_dev), device);
+  EXPECT_EQ(static_cast<uint64_t>(folder.st_ino), inode);
   ycHostFileReset();
   uint8_t saved[kGameCfgSize];
   EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));

@@ -351,15 +351,57 @@ TEST(PlatformFile, DeliberateTheBinaryPathNamesTheWorkingFolderWhateverItsName) 
   }
 }
 
-// A folder under dir whose whole name is length bytes long.
-std::string FolderOfLength(const TempDir& dir, size_t length) {
+// A folder under dir whose whole name is length bytes long; its last part
+// is made of fill as far as it goes.
+std::string FolderOfLength(const TempDir& dir, size_t length, const std::string& fill = "f") {
   std::string folder = dir.path();
   while (folder.size() < length) {
     const size_t left = length - folder.size();
-    folder += "/" + std::string(left > 250 ? 200 : left - 1, 'f');
+    std::string part(left > 250 ? 200 : left - 1, 'f');
+    if (left <= 250)
+      for (size_t at = 0; at + fill.size() <= part.size(); at += fill.size()) part.replace(at, fill.size(), fill);
+    folder += "/" + part;
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) ADD_FAILURE() << "cannot make " << folder;
   }
   return folder;
+}
+
+// The longest name the program joins to its folder: the save's temporary
+// file of the largest process id.
+const std::u16string kLongestJoined = u"game.cfg.new.4294967295";
+// The longest folder named: it, its "/", the longest name and the
+// terminator fill a name buffer.
+constexpr size_t kLastNamed = YC_MAXPATH - 2 - YC_MAXJOINEDNAME;
+
+// Named in full up to 510 bytes, a folder once left too little room for
+// the names of the files in it: from 488 bytes the save's temporary file
+// (of a 10-digit process id) could not be made there, and nearer 510 the
+// packs could not be opened.
+// A folder that leaves no room for the longest name joined to it is "./",
+// and every name made from the folder opens in it, whatever the length.
+// Bytes count, not units: a folder of two-byte characters has fewer units.
+TEST(PlatformFile, TheBinaryPathLeavesRoomForTheLongestNameJoinedToIt) {
+  ASSERT_EQ(static_cast<size_t>(YC_MAXJOINEDNAME), kLongestJoined.size());
+  for (const std::string fill : {"f", "\xC3\xA9"}) {
+    for (size_t length = 480; length <= 515; ++length) {
+      SCOPED_TRACE(std::to_string(length) + " bytes of " + fill);
+      TempDir dir;
+      const std::string folder = FolderOfLength(dir, length, fill);
+      ASSERT_EQ(length, folder.size());
+      const std::u16string path = BinaryPathIn(folder);
+      if (length <= kLastNamed)
+        EXPECT_EQ(folder + "/", Utf8(path));
+      else
+        EXPECT_EQ(u"./", path);
+      const int here = open(".", O_RDONLY | O_DIRECTORY);
+      ASSERT_EQ(0, chdir(folder.c_str()));
+      const bool created = CreateThrough(path + kLongestJoined, "joined");
+      ASSERT_EQ(0, fchdir(here));
+      close(here);
+      EXPECT_TRUE(created);
+      EXPECT_EQ("joined", ReadFile(folder + "/" + Utf8(kLongestJoined)));
+    }
+  }
 }
 
 // Deliberate: a working folder the system could not name once gave "/", and
@@ -369,9 +411,9 @@ std::string FolderOfLength(const TempDir& dir, size_t length) {
 TEST(PlatformFile, DeliberateAWorkingFolderThatCannotBeNamedIsTheWorkingFolderItself) {
   {
     TempDir dir;
-    // Its name and "/" fill 511 bytes of the 512: named.
-    const std::string fits = FolderOfLength(dir, YC_MAXPATH - 2);
-    ASSERT_EQ(static_cast<size_t>(YC_MAXPATH - 2), fits.size());
+    // Its name, "/" and the longest name joined to it fill 511 bytes of the 512: named.
+    const std::string fits = FolderOfLength(dir, kLastNamed);
+    ASSERT_EQ(kLastNamed, fits.size());
     EXPECT_EQ(fits + "/", Utf8(BinaryPathIn(fits)));
     const std::string longer = FolderOfLength(dir, YC_MAXPATH - 1);
     ASSERT_EQ(static_cast<size_t>(YC_MAXPATH - 1), longer.size());
@@ -673,6 +715,51 @@ TEST(PlatformFile, DeliberateARenameSyncsTheFolderOfTheNewName) {
   EXPECT_STREQ("", ycHostFileFolderSynced());
   EXPECT_EQ("a", ReadFile(dir.file("c")));
   EXPECT_NE(0, access(dir.file("sub/b").c_str(), F_OK));
+  ycHostFileReset();
+}
+
+// Whether the last folder sync made durable the folder at path (followed
+// when a link): the same device and inode, not the same name.
+::testing::AssertionResult SyncedFolderIs(const std::string& path) {
+  uint64_t device = 0, inode = 0;
+  if (!ycHostFileFolderSyncedId(&device, &inode)) return ::testing::AssertionFailure() << "no folder was synced";
+  struct stat folder {};
+  if (stat(path.c_str(), &folder) != 0) return ::testing::AssertionFailure() << "no folder " << path;
+  if (device == static_cast<uint64_t>(folder.st_dev) && inode == static_cast<uint64_t>(folder.st_ino))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the folder synced is not " << path << " (inode " << inode << ", not "
+                                       << folder.st_ino << ")";
+}
+
+// The folder made durable is the one that holds the new name, told by what
+// was synced rather than by a name: not the working folder, not the old
+// name's folder, not the new one's parent; through a link, the real folder.
+TEST(PlatformFile, ARenameSyncsTheVeryFolderThatHoldsTheNewName) {
+  TempDir dir, elsewhere;
+  for (const char* folder : {"old", "sub", "sub/inner"}) ASSERT_EQ(0, mkdir(dir.file(folder).c_str(), 0755));
+  ASSERT_EQ(0, mkdir(elsewhere.file("real").c_str(), 0755));
+  ASSERT_EQ(0, symlink(elsewhere.file("real").c_str(), dir.file("link").c_str()));
+  WriteFile(dir.file("old/a"), "a");
+  const int here = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(0, chdir(dir.path().c_str()));
+  ycHostFileReset();
+  uint64_t device, inode;
+  EXPECT_FALSE(ycHostFileFolderSyncedId(&device, &inode)) << "none since the reset";
+  // By relative names, from the working folder above both.
+  EXPECT_EQ(0u, ycFRename(u"sub/inner/b", u"old/a"));
+  EXPECT_TRUE(SyncedFolderIs(dir.file("sub/inner")));
+  // Into a folder reached through a link: the folder it leads to, elsewhere.
+  EXPECT_EQ(0u, ycFRename(u"link/c", u"sub/inner/b"));
+  EXPECT_TRUE(SyncedFolderIs(elsewhere.file("real")));
+  EXPECT_EQ(2u, ycHostFileFolderSyncs());
+  ASSERT_EQ(0, fchdir(here));
+  close(here);
+  EXPECT_EQ("a", ReadFile(elsewhere.file("real/c")));
+  // A sync that fails tells of no folder made durable.
+  ycHostFileReset();
+  ycHostFileFailFolderSync(1);
+  EXPECT_EQ(0u, ycFRename(dir.wfile("old/d").c_str(), elsewhere.wfile("real/c").c_str()));
+  EXPECT_FALSE(ycHostFileFolderSyncedId(&device, &inode));
   ycHostFileReset();
 }
 
