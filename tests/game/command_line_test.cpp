@@ -522,4 +522,35 @@ TEST(ProgramCommandLine, DeliberateAnOssDeviceIsAskedWithoutWaitingAndOnlyANamed
   }
 }
 
+// Its stderr (and stdout) a pipe whose reader has gone, as in
+// `vostrel ... 2>&1 | head -n 1`: its first line once killed it (SIGPIPE),
+// leaving its WAV file's temporary behind and its game unsaved. What cannot
+// be said is dropped, and the run ends as it would have.
+TEST(ProgramCommandLine, AnOutputPipeNoOneReadsIsDroppedAndTheRunEndsAsItWould) {
+  TempDir dir;
+  Prepare(dir);
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  close(ends[0]);  // the reader is gone before the first line
+  const pid_t child = fork();
+  if (child == 0) {
+    if (dup2(ends[1], 1) < 0 || dup2(ends[1], 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+    setenv("VOSTREL_SOUND", "wav:x.wav", 1);
+    program_run::ExecHeadless({"--frames", "300", "--record", "x.rec"});
+  }
+  close(ends[1]);
+  ASSERT_GT(child, 0);
+  const program_run::Ended ended = program_run::Wait(child);
+  EXPECT_EQ(0, ended.signal);
+  EXPECT_TRUE(ended.exited);
+  EXPECT_EQ(0, ended.status);
+  EXPECT_GT(ReadFile(dir.file("x.wav")).size(), 44u);
+  EXPECT_TRUE(Exists(dir.file("x.rec")));
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+  EXPECT_FALSE(AnyNamed(dir, "x.wav.new"));
+  EXPECT_FALSE(AnyNamed(dir, "x.rec.new"));
+  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
+}
+
 }  // namespace program_command_line
