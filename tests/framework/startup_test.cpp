@@ -281,7 +281,8 @@ TEST_F(StartupTest, DeliberateAWritePastTheFileSizeLimitOrIntoAPipeNoOneReadsFai
       return app;
     };
     RunMain({"--headless", "--frames", "3", "--dump-dir", dir.path()});
-    struct sigaction fileSize {}, brokenPipe {};
+    struct sigaction fileSize {};
+    struct sigaction brokenPipe {};
     sigaction(SIGXFSZ, nullptr, &fileSize);
     sigaction(SIGPIPE, nullptr, &brokenPipe);
     _exit(outcome == 0 && (fileSize.sa_handler != SIG_DFL || brokenPipe.sa_handler != SIG_DFL) ? 13 : outcome);

@@ -321,7 +321,8 @@ TEST_F(OssFifo, DeliberateAReaderThatStopsReadingDoesNotHoldClose) {
 // mixes on at the pace of a device that fails its writes, not as fast as it
 // can.
 TEST_F(OssFifo, AReaderThatLeavesIsToldOnceAndNothingMoreIsWritten) {
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {};
+  struct sigaction before {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ASSERT_EQ(0, sigaction(SIGPIPE, &ignore, &before));
