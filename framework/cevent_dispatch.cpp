@@ -11,20 +11,21 @@
 
 int ycMain(int argc, char** argv) {
   ycExitReset();
-  // A write past the file size limit (ulimit -f) fails and is told like any
-  // failed write, rather than killing the program part-way through a file.
+  // A write past the file size limit (ulimit -f), or into a pipe whose
+  // reader has gone, fails and is told like any failed write, rather than
+  // killing the program part-way through a file with its game unsaved.
   // The menu program gets the process as it came.
-  ycExitIgnoreFileSizeLimit(true);
+  ycExitIgnoreWriteSignals(true);
   int exitCode = 0;
   argc = ycWinArguments(argc, argv, exitCode);
   if (argc < 0) {
-    ycExitIgnoreFileSizeLimit(false);
+    ycExitIgnoreWriteSignals(false);
     return exitCode;
   }
   int32_t error = 0;
   YC_INSTANCEOBJ* instance = ycInstCreate(error, 0);
   if (instance == nullptr) {
-    ycExitIgnoreFileSizeLimit(false);
+    ycExitIgnoreWriteSignals(false);
     ycMenuHandOver();
     return 0;
   }
@@ -45,7 +46,7 @@ int ycMain(int argc, char** argv) {
   // fails the run even when the application ended well.
   const int result = ycExitStatus(instance->returnValue);
   ycInstDelete(instance);
-  ycExitIgnoreFileSizeLimit(false);
+  ycExitIgnoreWriteSignals(false);
   ycMenuHandOver();
   return result;
 }

@@ -14,9 +14,11 @@ void ycExitReset();
 // something failed.
 int ycExitStatus(int status);
 
-// SIGXFSZ ignored (true) for the run, so that a write past the file size
-// limit (ulimit -f) fails with EFBIG and is told like any failed write,
-// instead of ending the process at once with its file cut short and nothing
-// said; false gives back the disposition the process started with, before
-// main hands the process over to another program or returns.
-void ycExitIgnoreFileSizeLimit(bool ignore);
+// SIGXFSZ and SIGPIPE ignored (true) for the run, so that a write past the
+// file size limit (ulimit -f) fails with EFBIG, and one to a pipe or FIFO
+// whose reader has gone (stderr piped into `head`, a sound FIFO) with EPIPE,
+// and is told like any failed write (or, on stderr, dropped), instead of
+// ending the process at once with its files cut short, its game unsaved and
+// nothing said; false gives back the dispositions the process started with,
+// before main hands the process over to another program or returns.
+void ycExitIgnoreWriteSignals(bool ignore);

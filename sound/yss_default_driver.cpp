@@ -10,6 +10,7 @@
 // itself, yssSetSdlDriver), else the OSS driver when "/dev/dsp" opens for
 // writing, else null.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,7 +50,7 @@ yssDriver* yssCreateDefaultDriver() {
     return new (std::nothrow) yssNullDriver();
   }
   if (std::strcmp(choice, "oss") == 0) return new (std::nothrow) yssGP2X();
-  if (std::strncmp(choice, "oss:", 4) == 0) return new (std::nothrow) yssGP2X(choice + 4);
+  if (std::strncmp(choice, "oss:", 4) == 0) return new (std::nothrow) yssGP2X(choice + 4, true);
   if (std::strcmp(choice, "sdl") == 0 && g_sdlCreate != nullptr) return g_sdlCreate();
   if (std::strncmp(choice, "wav:", 4) == 0) return new (std::nothrow) yssWavDriver(choice + 4);
   if (std::strcmp(choice, "fail") == 0) return new (std::nothrow) yssFailDriver();
@@ -68,15 +69,26 @@ bool yssCheckDefaultOutput(char* message, size_t size) {
       std::snprintf(message, size, "VOSTREL_SOUND=oss: names no device");
     } else {
       // A device named on purpose that does not open would leave the run
-      // silent without a word. Without waiting: a busy device, or a FIFO
-      // that no one reads, answers at once here, where the driver's own
-      // open would hold the game.
-      const int fd = ::open(choice + 4, O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        ::close(fd);
-        return true;
+      // silent without a word, and a name that is no device (a file, a
+      // socket...) would be written over with raw sound: told by its type,
+      // never opened. Without waiting: a busy device, or a FIFO that no one
+      // reads, answers at once.
+      struct stat info {};
+      int error = ::stat(choice + 4, &info) != 0 ? errno : 0;
+      if (error == 0 && S_ISDIR(info.st_mode)) error = EISDIR;  // a folder keeps the system's word
+      if (error == 0) {
+        if (const char* unfit = yssGP2X::notADevice(info.st_mode)) {
+          std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot use %s as the sound device: %s", choice, choice + 4,
+                        unfit);
+          return false;
+        }
+        const int fd = ::open(choice + 4, O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          ::close(fd);
+          return true;
+        }
+        error = errno;
       }
-      const int error = errno;
       std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot open the sound device %s: %s", choice, choice + 4,
                     std::strerror(error));
     }

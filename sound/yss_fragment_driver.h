@@ -64,6 +64,9 @@ class yssFragmentDriver : public yssDriver {
   // the fragment written, null while paused.
   const uint8_t* pump();
   void shutdown();  // close if open
+  // Set by close before it joins the writer thread: a back end whose write
+  // waits for its device gives up when it is.
+  bool quitting() const { return quit_.load() != 0; }
 
  private:
   void pace(bool deviceTookIt, int64_t writeStart);

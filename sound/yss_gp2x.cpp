@@ -1,8 +1,16 @@
 #include "sound/yss_gp2x.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cexit.h"
 
 namespace {
 
@@ -13,17 +21,52 @@ constexpr unsigned long kDspStereo = 0xC0045003;
 constexpr int kFormatS16LE = 16;
 constexpr int kFormatU8 = 8;
 
+// How long a write waits for room before it looks at the quit flag again:
+// close waits at most this long for a device that stopped taking sound.
+constexpr int kRoomWaitMs = 10;
+
+// The named device whose failed open was told last: the game tries the
+// open again in another sample format, and one line is enough. Open runs on
+// the thread that opens the speaker.
+std::string& ToldDevice() {
+  static std::string told;
+  return told;
+}
+
 }  // namespace
 
-yssGP2X::yssGP2X(const char* devicePath) : path_(devicePath ? devicePath : "/dev/dsp"), fd_(-1) {}
+yssGP2X::yssGP2X(const char* devicePath, bool named)
+    : path_(devicePath ? devicePath : "/dev/dsp"), named_(named), broken_(false), fd_(-1) {}
 
 int yssGP2X::opendev(char* path, int flags) { return ::open(path, flags); }
 
 int yssGP2X::devclose(int fd) { return ::close(fd); }
 
+const char* yssGP2X::notADevice(unsigned int mode) {
+  if (S_ISCHR(mode) || S_ISFIFO(mode)) return nullptr;
+  if (S_ISREG(mode)) return "it is a file, not a device";
+  if (S_ISDIR(mode)) return "it is a folder, not a device";
+  if (S_ISSOCK(mode)) return "it is a socket, not a device";
+  if (S_ISBLK(mode)) return "it is a block device, not a sound device";
+  return "it is not a device";
+}
+
 int yssGP2X::openDevice() {
-  fd_ = opendev(&path_[0], O_WRONLY);
-  if (fd_ < 0) return YSS_DRIVER_BAD_FORMAT;
+  broken_ = false;
+  // Without waiting: a FIFO that no one reads fails at once (ENXIO). Never
+  // created or cut: a name that is no device is left as it was. Its type is
+  // asked of the open descriptor, so that nothing swapped in after the
+  // start's check is written.
+  fd_ = opendev(&path_[0], O_WRONLY | O_NONBLOCK);
+  if (fd_ < 0) return openFailed(std::strerror(errno));
+  struct stat info {};
+  const char* unfit = fstat(fd_, &info) != 0 ? std::strerror(errno) : notADevice(info.st_mode);
+  if (unfit != nullptr) {
+    devclose(fd_);
+    fd_ = -1;
+    return openFailed(unfit);
+  }
+  ToldDevice().clear();
   // The device may settle on other values; the mixer mixes at the requested
   // rate and format all the same, so the answers are not read.
   int speed = int(spec().frequency);
@@ -35,9 +78,64 @@ int yssGP2X::openDevice() {
   return 0;
 }
 
+// A device the user named was asked for: a run without it is not the run
+// asked for, and ends as any output that fails does.
+int yssGP2X::openFailed(const char* reason) {
+  if (named_) {
+    if (ToldDevice() != path_)
+      std::fprintf(stderr, "vostrel: could not open the sound device %s: %s\n", path_.c_str(), reason);
+    ToldDevice() = path_;
+    ycExitFailed();
+  }
+  return YSS_DRIVER_BAD_FORMAT;
+}
+
 bool yssGP2X::writeDevice(const uint8_t* bytes, uint32_t count) {
-  // Not retried: a short write loses the rest of the fragment.
-  return ::write(fd_, bytes, count) == ssize_t(count);
+  if (broken_) return false;
+  // The whole fragment, as a blocking write would take it: a part the
+  // device had no room for waits for room.
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd_, bytes + done, count - done);
+    if (n > 0) {
+      done += uint32_t(n);
+      continue;
+    }
+    const int error = n < 0 ? errno : 0;
+    if (error == EINTR) continue;
+    if (error == EAGAIN) {  // EWOULDBLOCK on Linux
+      if (waitForRoom()) continue;
+      return false;
+    }
+    if (error == EPIPE) readerLeft();
+    return false;  // not retried: a failed write loses the rest of the fragment
+  }
+  return true;
+}
+
+// In short slices that watch the quit flag: a reader that stopped reading
+// but keeps its end open must not keep close (which joins this thread)
+// waiting. False when closing, or when the descriptor is no longer good.
+bool yssGP2X::waitForRoom() {
+  while (!quitting()) {
+    pollfd room{fd_, POLLOUT, 0};
+    const int ready = poll(&room, 1, kRoomWaitMs);
+    // Room, or an error the next write will tell (a reader gone: EPIPE).
+    if (ready > 0) return (room.revents & POLLNVAL) == 0;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+  return false;
+}
+
+// The program reading the sound (a FIFO's reader) is gone: the sound the
+// user asked for can no longer go anywhere. Told once, and the run ends as
+// with any output that cannot be written; the thread mixes on at the pace
+// of a device that fails its writes, writing nothing.
+void yssGP2X::readerLeft() {
+  broken_ = true;
+  std::fprintf(stderr, "vostrel: could not write to the sound device %s: %s; the run ends here\n", path_.c_str(),
+               std::strerror(EPIPE));
+  ycExitFailed();
 }
 
 void yssGP2X::closeDevice() {

@@ -244,20 +244,28 @@ TEST_F(StartupTest, TheApplicationIdIsAnsweredWithoutAnApplication) {
 }
 
 // Under a file size limit of 0 (ulimit -f 0) the first write to a file once
-// ended the process (SIGXFSZ), the file cut short and nothing told. For the
-// run the signal is ignored: the write fails with EFBIG, which the writer
-// sees and tells. The process gets its own disposition back after the run.
-TEST_F(StartupTest, DeliberateAWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess) {
+// ended the process (SIGXFSZ), the file cut short and nothing told; a write
+// to a pipe whose reader had gone (stderr piped into `head`, a sound FIFO
+// whose player quit) ended it too (SIGPIPE), its game unsaved. For the run
+// both signals are ignored: the writes fail with EFBIG and EPIPE, which the
+// writers see and tell. The process gets its own dispositions back after
+// the run.
+TEST_F(StartupTest, DeliberateAWritePastTheFileSizeLimitOrIntoAPipeNoOneReadsFailsInsteadOfEndingTheProcess) {
   TempDir dir;
   const std::string file = dir.file("written");
   const pid_t child = fork();
   if (child == 0) {
-    // The outcome is the child's status: 0 the write failed with EFBIG and
-    // the default disposition came back; 10 the write went through; 11 it
-    // failed otherwise; 12 no application ran; 13 not given back.
+    // The outcome is the child's status: 0 the writes failed with EFBIG and
+    // EPIPE and the default dispositions came back; 10 the file write went
+    // through; 11 it failed otherwise; 12 no application ran; 13 not given
+    // back; 14 the pipe write went through or failed otherwise.
     signal(SIGXFSZ, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     const rlimit none{0, 0};
     if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(20);
+    int ends[2];
+    if (pipe(ends) != 0) _exit(21);
+    close(ends[0]);  // no reader
     int outcome = 12;
     g_makeApp = [&](YARVSTARTUP*) {
       auto* app = new LogApp(nullptr);
@@ -266,14 +274,18 @@ TEST_F(StartupTest, DeliberateAWritePastTheFileSizeLimitFailsInsteadOfEndingTheP
         errno = 0;
         outcome = write(descriptor, "x", 1) == 1 ? 10 : errno == EFBIG ? 0 : 11;
         close(descriptor);
+        errno = 0;
+        if (outcome == 0 && (write(ends[1], "x", 1) >= 0 || errno != EPIPE)) outcome = 14;
         a.Quit();
       };
       return app;
     };
     RunMain({"--headless", "--frames", "3", "--dump-dir", dir.path()});
-    struct sigaction after {};
-    sigaction(SIGXFSZ, nullptr, &after);
-    _exit(outcome == 0 && after.sa_handler != SIG_DFL ? 13 : outcome);
+    struct sigaction fileSize {};
+    struct sigaction brokenPipe {};
+    sigaction(SIGXFSZ, nullptr, &fileSize);
+    sigaction(SIGPIPE, nullptr, &brokenPipe);
+    _exit(outcome == 0 && (fileSize.sa_handler != SIG_DFL || brokenPipe.sa_handler != SIG_DFL) ? 13 : outcome);
   }
   int status = 0;
   ASSERT_EQ(child, waitpid(child, &status, 0));

@@ -339,9 +339,15 @@ TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTh
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("locked").c_str(), 0555));
-  for (const char* name : {"dsp", "locked.keys", "locked.rec"}) {
+  for (const char* name : {"locked.keys", "locked.rec"}) {
     WriteFile(dir.file(name), "");
     ASSERT_EQ(0, chmod(dir.file(name).c_str(), 0));  // not even its owner
+  }
+  // A device of the test's own (null's numbers) that no one may open; only
+  // root makes one.
+  const bool device = mknod(dir.file("dsp").c_str(), S_IFCHR, makedev(1, 3)) == 0;
+  if (device) {
+    ASSERT_EQ(0, chmod(dir.file("dsp").c_str(), 0));
   }
   const Refusal cases[] = {
       {{"--dump-dir", "locked"}, "null", "no pictures can go to locked: cannot write in locked: Permission denied"},
@@ -356,6 +362,10 @@ TEST(ProgramCommandLine, DeliberateOutputsInAFolderItMayNotWriteAreRefusedWithTh
       {{"--play", "locked.rec"}, "null", "cannot play back locked.rec: Permission denied"},
   };
   for (const Refusal& c : cases) {
+    if (!device && std::string(c.sound) == "oss:dsp") {
+      std::printf("skipped %s: only root makes a device\n", c.said);
+      continue;
+    }
     std::string err;
     const int result = RunUnprivileged([&] {
       const Outcome run = RunToEnd(dir.path(), c.args, c.sound);
@@ -662,6 +672,109 @@ TEST(ProgramCommandLine, DeliberateAnOssDeviceIsAskedWithoutWaitingAndOnlyANamed
     EXPECT_EQ(0, run.status) << (sound != nullptr ? sound : "unset") << "\n" << run.err;
     EXPECT_EQ(std::string::npos, run.err.find("sound")) << run.err;
   }
+}
+
+// Deliberate: a file named as the OSS device (VOSTREL_SOUND=oss:notes.txt)
+// was once opened and written over with raw sound, and the run ended with
+// status 0 without a word. An OSS device is a character device, and a FIFO
+// may pipe the sound to another program; anything else is refused by its
+// type before the run, and never opened.
+TEST(ProgramCommandLine, DeliberateAnOssDeviceThatIsNoDeviceIsRefusedAndLeftAsItWas) {
+  const char* const kNotes = "my notes, not sound\n";
+  const Refusal cases[] = {
+      {{}, "oss:notes.txt", "vostrel: VOSTREL_SOUND=oss:notes.txt: cannot use notes.txt as the sound device: it is a "
+                            "file, not a device"},
+      {{}, "oss:notes.link", "vostrel: VOSTREL_SOUND=oss:notes.link: cannot use notes.link as the sound device: it is "
+                             "a file, not a device"},
+      {{}, "oss:socket", "vostrel: VOSTREL_SOUND=oss:socket: cannot use socket as the sound device: it is a socket, "
+                         "not a device"},
+  };
+  for (const Refusal& c : cases) {
+    TempDir dir;
+    Prepare(dir);
+    WriteFile(dir.file("notes.txt"), kNotes);
+    ASSERT_EQ(0, symlink("notes.txt", dir.file("notes.link").c_str()));
+    ASSERT_TRUE(MakeSocket(dir.file("socket")));
+    const Outcome run = RunToEnd(dir.path(), {"--frames", "10"}, c.sound);
+    SCOPED_TRACE(c.sound);
+    EXPECT_EQ(2, run.status) << run.err;
+    EXPECT_EQ(std::string(c.said) + "\n", run.err);
+    EXPECT_EQ(kNotes, ReadFile(dir.file("notes.txt")));
+    EXPECT_FALSE(Exists(dir.file("game.cfg")));
+  }
+}
+
+// The program reading the sound from a FIFO quits in the middle of the run:
+// the write fails (EPIPE), where it once killed the program (SIGPIPE) with
+// its recording and game unsaved. Now it ends the run as any output that
+// cannot be written does: told once, status 1, the work kept.
+TEST(ProgramCommandLine, ASoundFifoWhoseReaderLeavesEndsTheRunWithStatus1AndKeepsItsWork) {
+  TempDir dir;
+  Prepare(dir);
+  ASSERT_EQ(0, mkfifo(dir.file("dsp").c_str(), 0666));
+  // Not inherited: the program holding a reading end would never see it go.
+  const int reader = open(dir.file("dsp").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const pid_t child = Start(dir.path(), {"--frames", "100000000", "--record", "run.rec"}, "oss:dsp");
+  ASSERT_GT(child, 0);
+  // Some sound arrives: the run is under way; then the reader goes. Until
+  // the program opens its device no one writes: a read finds nothing.
+  size_t heard = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (heard < 64 * 1024 && std::chrono::steady_clock::now() < end) {
+    char chunk[4096];
+    const ssize_t n = read(reader, chunk, sizeof chunk);
+    if (n > 0) {
+      heard += static_cast<size_t>(n);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  close(reader);
+  const Outcome run = Finish(dir.path(), child);
+  EXPECT_GE(heard, 64u * 1024);
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+  const std::string said = "vostrel: could not write to the sound device dsp: Broken pipe; the run ends here\n";
+  const size_t at = run.err.find(said);
+  EXPECT_NE(std::string::npos, at) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find(said, at + 1)) << "told once\n" << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
+  EXPECT_TRUE(Exists(dir.file("run.rec")));
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+  EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
+  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
+}
+
+// Its stderr (and stdout) a pipe whose reader has gone, as in
+// `vostrel ... 2>&1 | head -n 1`: its first line once killed it (SIGPIPE),
+// leaving its WAV file's temporary behind and its game unsaved. What cannot
+// be said is dropped, and the run ends as it would have.
+TEST(ProgramCommandLine, AnOutputPipeNoOneReadsIsDroppedAndTheRunEndsAsItWould) {
+  TempDir dir;
+  Prepare(dir);
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  close(ends[0]);  // the reader is gone before the first line
+  const pid_t child = fork();
+  if (child == 0) {
+    if (dup2(ends[1], 1) < 0 || dup2(ends[1], 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+    setenv("VOSTREL_SOUND", "wav:x.wav", 1);
+    program_run::ExecHeadless({"--frames", "300", "--record", "x.rec"});
+  }
+  close(ends[1]);
+  ASSERT_GT(child, 0);
+  const program_run::Ended ended = program_run::Wait(child);
+  EXPECT_EQ(0, ended.signal);
+  EXPECT_TRUE(ended.exited);
+  EXPECT_EQ(0, ended.status);
+  EXPECT_GT(ReadFile(dir.file("x.wav")).size(), 44u);
+  EXPECT_TRUE(Exists(dir.file("x.rec")));
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+  EXPECT_FALSE(AnyNamed(dir, "x.wav.new"));
+  EXPECT_FALSE(AnyNamed(dir, "x.rec.new"));
+  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
 }
 
 }  // namespace program_command_line

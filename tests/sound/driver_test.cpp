@@ -1,12 +1,25 @@
 // Output drivers without a thread: ring geometry, format checks, open and
 // close codes, suspend and resume, failure paths that must leave nothing
-// behind (LeakSanitizer checks the rings at exit).
+// behind (LeakSanitizer checks the rings at exit). Then the OSS driver at the
+// ends of a FIFO: what it never opens, and what it never waits on for ever.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/cexit.h"
 #include "sound/yss_gp2x.h"
 #include "sound/yss_host_drivers.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -149,6 +162,196 @@ TEST(PullDriver, PullsFragmentsInRingOrderAndHonoursSuspend) {
   EXPECT_EQ(first + 2 * 448, third) << "resume continues with the next fragment";
   EXPECT_EQ(0u, d.fragmentIndex()) << "three fragments: wraps to the first";
   EXPECT_EQ(uint8_t(2), third[0]) << "the fragment holds what the callback wrote";
+}
+
+// What is no device is never opened for writing, let alone created or
+// written over with raw sound: the driver asks the open descriptor its type,
+// so a file put in a device's place after the start's check is left alone.
+TEST(DriverOpen, ANameThatIsNoDeviceIsNeverWrittenOrMade) {
+  TempDir dir;
+  WriteFile(dir.file("notes.txt"), "my notes");
+  const struct {
+    std::string name;
+    const char* said;
+  } cases[] = {
+      {"notes.txt", "it is a file, not a device"},
+      {"missing", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    ycExitReset();
+    Calls calls;
+    AudioSpec spec{44100, 0x12, 2};
+    yssGP2X d(dir.file(c.name).c_str(), true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(YSS_DRIVER_BAD_FORMAT, d.open(&spec, 8820, &Calls::Fill, &calls)) << c.name;
+    EXPECT_EQ("vostrel: could not open the sound device " + dir.file(c.name) + ": " + c.said + "\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(d.opened());
+    EXPECT_TRUE(ycExitHasFailed()) << "a device named on purpose fails the run";
+  }
+  EXPECT_TRUE(ReadFile(dir.file("notes.txt")) == "my notes") << "written over";
+  struct stat info {};
+  EXPECT_NE(0, stat(dir.file("missing").c_str(), &info));
+  ycExitReset();
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Runs step on a thread of its own and waits up to ten seconds for it. A
+// step still waiting then is let go by release, so that a hang fails the
+// test instead of holding it. True when it ended by itself.
+bool EndsByItself(const std::function<void()>& step, const std::function<void()>& release) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    step();
+    done.store(true);
+  });
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (!done.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool byItself = done.load();
+  if (!byItself) release();
+  worker.join();
+  return byItself;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+struct Mixed {
+  std::atomic<int> calls{0};
+  static void Fill(void* user, unsigned char* buffer, int bytes) {
+    for (int i = 0; i < bytes; ++i) buffer[i] = uint8_t(i);
+    static_cast<Mixed*>(user)->calls.fetch_add(1);
+  }
+};
+
+// A FIFO in the OSS device's place, and a reader at its other end that
+// reads only when the test says so.
+class OssFifo : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(0, mkfifo(path().c_str(), 0600)); }
+  void TearDown() override {
+    if (drain_.joinable()) drain_.join();
+    if (reader_ >= 0) close(reader_);
+  }
+  std::string path() const { return dir_.file("dsp"); }
+  int openReader() { return reader_ = open(path().c_str(), O_RDONLY | O_NONBLOCK); }
+  int buffered() const {
+    int bytes = 0;
+    return ioctl(reader_, FIONREAD, &bytes) == 0 ? bytes : -1;
+  }
+  // Reads everything until the writer closes its end (opening the reading
+  // end first when there is none), so that a writer waiting on the FIFO
+  // goes on.
+  void drain() {
+    drain_ = std::thread([this] {
+      const int fd = reader_ >= 0 ? reader_ : open(path().c_str(), O_RDONLY);
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      uint8_t sink[4096];
+      while (read(fd, sink, sizeof sink) > 0) {
+      }
+      if (fd != reader_) close(fd);
+    });
+  }
+
+  TempDir dir_;
+  int reader_ = -1;
+  std::thread drain_;
+};
+
+// Deliberate: the device was once opened blocking, as the console's device
+// always was; a FIFO whose reader had left by then (after the start's check)
+// held the game in its open for ever, past the first SIGTERM. It is opened
+// without blocking: no reader, no device, at once. A device named on
+// purpose fails the run, told once though the game tries again in another
+// format; the console's own device, missing, leaves the game silent.
+TEST_F(OssFifo, DeliberateAFifoWithoutAReaderFailsTheOpenAtOnce) {
+  for (const bool named : {false, true}) {
+    ycExitReset();
+    testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Mixed mixed;
+      AudioSpec spec{44100, 0x12, 2};
+      yssGP2X d(path().c_str(), named);
+      int rc = 0;
+      EXPECT_TRUE(EndsByItself([&] { rc = d.open(&spec, 8820, &Mixed::Fill, &mixed); }, [&] { drain(); }))
+          << "the open waited for a reader";
+      EXPECT_EQ(YSS_DRIVER_BAD_FORMAT, rc);
+      EXPECT_FALSE(d.opened());
+      EXPECT_EQ(YSS_DRIVER_NOT_OPEN, d.close());
+      if (drain_.joinable()) {
+        d.close();
+        drain_.join();
+      }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(named ? "vostrel: could not open the sound device " + path() + ": No such device or address\n" : "",
+              said);
+    EXPECT_EQ(named, ycExitHasFailed());
+  }
+  ycExitReset();
+}
+
+// Deliberate: the device is written without blocking. A reader that stops
+// reading but keeps its end open once held the writer in its write, and so
+// close (which waits for the writer) for ever. The writer waits for room in
+// short slices, and gives up when the driver closes.
+TEST_F(OssFifo, DeliberateAReaderThatStopsReadingDoesNotHoldClose) {
+  ASSERT_GE(openReader(), 0);
+  ASSERT_GE(fcntl(reader_, F_SETPIPE_SZ, 4096), 0);  // one fragment fills it
+  Mixed mixed;
+  AudioSpec spec{44100, 0x12, 2};
+  yssGP2X d(path().c_str());
+  ASSERT_EQ(0, d.open(&spec, 8820, &Mixed::Fill, &mixed));
+  // Full, and the second fragment mixed: its write finds no room.
+  ASSERT_TRUE(WaitUntil([&] { return buffered() >= int(d.fragmentBytes()) && mixed.calls.load() >= 2; }));
+  EXPECT_TRUE(EndsByItself([&] { d.close(); }, [&] { drain(); })) << "close waited for the reader";
+  EXPECT_FALSE(d.opened());
+}
+
+// The reader leaves in the middle (the program playing the sound quit): the
+// write fails with EPIPE (the run ignores SIGPIPE, as this test does). That
+// is said once and fails the run; nothing more is written, and the thread
+// mixes on at the pace of a device that fails its writes, not as fast as it
+// can.
+TEST_F(OssFifo, AReaderThatLeavesIsToldOnceAndNothingMoreIsWritten) {
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(0, sigaction(SIGPIPE, &ignore, &before));
+  ycExitReset();
+  ASSERT_GE(openReader(), 0);
+  Mixed mixed;
+  AudioSpec spec{44100, 0x12, 2};
+  yssGP2X d(path().c_str());
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(0, d.open(&spec, 2646, &Mixed::Fill, &mixed));  // 60 ms: 3 fragments
+  ASSERT_TRUE(WaitUntil([&] { return buffered() > 0; }));
+  close(reader_);
+  reader_ = -1;
+  EXPECT_TRUE(WaitUntil([] { return ycExitHasFailed(); }));
+  // A new reader gets nothing more (what was left unread stays in the
+  // FIFO), while the thread goes on mixing.
+  ASSERT_GE(openReader(), 0);
+  const int left = buffered();
+  const int mixedThen = mixed.calls.load();
+  const auto start = Clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return mixed.calls.load() >= mixedThen + 5; }));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  EXPECT_LE(mixed.calls.load() - mixedThen, ms / 20 + 3 + 2) << "after " << ms << " ms";
+  EXPECT_EQ(left, buffered());
+  d.close();
+  EXPECT_EQ("vostrel: could not write to the sound device " + path() + ": Broken pipe; the run ends here\n",
+            testing::internal::GetCapturedStderr());
+  sigaction(SIGPIPE, &before, nullptr);
+  ycExitReset();
 }
 
 }  // namespace

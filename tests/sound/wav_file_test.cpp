@@ -129,7 +129,7 @@ TEST_F(WavOutputFile, DeliberateAFileThatCannotBeginLeavesTheNameAndNoLaterOpenR
       {"the header cannot be written (a file size limit)", RLIMIT_FSIZE, 16, "File too large"},
       {"no temporary file can be made (no descriptor left)", RLIMIT_NOFILE, 0, "Too many open files"},
   };
-  ycExitIgnoreFileSizeLimit(true);
+  ycExitIgnoreWriteSignals(true);
   for (const BeginFault& f : faults) {
     SCOPED_TRACE(f.what);
     ycExitReset();
@@ -156,7 +156,7 @@ TEST_F(WavOutputFile, DeliberateAFileThatCannotBeginLeavesTheNameAndNoLaterOpenR
     EXPECT_TRUE(ReadFile(path) == earlier) << "the name holds what it held";
     EXPECT_EQ(std::vector<std::string>{"x.wav"}, Names(dir.path())) << "no temporary file is left";
   }
-  ycExitIgnoreFileSizeLimit(false);
+  ycExitIgnoreWriteSignals(false);
 }
 
 struct FullCase {
