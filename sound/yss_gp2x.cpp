@@ -113,11 +113,13 @@ bool yssGP2X::writeDevice(const uint8_t* bytes, uint32_t count) {
   return true;
 }
 
-// In short slices that watch the quit flag: a reader that stopped reading
-// but keeps its end open must not keep close (which joins this thread)
-// waiting. False when closing, or when the descriptor is no longer good.
+// In short slices that watch the quit and pause flags: a reader that
+// stopped reading but keeps its end open must not keep close (which joins
+// this thread) or suspend (which waits for the pass) waiting. False when
+// closing or suspending (the rest of the fragment is lost, as a failed
+// write loses it), or when the descriptor is no longer good.
 bool yssGP2X::waitForRoom() {
-  while (!quitting()) {
+  while (!quitting() && !paused()) {
     pollfd room{fd_, POLLOUT, 0};
     const int ready = poll(&room, 1, kRoomWaitMs);
     // Room, or an error the next write will tell (a reader gone: EPIPE).

@@ -300,9 +300,11 @@ TEST_F(OssFifo, DeliberateAFifoWithoutAReaderFailsTheOpenAtOnce) {
 
 // Deliberate: the device is written without blocking. A reader that stops
 // reading but keeps its end open once held the writer in its write, and so
-// close (which waits for the writer) for ever. The writer waits for room in
-// short slices, and gives up when the driver closes.
-TEST_F(OssFifo, DeliberateAReaderThatStopsReadingDoesNotHoldClose) {
+// close (which waits for the writer) for ever; suspend (the game minimised,
+// or its sound turned off) waits for the writer's pass too. The writer waits
+// for room in short slices, and gives up when the driver closes or is
+// suspended.
+TEST_F(OssFifo, DeliberateAReaderThatStopsReadingDoesNotHoldCloseOrSuspend) {
   ASSERT_GE(openReader(), 0);
   ASSERT_GE(fcntl(reader_, F_SETPIPE_SZ, 4096), 0);  // one fragment fills it
   Mixed mixed;
@@ -311,6 +313,9 @@ TEST_F(OssFifo, DeliberateAReaderThatStopsReadingDoesNotHoldClose) {
   ASSERT_EQ(0, d.open(&spec, 8820, &Mixed::Fill, &mixed));
   // Full, and the second fragment mixed: its write finds no room.
   ASSERT_TRUE(WaitUntil([&] { return buffered() >= int(d.fragmentBytes()) && mixed.calls.load() >= 2; }));
+  EXPECT_TRUE(EndsByItself([&] { d.suspend(); }, [&] { drain(); })) << "suspend waited for the reader";
+  d.resume();
+  ASSERT_TRUE(WaitUntil([&] { return mixed.calls.load() >= 3; })) << "resumed, the writer mixes and waits again";
   EXPECT_TRUE(EndsByItself([&] { d.close(); }, [&] { drain(); })) << "close waited for the reader";
   EXPECT_FALSE(d.opened());
 }
