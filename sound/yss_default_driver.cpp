@@ -82,12 +82,8 @@ bool yssCheckDefaultOutput(char* message, size_t size) {
                         unfit);
           return false;
         }
-        const int fd = ::open(choice + 4, O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-          ::close(fd);
-          return true;
-        }
-        error = errno;
+        error = yssGP2X::tryDevice(choice + 4);
+        if (error == 0) return true;
       }
       std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot open the sound device %s: %s", choice, choice + 4,
                     std::strerror(error));

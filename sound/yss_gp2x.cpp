@@ -33,7 +33,27 @@ std::string& ToldDevice() {
   return told;
 }
 
+// The FIFO that tryDevice opened, held open until a driver of its name takes
+// it: closing it would end the sound for its reader (a program that reads
+// to the end, as `cat` does) before the sound began. Main thread only.
+int g_heldFifo = -1;
+std::string g_heldPath;
+
 }  // namespace
+
+int yssGP2X::tryDevice(const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) {
+    ::close(fd);
+    return 0;
+  }
+  if (g_heldFifo >= 0) ::close(g_heldFifo);
+  g_heldFifo = fd;
+  g_heldPath = path;
+  return 0;
+}
 
 yssGP2X::yssGP2X(const char* devicePath, bool named)
     : path_(devicePath ? devicePath : "/dev/dsp"), named_(named), broken_(false), fd_(-1) {}
@@ -57,7 +77,12 @@ int yssGP2X::openDevice() {
   // created or cut: a name that is no device is left as it was. Its type is
   // asked of the open descriptor, so that nothing swapped in after the
   // start's check is written.
-  fd_ = opendev(&path_[0], O_WRONLY | O_NONBLOCK);
+  if (g_heldFifo >= 0 && g_heldPath == path_) {
+    fd_ = g_heldFifo;  // its reader has had a writer since the start's check
+    g_heldFifo = -1;
+  } else {
+    fd_ = opendev(&path_[0], O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
   if (fd_ < 0) return openFailed(std::strerror(errno));
   struct stat info {};
   const char* unfit = fstat(fd_, &info) != 0 ? std::strerror(errno) : notADevice(info.st_mode);

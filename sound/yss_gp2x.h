@@ -27,6 +27,11 @@ class yssGP2X final : public yssFragmentDriver {
   // when it can: a character device, or a FIFO that pipes the sound to
   // another program. Anything else would be written over with raw sound.
   static const char* notADevice(unsigned int mode);
+  // Before the run: whether the device at path opens for writing, without
+  // waiting (0, or the system's error number). A FIFO stays open for the
+  // driver of that name to take, so that its reader is never told the
+  // sound has ended before it began.
+  static int tryDevice(const char* path);
 
  protected:
   int openDevice() override;

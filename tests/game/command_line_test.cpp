@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -744,6 +745,37 @@ TEST(ProgramCommandLine, ASoundFifoWhoseReaderLeavesEndsTheRunWithStatus1AndKeep
   EXPECT_TRUE(Exists(dir.file("game.cfg")));
   EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
   EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
+}
+
+// A FIFO read by a program that reads until the sound ends, as
+// `cat dsp > sound.raw` does: the start's check once opened and closed it,
+// which told the reader the sound had ended before it began, and the run
+// then found no reader at its device's open (status 1, no sound). The check
+// keeps the FIFO open for the driver: the reader hears the run, and its end
+// when the run ends.
+TEST(ProgramCommandLine, ASoundFifoReadToItsEndHearsTheRun) {
+  TempDir dir;
+  Prepare(dir);
+  const std::string dsp = dir.file("dsp");
+  ASSERT_EQ(0, mkfifo(dsp.c_str(), 0666));
+  std::atomic<size_t> heard{0};
+  std::thread reader([&] {
+    const int fd = open(dsp.c_str(), O_RDONLY | O_CLOEXEC);  // waits for a writer, as cat does
+    char chunk[4096];
+    ssize_t n;
+    while (fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0) heard += static_cast<size_t>(n);
+    if (fd >= 0) close(fd);
+  });
+  const Outcome run = RunToEnd(dir.path(), {"--frames", "600"}, "oss:dsp");
+  // A reader that never had a writer is let go.
+  const int release = open(dsp.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (release >= 0) close(release);
+  reader.join();
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+  EXPECT_GT(heard.load(), 0u) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("sound device")) << run.err;
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
 }
 
 // Its stderr (and stdout) a pipe whose reader has gone, as in
