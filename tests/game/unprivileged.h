@@ -14,15 +14,19 @@
 constexpr int kUnprivilegedNoDrop = 250;   // the child could not drop its privileges
 constexpr int kUnprivilegedNoChild = 251;  // no child, or it did not end by itself
 
+// In a child of root's: becomes user and group 65534 (nobody) for good.
+inline bool DropToNobody() {
+  const uid_t nobody = 65534;
+  return setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
+         setresuid(nobody, nobody, nobody) == 0 && geteuid() != 0;
+}
+
 inline int RunUnprivileged(const std::function<int()>& body) {
   if (geteuid() != 0) return body();
   const pid_t child = fork();
   if (child < 0) return kUnprivilegedNoChild;
   if (child == 0) {
-    const uid_t nobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-        setresuid(nobody, nobody, nobody) != 0 || geteuid() == 0)
-      _exit(kUnprivilegedNoDrop);
+    if (!DropToNobody()) _exit(kUnprivilegedNoDrop);
     // _exit: the child leaves the parent's test run and leak check alone.
     _exit(body());
   }

@@ -349,11 +349,7 @@ TEST(PlatformOutput, AFilePlantedAtTheTemporaryNameIsNeverWrittenInto) {
   const pid_t child = fork();
   if (child == 0) {
     alarm(20);
-    if (!meet.Stop()) _exit(3);
-    const uid_t nobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-        setresuid(nobody, nobody, nobody) != 0)
-      _exit(4);
+    if (!meet.Stop() || !DropToNobody()) _exit(3);
     _exit(ycOutWriteWhole(name.c_str(), "the run's recording", 19) == EEXIST ? 0 : 1);
   }
   ASSERT_GT(child, 0);
