@@ -432,7 +432,8 @@ constexpr const char* kUsage =
     "A, B, X, Y, L and R the buttons of those names, - volume down, = volume up.\n"
     "SIGINT (Ctrl-C) or SIGTERM ends a run as quitting does: the recording written, the game saved.\n"
     "Exit status: 2 for an option, file or VOSTREL_SOUND refused before the run; 1 when an output\n"
-    "(a picture, the recording, the sound file) could not be written, which ends the run there.\n";
+    "(a picture, the recording, the sound file or device) could not be written, which ends the run\n"
+    "there.\n";
 
 // A key script or a recording, whole. 0, or the system's error number
 // (EFBIG for a file far larger than either ever is).
