@@ -181,6 +181,8 @@ class ClassYarv : public ClassYDisplayListener {
   // entry cannot be written (a full disk): true when "log.txt" now holds
   // just the entry.
   static bool LogAfresh(const char* text, bool newline);
+  // The log's name, "log.txt", for a run that claims the names it writes.
+  static const char* LogName();
 
   // Input recording and playback (yarvframe_record.cpp). A recording is a
   // buffer of a 16-byte header (little-endian words: header size, capacity,

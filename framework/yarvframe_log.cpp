@@ -61,6 +61,8 @@ bool ClassYarv::LogAfresh(const char* text, bool newline) {
   return false;
 }
 
+const char* ClassYarv::LogName() { return kLogNameNarrow; }
+
 void ClassYarv::NewLogFile(const char*) {
   int32_t error = 0;
   YC_FILE* file = ycFOpen(error, kLogName, kOpenCreate);

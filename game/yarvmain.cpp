@@ -2,8 +2,8 @@
 // before any device opens. The game takes no arguments: whatever the back
 // end left of the command line is an option no one knows (a typing error
 // must not change a run without a word), and a sound output that cannot be
-// had as named, or an output named after the saved game, is refused the
-// same way, with status 2.
+// had as named, or an input or output named after the saved game or the
+// log, is refused the same way, with status 2.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -22,11 +22,21 @@ ClassYarv* YarvMain(YARVSTARTUP* startup) {
     std::snprintf(message, sizeof message, "%s %.*s (--help lists the options)",
                   arguments[0] == '-' ? "unknown option" : "unexpected argument", static_cast<int>(length), arguments);
   } else if (yssCheckDefaultOutput(message, sizeof message)) {
-    // The saved game is this run's output too: another output named after
-    // it would replace the player's progress when the run ends.
-    const char* other = ycOutClaim(kGameCfgName, "the saved game");
+    // The saved game (and the damaged one kept beside it) and the log are
+    // this run's outputs too: an output named after one would replace it
+    // when the run ends, and an input (a recording played back) would be
+    // replaced by it.
+    const struct {
+      const char* name;
+      const char* what;
+    } kept[] = {{kGameCfgName, "the saved game"}, {kGameCfgBadName, "the saved game"}, {ClassYarv::LogName(), "the log"}};
+    const char* other = nullptr;
+    for (const auto& k : kept) {
+      if ((other = ycOutClaim(k.name, k.what)) == nullptr) continue;
+      std::snprintf(message, sizeof message, "%s is both %s and %s", k.name, other, k.what);
+      break;
+    }
     if (other == nullptr) return new (std::nothrow) ClassMain();
-    std::snprintf(message, sizeof message, "%s cannot go to %s: that is the saved game", other, kGameCfgName);
   }
   std::fprintf(stderr, "vostrel: %s\n", message);
   if (startup != nullptr) startup->result = 2;

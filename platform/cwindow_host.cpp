@@ -247,6 +247,7 @@ std::string PictureName(const Runner& r, uint32_t frame) {
 }
 
 constexpr const char* kPictureClaim = "a picture of the run";
+constexpr const char* kInputClaim = "an input of the run";
 
 // Before the run, in a picture folder that exists: what stands at each
 // picture's name can be replaced (no FIFO, device, socket, folder or link
@@ -265,7 +266,10 @@ int CheckPictures(const Runner& r, std::string& fault) {
       fault = "cannot write " + name + ": " + ycOutReason(kind);
       return kind;
     }
-    ycOutClaim(name.c_str(), kPictureClaim);
+    if (const char* other = ycOutClaim(name.c_str(), kPictureClaim)) {
+      fault = "cannot write " + name + ": it is also " + other;
+      return EEXIST;
+    }
     leaves.push_back(name.substr(r.dumpFolder.size() + 1));
   }
   // One listing of the folder for every picture.
@@ -635,6 +639,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
   r.fromCommandLine = true;
   uint32_t mode = YC_HOSTRUN_AUTO, scale = 2;
   bool framesGiven = false, dumpsGiven = false;
+  std::vector<std::string> inputs;  // the key script, the recording played back
   int kept = argc > 0 ? 1 : 0;
   auto fail = [&](const char* what, const char* value) {
     std::fprintf(stderr, "%s: %s%s%s (--help lists the options)\n", argc > 0 ? argv[0] : "vostrel", what,
@@ -678,6 +683,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
       }
       if (!ParseScript(text.c_str(), r.script, bad, fault))
         return refuse("key script " + std::string(value) + ", line " + std::to_string(bad) + ": " + fault);
+      inputs.push_back(value);
       ++i;
     } else if (std::strcmp(a, "--dump") == 0) {
       std::vector<uint32_t> frames;
@@ -705,6 +711,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
       if (!LoadRecording(value, r.playData, fault))
         return refuse("cannot play back " + std::string(value) + ": " + fault);
       r.play = true;
+      inputs.push_back(value);
       ++i;
     } else if (std::strcmp(a, "--seed") == 0) {
       if (!ParseNumber(value, number)) return fail("--seed wants a number, not", value);
@@ -722,6 +729,9 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     if (!framesGiven) r.frameLimit = kDefaultHeadlessFrames;
     if (!dumpsGiven && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
   }
+  // What the run reads is no name it writes: claimed first, so that an
+  // output named after it is refused.
+  for (const std::string& input : inputs) ycOutClaim(input.c_str(), kInputClaim);
   // What the run is to write must be writable before it starts, not found
   // unwritable after it; nothing that is not a file is ever waited on.
   std::string fault;

@@ -389,8 +389,8 @@ struct Unreplaceable {
 // run had been played: another user's file in a sticky folder (the rename
 // refused), a picture folder that is a link to nothing, a link loop or a
 // folder at a picture's name, and two outputs naming one file (each
-// removing the other's temporary file). All are refused before the run,
-// and the saved game is no output's name.
+// removing the other's temporary file). All are refused before the run;
+// the saved game and the log are no other output's or input's name.
 TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns) {
   TempDir dir;
   Prepare(dir);
@@ -408,6 +408,10 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
   ASSERT_EQ(0, mkdir(dir.file("pics").c_str(), 0777));
   WriteFile(dir.file("x.rec"), "the player's");
   WriteFile(dir.file("game.cfg"), "the player's progress");
+  WriteFile(dir.file("keys.txt"), "10 +A\n");
+  WriteFile(dir.file("pics/frame00009.bmp"), "10 +A\n");
+  // A recording of the player's where the log goes: two frames.
+  WriteFile(dir.file("log.txt"), std::string("\x10\0\0\0\0\x10\0\0\x02\0\0\0\x07\0\0\0\x00\x10", 18));
   ASSERT_EQ(0, chmod(dir.file("x.rec").c_str(), 0666));
   ASSERT_EQ(0, chmod(dir.file("game.cfg").c_str(), 0666));
   const Unreplaceable cases[] = {
@@ -428,8 +432,16 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
        "vostrel: VOSTREL_SOUND=wav:./x.rec: cannot create ./x.rec: it is also the recording"},
       {{"--record", "pics/frame00009.bmp", "--frames", "10", "--dump-dir", "pics"}, "null", false,
        "cannot create the recording pics/frame00009.bmp: it is also a picture of the run"},
-      {{"--record", "game.cfg"}, "null", false, "vostrel: the recording cannot go to game.cfg: that is the saved game"},
-      {{}, "wav:pics/../game.cfg", false, "vostrel: the sound file cannot go to game.cfg: that is the saved game"},
+      {{"--record", "game.cfg"}, "null", false, "vostrel: game.cfg is both the recording and the saved game"},
+      {{}, "wav:pics/../game.cfg", false, "vostrel: game.cfg is both the sound file and the saved game"},
+      {{"--record", "game.cfg.bad"}, "null", false, "vostrel: game.cfg.bad is both the recording and the saved game"},
+      {{"--record", "log.txt"}, "null", false, "vostrel: log.txt is both the recording and the log"},
+      // An input would be written over: by an output, or by the log.
+      {{"--play", "log.txt"}, "null", false, "vostrel: log.txt is both an input of the run and the log"},
+      {{"--keys", "keys.txt", "--record", "keys.txt"}, "null", false,
+       "cannot create the recording keys.txt: it is also an input of the run"},
+      {{"--keys", "pics/frame00009.bmp", "--frames", "10", "--dump-dir", "pics"}, "null", false,
+       "no pictures can go to pics: cannot write pics/frame00009.bmp: it is also an input of the run"},
   };
   for (const Unreplaceable& c : cases) {
     if (c.unprivileged && geteuid() != 0) {
@@ -461,6 +473,8 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
     EXPECT_EQ("another user's", ReadFile(dir.file("shared/frame00299.bmp")));
     EXPECT_EQ("the player's", ReadFile(dir.file("x.rec")));
     EXPECT_EQ("the player's progress", ReadFile(dir.file("game.cfg")));
+    EXPECT_EQ("10 +A\n", ReadFile(dir.file("keys.txt")));
+    EXPECT_EQ(18u, ReadFile(dir.file("log.txt")).size());
     EXPECT_TRUE(AnyNamed(dir, "x.rec.new") == false);
   }
 }
