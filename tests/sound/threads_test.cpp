@@ -138,7 +138,10 @@ TEST(WriterThread, SuspendWaitsForThePassInProgress) {
 
 // Devices that fail every write, or take every write at once, are held to
 // real time: in t ms the thread mixes about t / 20 fragments plus the ring's
-// lead, where it would otherwise mix one every 50 us.
+// lead, where it would otherwise mix one every 50 us (thousands). The bound
+// allows twice that: on a loaded machine a write the scheduler holds up for
+// over a millisecond looks like a device pacing itself, and lets the next
+// fragment through at once.
 TEST(WriterThread, DevicesThatDoNotBlockArePaced) {
   for (const char* path : {"/dev/full", "/dev/null"}) {
     yssGP2X d(path);
@@ -150,7 +153,7 @@ TEST(WriterThread, DevicesThatDoNotBlockArePaced) {
     d.close();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(c.calls.load(), 3) << path;
-    EXPECT_LE(c.calls.load(), ms / 20 + 3 + 2) << path << " after " << ms << " ms";
+    EXPECT_LE(c.calls.load(), 2 * (ms / 20 + 3)) << path << " after " << ms << " ms";
   }
 }
 
