@@ -215,14 +215,14 @@ int CheckFolders(const std::string& folder, std::string& fault) {
     struct stat info {};
     if (!part.empty() && part.back() != '/') {
       if (stat(part.c_str(), &info) != 0) {
-        // Made by the run, from here down; but a link to nothing is no
-        // folder the run can make.
-        if (errno == ENOENT && (lstat(part.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))) break;
-        if (errno == ENOENT) {
+        const int error = errno;
+        if (error == ENOENT) {
+          // Made by the run, from here down; but a link to nothing is no
+          // folder the run can make.
+          if (lstat(part.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
           fault = part + " is a link to nothing, not a folder";
           return ENOENT;
         }
-        const int error = errno;
         fault = "cannot find " + part + ": " + std::strerror(error);
         return error;
       }
