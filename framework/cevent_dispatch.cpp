@@ -6,10 +6,15 @@
 #include "foundation/ymod_std.h"
 #include "framework/cevent.h"
 #include "platform/cexit.h"
+#include "platform/cfile.h"
 #include "platform/cmenu.h"
 #include "platform/cwindow.h"
 
 int ycMain(int argc, char** argv) {
+  // Without a stderr, the first output file opened would take its place
+  // and every message would be written into it. No message can say why
+  // the program stops here: nothing to say it on may be open.
+  if (!ycFOpenStandardDescriptors()) return 2;
   ycExitReset();
   // A write past the file size limit (ulimit -f), or into a pipe whose
   // reader has gone, fails and is told like any failed write, rather than

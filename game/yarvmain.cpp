@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "game/gamecfg.h"
 #include "game/main.h"
@@ -25,15 +26,25 @@ ClassYarv* YarvMain(YARVSTARTUP* startup) {
     // The saved game (and the damaged one kept beside it) and the log are
     // this run's outputs too: an output named after one would replace it
     // when the run ends, and an input (a recording played back) would be
-    // replaced by it.
+    // replaced by it. So are their temporary files, which the start
+    // removes as leftovers (the saves of older builds used "game.cfg.new").
     const struct {
       const char* name;
       const char* what;
-    } kept[] = {{kGameCfgName, "the saved game"}, {kGameCfgBadName, "the saved game"}, {ClassYarv::LogName(), "the log"}};
+    } kept[] = {{kGameCfgName, "the saved game"},
+                {kGameCfgBadName, "the saved game"},
+                {kGameCfgTempName, "a temporary file of the saved game"},
+                {ClassYarv::LogName(), "the log"}};
     const char* other = nullptr;
     for (const auto& k : kept) {
-      if ((other = ycOutClaim(k.name, k.what)) == nullptr) continue;
-      std::snprintf(message, sizeof message, "%s is both %s and %s", k.name, other, k.what);
+      std::string clash;
+      if ((other = ycOutClaim(k.name, k.what, &clash)) == nullptr) continue;
+      if (clash.empty()) {
+        std::snprintf(message, sizeof message, "%s is both %s and %s", k.name, other, k.what);
+      } else {
+        std::snprintf(message, sizeof message, "%s is both %s and a temporary file of %s", clash.c_str(), other,
+                      k.what);
+      }
       break;
     }
     if (other == nullptr) return new (std::nothrow) ClassMain();

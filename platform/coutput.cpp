@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -60,7 +61,7 @@ int MayReplace(const std::string& name, const struct stat& info) {
   if ((folder.st_mode & S_ISVTX) == 0) return 0;
   const uid_t self = geteuid();
   if (info.st_uid == self || folder.st_uid == self || MayOverrideOwners()) return 0;
-  return YC_OUT_NOT_OWNER;
+  return S_ISLNK(info.st_mode) ? YC_OUT_NOT_OWNER_LINK : YC_OUT_NOT_OWNER;
 }
 
 // A file marked append-only or immutable may not be renamed over, by
@@ -76,8 +77,24 @@ int Marked(const char* name) {
   return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ? YC_OUT_KEPT : 0;
 }
 
+struct Claimed {
+  std::string what;
+  std::string name;  // as the claim wrote it
+  bool input;        // read, never written: it has no temporary files
+};
 std::mutex g_claimsLock;
-std::map<std::string, std::string> g_claims;  // folder's device:inode/leaf -> what
+std::map<std::string, Claimed> g_claims;  // "<folder's device>:<inode>/<leaf>"
+std::string g_claimPhrase;                // the last answer made up for a claim
+
+// The key of name's folder, "<device>:<inode>/", and its leaf; false when
+// the folder does not exist (or the name has no leaf).
+bool ClaimKey(const char* name, std::string& folderKey, std::string& leaf) {
+  const std::string folder = FolderOf(name != nullptr ? name : "", &leaf);
+  struct stat info {};
+  if (leaf.empty() || leaf == "." || leaf == ".." || stat(folder.c_str(), &info) != 0) return false;
+  folderKey = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + "/";
+  return true;
+}
 
 std::mutex g_syncedLock;
 bool g_synced = false;
@@ -111,8 +128,16 @@ const char* ycOutReason(int result) {
     case YC_OUT_FIFO: return "it is a FIFO, not a file";
     case YC_OUT_DEVICE: return "it is a device, not a file";
     case YC_OUT_SOCKET: return "it is a socket, not a file";
-    case YC_OUT_NOT_OWNER: return "it is another user's file, in a folder where only its owner may replace it";
+    case YC_OUT_NOT_OWNER:
+      return "it is another user's file, in a folder where only its owner may "
+             "replace it";
     case YC_OUT_KEPT: return "it is marked append-only or immutable, so it cannot be replaced";
+    case YC_OUT_NOT_OWNER_LINK:
+      return "it is another user's link, in a folder where only its owner may "
+             "replace it";
+    case YC_OUT_FOLDER_KEPT:
+      return "its folder lets no file made in it be renamed or removed (it is "
+             "marked append-only or immutable)";
     default: return std::strerror(result);
   }
 }
@@ -163,10 +188,22 @@ uint32_t ycOutRemoveLeftovers(const char* name) {
 int ycOutMayReplace(const char* name) {
   struct stat info {};
   if (lstat(name, &info) != 0) return errno == ENOENT ? 0 : errno;
+  // Asked first: an immutable file is not writable either, and the
+  // system's "Operation not permitted" would not say why.
+  const int marked = S_ISREG(info.st_mode) ? Marked(name) : 0;
+  if (marked != 0) return marked;
   // A file that could not be written in place is not written over either.
   if (S_ISREG(info.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return errno;
-  const int marked = S_ISREG(info.st_mode) ? Marked(name) : 0;
-  return marked != 0 ? marked : MayReplace(name, info);
+  return MayReplace(name, info);
+}
+
+int ycOutFolderTakes(const char* folder) {
+  const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return 0;
+  int flags = 0;
+  const bool asked = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  close(descriptor);
+  return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ? YC_OUT_FOLDER_KEPT : 0;
 }
 
 int ycOutProbe(const char* name) {
@@ -175,10 +212,14 @@ int ycOutProbe(const char* name) {
   if (result != 0) return result;
   ycOutRemoveLeftovers(name);
   if ((result = ycOutMayReplace(name)) != 0) return result;
+  // A marked folder would take the probe's file and then keep it.
+  if ((result = ycOutFolderTakes(FolderOf(name).c_str())) != 0) return result;
   YC_OUTFILE out;
-  result = ycOutBegin(out, name);
-  ycOutAbandon(out);
-  return result;
+  if ((result = ycOutBegin(out, name)) != 0) return result;
+  close(out.descriptor);
+  out.descriptor = -1;
+  // What cannot be removed here could not be renamed over the name either.
+  return unlink(out.temporary.c_str()) == 0 || errno == ENOENT ? 0 : YC_OUT_FOLDER_KEPT;
 }
 
 int ycOutBegin(YC_OUTFILE& out, const char* name) {
@@ -229,16 +270,57 @@ int ycOutCommit(YC_OUTFILE& out) {
   return error;
 }
 
-const char* ycOutClaim(const char* name, const char* what) {
-  std::string leaf;
-  const std::string folder = FolderOf(name != nullptr ? name : "", &leaf);
-  struct stat info {};
-  if (leaf.empty() || leaf == "." || leaf == ".." || stat(folder.c_str(), &info) != 0) return nullptr;
-  const std::string key = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + "/" + leaf;
+namespace {
+
+const char* Claim(const char* name, const char* what, bool input, std::string* clash) {
+  if (clash != nullptr) clash->clear();
+  if (what == nullptr) what = "";
+  std::string folderKey, leaf, base;
+  if (!ClaimKey(name, folderKey, leaf)) return nullptr;
   std::lock_guard<std::mutex> hold(g_claimsLock);
-  const auto claim = g_claims.emplace(key, what != nullptr ? what : "");
-  return claim.second || claim.first->second == (what != nullptr ? what : "") ? nullptr
-                                                                               : claim.first->second.c_str();
+  const auto same = g_claims.find(folderKey + leaf);
+  if (same != g_claims.end()) return same->second.what == what ? nullptr : same->second.what.c_str();
+  // Named as a temporary file of an earlier claim: removed as its leftover.
+  if (Owner(leaf.c_str(), base) != 0) {
+    const auto owner = g_claims.find(folderKey + base);
+    if (owner != g_claims.end() && !owner->second.input) {
+      g_claimPhrase = "a temporary file of " + owner->second.what;
+      return g_claimPhrase.c_str();
+    }
+  }
+  // An earlier claim named as a temporary file of this one.
+  for (auto c = g_claims.lower_bound(folderKey);
+       c != g_claims.end() && c->first.compare(0, folderKey.size(), folderKey) == 0; ++c) {
+    if (input || Owner(c->first.c_str() + folderKey.size(), base) == 0 || base != leaf) continue;
+    if (clash != nullptr) *clash = c->second.name;
+    return c->second.what.c_str();
+  }
+  g_claims.emplace(folderKey + leaf, Claimed{what, name, input});
+  return nullptr;
+}
+
+}  // namespace
+
+const char* ycOutClaim(const char* name, const char* what, std::string* clash) {
+  return Claim(name, what, false, clash);
+}
+
+const char* ycOutClaimInput(const char* name, const char* what, std::string* clash) {
+  const char* other = Claim(name, what, true, clash);
+  struct stat info {};
+  if (other != nullptr || name == nullptr || lstat(name, &info) != 0 || !S_ISLNK(info.st_mode)) return other;
+  // Through every link, to the file that is read.
+  char* reached = realpath(name, nullptr);
+  if (reached == nullptr) return nullptr;
+  other = Claim(reached, what, true, clash);
+  std::free(reached);
+  return other;
+}
+
+std::string ycOutClaimReason(const char* other, const std::string& clash) {
+  if (other == nullptr) return std::string();
+  if (clash.empty()) return std::string("it is also ") + other;
+  return clash + ", " + other + ", has the name of one of its temporary files";
 }
 
 void ycOutClaimsClear() {

@@ -29,6 +29,12 @@ enum : int {
   YC_OUT_NOT_OWNER = -4,
   // An append-only or immutable file (chattr +a, +i): never replaced.
   YC_OUT_KEPT = -5,
+  // Another user's link in a sticky folder: as YC_OUT_NOT_OWNER.
+  YC_OUT_NOT_OWNER_LINK = -6,
+  // A folder marked append-only or immutable, or one where a file made
+  // could not be removed again: no output made there could be renamed over
+  // its name, nor its temporary file removed.
+  YC_OUT_FOLDER_KEPT = -7,
 };
 // "it is a FIFO, not a file", ..., or the system's text of an error number.
 const char* ycOutReason(int result);
@@ -51,20 +57,36 @@ uint32_t ycOutRemoveLeftovers(const std::string& folder, std::vector<std::string
 // append-only nor immutable, and in a sticky folder this process's own, the
 // folder's or privileged. 0 when nothing stands there.
 int ycOutMayReplace(const char* name);
+// Whether outputs can be made in folder and renamed there: a folder marked
+// append-only or immutable (chattr +a, +i) takes new files but never lets
+// them be renamed or removed. 0 when it is not so marked (or cannot be
+// asked); never creates anything.
+int ycOutFolderTakes(const char* folder);
 // Before the run: whether name can take the output. ycOutCheckName, then an
-// existing file must be writable and replaceable by this process, and a
-// temporary file must be creatable beside it (made and removed at once).
-// Leftovers of name go first; nothing else is left behind, and nothing is
-// waited on.
+// existing file must be writable and replaceable by this process, its
+// folder must let files be renamed and removed, and a temporary file must be
+// creatable beside it (made and removed at once: one that cannot be removed
+// refuses the folder). Leftovers of name go first; nothing else is left
+// behind, and nothing is waited on.
 int ycOutProbe(const char* name);
 
-// The files one run writes, claimed before it starts: two outputs that name
-// one file (the same leaf in the same folder, however the folder is written)
-// would share one temporary file and replace each other's work. Null when
-// name is free, or already claimed for what; else what the earlier claim was
-// for ("the recording", ...). A name whose folder does not exist yet claims
-// nothing: no other output can be made there. Cleared at the start of a run.
-const char* ycOutClaim(const char* name, const char* what);
+// The files one run reads and writes, claimed before it starts: two outputs
+// that name one file (the same leaf in the same folder, however the folder
+// is written) would share one temporary file and replace each other's work,
+// and an output named as another's temporary file ("x.rec.new.<digits>")
+// would be removed as its leftover, by this run or the next. Null when name
+// is free, or already claimed for what; else what stands in the way, as a
+// phrase after "it is also" ("the recording", "a temporary file of the
+// saved game"). When the earlier claim is a temporary file of name, clash
+// gets its name (else it is emptied), and the answer is what it is for. A
+// name whose folder does not exist yet claims nothing: no other file can be
+// there. Cleared at the start of a run.
+const char* ycOutClaim(const char* name, const char* what, std::string* clash = nullptr);
+// An input claims its name and, when that is a link, the file the link
+// reaches, which an output of that name would replace.
+const char* ycOutClaimInput(const char* name, const char* what, std::string* clash = nullptr);
+// The reason, after "cannot create NAME: ", that a claim was refused.
+std::string ycOutClaimReason(const char* other, const std::string& clash);
 void ycOutClaimsClear();
 
 struct YC_OUTFILE {

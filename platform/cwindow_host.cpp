@@ -266,15 +266,20 @@ int CheckPictures(const Runner& r, std::string& fault) {
       fault = "cannot write " + name + ": " + ycOutReason(kind);
       return kind;
     }
-    if (const char* other = ycOutClaim(name.c_str(), kPictureClaim)) {
-      fault = "cannot write " + name + ": it is also " + other;
+    std::string clash;
+    if (const char* other = ycOutClaim(name.c_str(), kPictureClaim, &clash)) {
+      fault = "cannot write " + name + ": " + ycOutClaimReason(other, clash);
       return EEXIST;
     }
     leaves.push_back(name.substr(r.dumpFolder.size() + 1));
   }
   // One listing of the folder for every picture.
   ycOutRemoveLeftovers(r.dumpFolder + "/", std::move(leaves));
-  return 0;
+  // Whether a picture can be made there and renamed, once for all of them.
+  const std::string first = PictureName(r, r.dumps.front());
+  const int error = ycOutProbe(first.c_str());
+  if (error != 0) fault = "cannot write " + first + ": " + ycOutReason(error);
+  return error;
 }
 
 // SIGINT and SIGTERM end a run of the program as quitting does: the handler
@@ -731,7 +736,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
   }
   // What the run reads is no name it writes: claimed first, so that an
   // output named after it is refused.
-  for (const std::string& input : inputs) ycOutClaim(input.c_str(), kInputClaim);
+  for (const std::string& input : inputs) ycOutClaimInput(input.c_str(), kInputClaim);
   // What the run is to write must be writable before it starts, not found
   // unwritable after it; nothing that is not a file is ever waited on.
   std::string fault;
@@ -743,12 +748,14 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
     exitCode = 2;
     return -1;
   }
-  error = r.recordFile.empty() ? 0 : ycOutProbe(r.recordFile.c_str());
-  const char* other = error == 0 && !r.recordFile.empty() ? ycOutClaim(r.recordFile.c_str(), "the recording") : nullptr;
+  // Claimed before the probe, which removes the leftovers of its name: a
+  // file the run reads may have the name of one.
+  std::string clash;
+  const char* other = r.recordFile.empty() ? nullptr : ycOutClaim(r.recordFile.c_str(), "the recording", &clash);
+  error = r.recordFile.empty() || other != nullptr ? 0 : ycOutProbe(r.recordFile.c_str());
   if (error != 0 || other != nullptr) {
-    std::fprintf(stderr, "%s: cannot create the recording %s: %s%s\n", argc > 0 ? argv[0] : "vostrel",
-                 r.recordFile.c_str(), other != nullptr ? "it is also " : "",
-                 other != nullptr ? other : ycOutReason(error));
+    std::fprintf(stderr, "%s: cannot create the recording %s: %s\n", argc > 0 ? argv[0] : "vostrel",
+                 r.recordFile.c_str(), other != nullptr ? ycOutClaimReason(other, clash).c_str() : ycOutReason(error));
     exitCode = 2;
     return -1;
   }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/coutput.h"
 #include "platform/csound.h"
@@ -92,11 +93,14 @@ bool yssCheckDefaultOutput(char* message, size_t size) {
     if (choice[4] == 0) {
       std::snprintf(message, size, "VOSTREL_SOUND=wav: names no file");
     } else {
-      const int error = ycOutProbe(choice + 4);
-      const char* other = error == 0 ? ycOutClaim(choice + 4, "the sound file") : nullptr;
+      // Claimed first: the probe removes the leftovers of the name, and a
+      // file the run reads may have the name of one.
+      std::string clash;
+      const char* other = ycOutClaim(choice + 4, "the sound file", &clash);
+      const int error = other == nullptr ? ycOutProbe(choice + 4) : 0;
       if (error == 0 && other == nullptr) return true;
-      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s%s", choice, choice + 4,
-                    other != nullptr ? "it is also " : "", other != nullptr ? other : ycOutReason(error));
+      std::snprintf(message, size, "VOSTREL_SOUND=%s: cannot create %s: %s", choice, choice + 4,
+                    other != nullptr ? ycOutClaimReason(other, clash).c_str() : ycOutReason(error));
     }
   } else {
     std::snprintf(message, size, "VOSTREL_SOUND=%s is none of oss, oss:DEVICE, wav:FILE, null, sdl, fail", choice);

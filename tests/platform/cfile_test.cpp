@@ -577,6 +577,55 @@ TEST(PlatformFile, ProcessesThatRunAndThatEnded) {
   EXPECT_FALSE(ycFProcessRunning(0x80000000u));
 }
 
+// A process started with standard descriptors closed (`2>&-`) gets
+// "/dev/null" on each, so that the next file it opens is not taken for one
+// of them; those it was started with are left as they were.
+TEST(PlatformFile, ClosedStandardDescriptorsAreOpenedOnNullAndOpenOnesKept) {
+  struct stat null {};
+  ASSERT_EQ(0, stat("/dev/null", &null));
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{2}, {1}, {0}, {0, 1, 2}, {0, 2}, {}}) {
+    std::string shown;
+    for (int d : closed) shown += std::to_string(d) + " ";
+    SCOPED_TRACE("closed: " + shown);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(20);
+      // An open one to keep: a pipe, which no "/dev/null" is.
+      int kept[2];
+      if (pipe(kept) != 0) _exit(90);
+      for (int d = 0; d <= 2; ++d) {
+        if (std::find(closed.begin(), closed.end(), d) != closed.end()) {
+          close(d);
+        } else if (dup2(d == 0 ? kept[0] : kept[1], d) != d) {
+          _exit(91);
+        }
+      }
+      if (kept[0] > 2) close(kept[0]);
+      if (kept[1] > 2) close(kept[1]);
+      if (!ycFOpenStandardDescriptors()) _exit(92);
+      for (int d = 0; d <= 2; ++d) {
+        struct stat is {};
+        if (fstat(d, &is) != 0) _exit(10 + d);
+        const bool wasClosed = std::find(closed.begin(), closed.end(), d) != closed.end();
+        const bool isNull = S_ISCHR(is.st_mode) && is.st_rdev == null.st_rdev;
+        if (wasClosed != isNull || (!wasClosed && !S_ISFIFO(is.st_mode))) _exit(20 + d);
+        // Readable or writable as its use asks; never closed at an exec.
+        const int flags = fcntl(d, F_GETFL), descriptorFlags = fcntl(d, F_GETFD);
+        if (wasClosed && (flags & O_ACCMODE) != (d == 0 ? O_RDONLY : O_WRONLY)) _exit(30 + d);
+        if ((descriptorFlags & FD_CLOEXEC) != 0) _exit(40 + d);
+      }
+      // The next file opened is no standard descriptor.
+      const int next = open("/dev/null", O_RDONLY);
+      _exit(next > 2 ? 0 : 50);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(0, WEXITSTATUS(status));
+  }
+}
+
 // The host syncs a file at its close only when it was created or written;
 // an injected failure of that sync reaches the caller, and of a write too.
 TEST(PlatformFile, CloseReportsWhatDidNotReachTheMedium) {

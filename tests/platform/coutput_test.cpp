@@ -265,7 +265,7 @@ TEST(PlatformOutput, DeliberateANameOnlyItsOwnerMayReplaceIsRefusedBeforeTheRun)
   };
   const Case cases[] = {
       {"sticky/roots.rec", false, 0, YC_OUT_NOT_OWNER},
-      {"sticky/roots-link.rec", true, 0, YC_OUT_NOT_OWNER},  // the link is what a rename replaces
+      {"sticky/roots-link.rec", true, 0, YC_OUT_NOT_OWNER_LINK},  // the link is what a rename replaces
       {"sticky/own.rec", false, nobody, 0},
       {"sticky/new.rec", false, 0, 0},  // nothing there: made (owner unused)
       {"open/roots.rec", false, 0, 0},  // no sticky bit: the folder's writers may
@@ -296,43 +296,91 @@ TEST(PlatformOutput, DeliberateANameOnlyItsOwnerMayReplaceIsRefusedBeforeTheRun)
       const bool renamed = std::rename(scratch.c_str(), name.c_str()) == 0;
       const int rename = renamed ? 0 : errno;
       if (!renamed) std::remove(scratch.c_str());
-      if ((check == 0) != renamed || (check == YC_OUT_NOT_OWNER && rename != EPERM)) return 102;
-      return check == YC_OUT_NOT_OWNER ? 1 : check;
+      if ((check == 0) != renamed || (check != 0 && rename != EPERM)) return 102;
+      return check == YC_OUT_NOT_OWNER ? 1 : check == YC_OUT_NOT_OWNER_LINK ? 2 : check;
     });
     ASSERT_NE(kUnprivilegedNoDrop, checked);
-    EXPECT_EQ(c.asNobody == YC_OUT_NOT_OWNER ? 1 : 0, checked);
+    EXPECT_EQ(c.asNobody == YC_OUT_NOT_OWNER ? 1 : c.asNobody == YC_OUT_NOT_OWNER_LINK ? 2 : 0, checked);
   }
   EXPECT_EQ("kept", ReadFile(dir.file("sticky/roots.rec")));
   EXPECT_STREQ("it is another user's file, in a folder where only its owner may replace it",
                ycOutReason(YC_OUT_NOT_OWNER));
+  EXPECT_STREQ("it is another user's link, in a folder where only its owner may replace it",
+               ycOutReason(YC_OUT_NOT_OWNER_LINK));
 }
 
-// A file marked append-only may be written, never replaced: the rename at
-// the end of a run would fail.
-TEST(PlatformOutput, AnAppendOnlyFileIsNotReplaced) {
-  TempDir dir;
-  const std::string name = dir.file("log.rec");
-  WriteFile(name, "kept");
-  const int descriptor = open(name.c_str(), O_RDONLY);
-  ASSERT_GE(descriptor, 0);
-  int flags = 0, marked = 0;
-  const bool mark = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
-                    ioctl(descriptor, FS_IOC_SETFLAGS, &(marked = flags | FS_APPEND_FL)) == 0;
-  int checked = 0, probed = 0, renamed = 0;
-  if (mark) {
-    checked = ycOutMayReplace(name.c_str());
-    probed = ycOutProbe(name.c_str());
-    WriteFile(dir.file("scratch"), "new");
-    renamed = std::rename(dir.file("scratch").c_str(), name.c_str()) == 0 ? 0 : errno;
-    ioctl(descriptor, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
+// A file marked append-only or immutable is never replaced: the rename at
+// the end of a run would fail. Both are told as marked, not with the
+// system's "Operation not permitted" (an immutable file is not writable).
+TEST(PlatformOutput, AnAppendOnlyOrImmutableFileIsNotReplaced) {
+  for (const int mark : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+    SCOPED_TRACE(mark == FS_APPEND_FL ? "append-only" : "immutable");
+    TempDir dir;
+    const std::string name = dir.file("log.rec");
+    WriteFile(name, "kept");
+    const int descriptor = open(name.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    int flags = 0, marked = 0;
+    const bool set = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     ioctl(descriptor, FS_IOC_SETFLAGS, &(marked = flags | mark)) == 0;
+    int checked = 0, probed = 0, renamed = 0;
+    if (set) {
+      checked = ycOutMayReplace(name.c_str());
+      probed = ycOutProbe(name.c_str());
+      WriteFile(dir.file("scratch"), "new");
+      renamed = std::rename(dir.file("scratch").c_str(), name.c_str()) == 0 ? 0 : errno;
+      ioctl(descriptor, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
+    }
+    close(descriptor);
+    if (!set) GTEST_SKIP() << "the file system or the user cannot mark a file";
+    EXPECT_EQ(EPERM, renamed) << "the system refuses the rename";
+    EXPECT_EQ(YC_OUT_KEPT, checked);
+    EXPECT_EQ(YC_OUT_KEPT, probed);
+    EXPECT_EQ("kept", ReadFile(name));
+    EXPECT_EQ(0, ycOutMayReplace(name.c_str())) << "unmarked again";
   }
-  close(descriptor);
-  if (!mark) GTEST_SKIP() << "the file system or the user cannot mark a file append-only";
-  EXPECT_EQ(EPERM, renamed) << "the system refuses the rename";
-  EXPECT_EQ(YC_OUT_KEPT, checked);
-  EXPECT_EQ(YC_OUT_KEPT, probed);
-  EXPECT_EQ("kept", ReadFile(name));
-  EXPECT_EQ(0, ycOutMayReplace(name.c_str())) << "unmarked again";
+  EXPECT_STREQ("it is marked append-only or immutable, so it cannot be replaced", ycOutReason(YC_OUT_KEPT));
+}
+
+// Deliberate: in a folder marked append-only a file can be made but never
+// renamed or removed, so the run was played whole, its output then lost,
+// and the check's own temporary file left behind, one more at every run.
+// Such a folder (and an immutable one) is refused before anything is made
+// in it; what the check says is what the system then does.
+TEST(PlatformOutput, DeliberateAFolderWhereNoFileCanBeRenamedIsRefusedAndNothingLeftInIt) {
+  for (const int mark : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+    SCOPED_TRACE(mark == FS_APPEND_FL ? "append-only" : "immutable");
+    TempDir dir;
+    const std::string folder = dir.file("kept");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    WriteFile(folder + "/old.rec", "old");
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(descriptor, 0);
+    int flags = 0, marked = 0;
+    const bool set = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+                     ioctl(descriptor, FS_IOC_SETFLAGS, &(marked = flags | mark)) == 0;
+    int taken = 0, probedNew = 0, probedOld = 0, renamed = 0;
+    std::set<std::string> listed;
+    if (set) {
+      taken = ycOutFolderTakes(folder.c_str());
+      probedNew = ycOutProbe((folder + "/y.rec").c_str());
+      probedOld = ycOutProbe((folder + "/old.rec").c_str());
+      listed = Listing(folder);
+      // The system's own answer: a file made there does not take a name.
+      renamed = std::rename((folder + "/old.rec").c_str(), (folder + "/y.rec").c_str()) == 0 ? 0 : errno;
+      ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    }
+    close(descriptor);
+    if (!set) GTEST_SKIP() << "the file system or the user cannot mark a folder";
+    EXPECT_EQ(EPERM, renamed);
+    EXPECT_EQ(YC_OUT_FOLDER_KEPT, taken);
+    EXPECT_EQ(YC_OUT_FOLDER_KEPT, probedNew);
+    EXPECT_EQ(YC_OUT_FOLDER_KEPT, probedOld);
+    EXPECT_EQ(std::set<std::string>{"old.rec"}, listed) << "nothing made, nothing left";
+    EXPECT_EQ(0, ycOutFolderTakes(folder.c_str())) << "unmarked again";
+    EXPECT_EQ(0, ycOutProbe((folder + "/y.rec").c_str()));
+  }
+  EXPECT_NE(nullptr, std::strstr(ycOutReason(YC_OUT_FOLDER_KEPT), "renamed or removed"));
 }
 
 // A file planted at the temporary name of a process that is to write an
@@ -418,6 +466,90 @@ TEST(PlatformOutput, TwoOutputsOfARunCannotNameOneFile) {
   EXPECT_EQ(nullptr, ycOutClaim(dir.file("missing/x.rec").c_str(), "a picture"));
   ycOutClaimsClear();
   EXPECT_EQ(nullptr, ycOutClaim(dir.file("link/x.rec").c_str(), "the sound file"));
+  ycOutClaimsClear();
+}
+
+// An output named as another output's temporary file ("<name>.new.<id>")
+// would be removed as that one's leftover, by this run or the next: refused
+// whichever is claimed first. An input has no temporary files.
+TEST(PlatformOutput, AnOutputNamedAsATemporaryFileOfAnotherIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
+  ASSERT_EQ(0, symlink("sub", dir.file("link").c_str()));
+  struct Case {
+    const char* first;
+    bool firstIsInput;
+    const char* second;
+    bool secondIsInput;
+    const char* answer;  // null: both claimed
+    const char* clash;   // the earlier claim's name, when it is the temporary file
+  };
+  const Case cases[] = {
+      {"sub/game.cfg", false, "sub/game.cfg.new.99999", false, "a temporary file of the first", ""},
+      {"sub/game.cfg", false, "link/game.cfg.new.7", false, "a temporary file of the first", ""},
+      {"sub/x.rec.new.12", false, "sub/x.rec", false, "the first", "sub/x.rec.new.12"},
+      {"sub/x.rec.new.12", true, "link/x.rec", false, "the first", "sub/x.rec.new.12"},
+      {"sub/x.rec", false, "sub/x.rec.new.12", true, "a temporary file of the first", ""},
+      // Read, never written: nothing removes leftovers of an input.
+      {"sub/k.keys", true, "sub/k.keys.new.12", false, nullptr, ""},
+      {"sub/k.keys.new.12", false, "sub/k.keys", true, nullptr, ""},
+      // Not temporary names: no digits, other folders, other leaves.
+      {"sub/x.rec", false, "sub/x.rec.new", false, nullptr, ""},
+      {"sub/x.rec", false, "sub/x.rec.new.1a", false, nullptr, ""},
+      {"sub/x.rec", false, "x.rec.new.12", false, nullptr, ""},
+      {"sub/x.rec", false, "sub/y.rec.new.12", false, nullptr, ""},
+  };
+  auto claim = [&](const char* name, bool input, const char* what, std::string* clash) {
+    return input ? ycOutClaimInput(dir.file(name).c_str(), what, clash)
+                 : ycOutClaim(dir.file(name).c_str(), what, clash);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    ycOutClaimsClear();
+    std::string clash = "unset";
+    ASSERT_EQ(nullptr, claim(c.first, c.firstIsInput, "the first", &clash));
+    EXPECT_EQ("", clash);
+    const char* answer = claim(c.second, c.secondIsInput, "the second", &clash);
+    if (c.answer == nullptr) {
+      EXPECT_EQ(nullptr, answer);
+      continue;
+    }
+    ASSERT_NE(nullptr, answer);
+    EXPECT_STREQ(c.answer, answer);
+    EXPECT_EQ(std::string(*c.clash != 0 ? dir.file(c.clash) : ""), clash);
+  }
+  ycOutClaimsClear();
+  EXPECT_EQ("it is also the recording", ycOutClaimReason("the recording", ""));
+  EXPECT_EQ("x.rec.new.5, an input of the run, has the name of one of its temporary files",
+            ycOutClaimReason("an input of the run", "x.rec.new.5"));
+}
+
+// An input is the file its name reaches: an output named after that file,
+// however either is written, would replace it. The link itself is claimed
+// too (an output there would replace the link, never the file).
+TEST(PlatformOutput, AnInputReachedThroughALinkClaimsTheFileItReaches) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("sub").c_str(), 0755));
+  WriteFile(dir.file("sub/k.keys"), "10 +A\n");
+  ASSERT_EQ(0, symlink("sub/k.keys", dir.file("klink").c_str()));
+  ASSERT_EQ(0, symlink("klink", dir.file("klink2").c_str()));
+  ASSERT_EQ(0, symlink("sub", dir.file("folder").c_str()));
+  for (const char* input : {"klink", "klink2", "folder/k.keys"}) {
+    SCOPED_TRACE(input);
+    for (const char* output : {"sub/k.keys", "folder/k.keys", "sub/../sub/k.keys", input}) {
+      SCOPED_TRACE(output);
+      ycOutClaimsClear();
+      ASSERT_EQ(nullptr, ycOutClaimInput(dir.file(input).c_str(), "an input of the run"));
+      const char* answer = ycOutClaim(dir.file(output).c_str(), "the sound file");
+      ASSERT_NE(nullptr, answer);
+      EXPECT_STREQ("an input of the run", answer);
+    }
+  }
+  // A link to nothing reaches no file; the name alone is claimed.
+  ycOutClaimsClear();
+  ASSERT_EQ(0, symlink("nothing", dir.file("gone").c_str()));
+  EXPECT_EQ(nullptr, ycOutClaimInput(dir.file("gone").c_str(), "an input of the run"));
+  EXPECT_EQ(nullptr, ycOutClaim(dir.file("nothing").c_str(), "the sound file"));
   ycOutClaimsClear();
 }
 
