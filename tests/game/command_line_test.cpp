@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +105,16 @@ bool AnyNamed(const TempDir& dir, const std::string& prefix) {
     found = found || std::string(e->d_name).compare(0, prefix.size(), prefix) == 0;
   if (listing != nullptr) closedir(listing);
   return found;
+}
+
+// The names in a folder, "." and ".." aside.
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  DIR* listing = opendir(folder.c_str());
+  while (const dirent* e = listing != nullptr ? readdir(listing) : nullptr)
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+  if (listing != nullptr) closedir(listing);
+  return names;
 }
 
 bool IsFifo(const std::string& path) {
@@ -409,6 +422,8 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
   WriteFile(dir.file("x.rec"), "the player's");
   WriteFile(dir.file("game.cfg"), "the player's progress");
   WriteFile(dir.file("keys.txt"), "10 +A\n");
+  ASSERT_EQ(0, symlink("keys.txt", dir.file("klink").c_str()));
+  WriteFile(dir.file("keys.txt.new.12"), "10 +A\n");  // a key script by that name
   WriteFile(dir.file("pics/frame00009.bmp"), "10 +A\n");
   // A recording of the player's where the log goes: two frames.
   WriteFile(dir.file("log.txt"), std::string("\x10\0\0\0\0\x10\0\0\x02\0\0\0\x07\0\0\0\x00\x10", 18));
@@ -442,6 +457,26 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
        "cannot create the recording keys.txt: it is also an input of the run"},
       {{"--keys", "pics/frame00009.bmp", "--frames", "10", "--dump-dir", "pics"}, "null", false,
        "no pictures can go to pics: cannot write pics/frame00009.bmp: it is also an input of the run"},
+      // An input is the file its name reaches, through a link too.
+      {{"--keys", "klink", "--frames", "30"}, "wav:keys.txt", false,
+       "VOSTREL_SOUND=wav:keys.txt: cannot create keys.txt: it is also an input of the run"},
+      {{"--keys", "klink", "--record", "keys.txt"}, "null", false,
+       "cannot create the recording keys.txt: it is also an input of the run"},
+      {{"--keys", "klink", "--record", "pics/../keys.txt"}, "null", false,
+       "cannot create the recording pics/../keys.txt: it is also an input of the run"},
+      // A name the start removes as a leftover of a save or of an output.
+      {{"--record", "game.cfg.new"}, "null", false,
+       "vostrel: game.cfg.new is both the recording and a temporary file of the saved game"},
+      {{"--record", "game.cfg.new.99999"}, "null", false,
+       "vostrel: game.cfg.new.99999 is both the recording and a temporary file of the saved game"},
+      {{}, "wav:log.txt.new.12", false,
+       "vostrel: log.txt.new.12 is both the sound file and a temporary file of the log"},
+      {{"--record", "x.wav.new.12"}, "wav:x.wav", false,
+       "VOSTREL_SOUND=wav:x.wav: cannot create x.wav: x.wav.new.12, the recording, has the name of one of its "
+       "temporary files"},
+      {{"--keys", "keys.txt.new.12", "--record", "keys.txt"}, "null", false,
+       "cannot create the recording keys.txt: keys.txt.new.12, an input of the run, has the name of one of its "
+       "temporary files"},
   };
   for (const Unreplaceable& c : cases) {
     if (c.unprivileged && geteuid() != 0) {
@@ -475,7 +510,96 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
     EXPECT_EQ("the player's progress", ReadFile(dir.file("game.cfg")));
     EXPECT_EQ("10 +A\n", ReadFile(dir.file("keys.txt")));
     EXPECT_EQ(18u, ReadFile(dir.file("log.txt")).size());
+    EXPECT_EQ("10 +A\n", ReadFile(dir.file("keys.txt.new.12")));
     EXPECT_TRUE(AnyNamed(dir, "x.rec.new") == false);
+  }
+}
+
+// A folder marked append-only (or immutable) takes new files but lets none
+// be renamed or removed: the run was played whole, its output then lost
+// with an untrue reason, and the start's check left its temporary file
+// behind, one more each run. Refused before the run, nothing left in it.
+TEST(ProgramCommandLine, DeliberateAFolderThatLetsNoFileBeRenamedIsRefusedBeforeTheRun) {
+  TempDir dir;
+  Prepare(dir);
+  ASSERT_EQ(0, mkdir(dir.file("fa").c_str(), 0777));
+  WriteFile(dir.file("fa/frame00009.bmp"), "the player's");
+  const int folder = open(dir.file("fa").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  int flags = 0, marked = 0;
+  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0 ||
+      ioctl(folder, FS_IOC_SETFLAGS, &(marked = flags | FS_APPEND_FL)) != 0) {
+    close(folder);
+    GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
+  }
+  const Refusal cases[] = {
+      {{"--record", "fa/y.rec"}, "null", "cannot create the recording fa/y.rec: its folder lets no file made in it be"},
+      {{"--dump-dir", "fa", "--frames", "10"}, "null",
+       "no pictures can go to fa: cannot write fa/frame00009.bmp: its folder lets no file made in it be"},
+      {{}, "wav:fa/y.wav", "VOSTREL_SOUND=wav:fa/y.wav: cannot create fa/y.wav: its folder lets no file made in it be"},
+  };
+  std::vector<Outcome> runs;
+  std::vector<std::set<std::string>> left;
+  for (const Refusal& c : cases) {
+    runs.push_back(RunToEnd(dir.path(), c.args, c.sound));
+    left.push_back(Listing(dir.file("fa")));
+  }
+  ioctl(folder, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
+  close(folder);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].said);
+    SCOPED_TRACE("stderr:\n" + runs[i].err);
+    EXPECT_EQ(2, runs[i].status);
+    EXPECT_NE(std::string::npos, runs[i].err.find(cases[i].said));
+    EXPECT_NE(std::string::npos, runs[i].err.find("renamed or removed (it is marked append-only or immutable)\n"));
+    EXPECT_EQ(std::set<std::string>{"frame00009.bmp"}, left[i]) << "nothing made, nothing left";
+  }
+  EXPECT_FALSE(Exists(dir.file("game.cfg"))) << "nothing ran";
+}
+
+// A program started with its standard descriptors closed (`2>&-`): the
+// first file it opened (the sound file's temporary file) took descriptor 2,
+// and every message landed in it: the end line after the sound, a line told
+// during the run inside it. The outputs are the same bytes as those of a
+// run that had a stderr, and the game's saved file is a whole one.
+TEST(ProgramCommandLine, ClosedStandardDescriptorsNeverTakeInAnOutput) {
+  TempDir dir;
+  Prepare(dir);
+  WriteFile(dir.file("first.keys"), ReadFile(VOSTREL_SOURCE_DIR "/docs/first-level.keys"));
+  // A folder where the saved game goes: told during the run, and saved
+  // nowhere, so every run starts from the same defaults.
+  ASSERT_EQ(0, mkdir(dir.file("game.cfg").c_str(), 0777));
+  const std::vector<std::string> args = {"--seed", "1", "--frames", "1200", "--keys", "first.keys", "--record",
+                                         "o.rec", "--dump", "1199"};
+  std::string wav, rec, picture;
+  for (const char* closed : {"", "2", "1 2", "0 1 2"}) {
+    SCOPED_TRACE(std::string("closed: ") + closed);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      const int none = open("/dev/null", O_RDWR);
+      if (none < 0 || dup2(none, 0) < 0 || dup2(none, 1) < 0 || dup2(none, 2) < 0) _exit(127);
+      close(none);
+      for (const char* c = closed; *c != 0; ++c)
+        if (*c >= '0' && *c <= '2') close(*c - '0');
+      setenv("VOSTREL_SOUND", "wav:o.wav", 1);
+      program_run::ExecHeadless(args);
+    }
+    const program_run::Ended ended = program_run::Wait(child);
+    EXPECT_TRUE(ended.exited);
+    EXPECT_EQ(0, ended.status);
+    if (*closed == 0) {
+      wav = ReadFile(dir.file("o.wav"));
+      rec = ReadFile(dir.file("o.rec"));
+      picture = ReadFile(dir.file("frames/frame01199.bmp"));
+      ASSERT_GT(wav.size(), 44u + 1000000u) << "some 20 s of sound";
+      ASSERT_NE(std::string::npos, ReadFile(dir.file("log.txt")).find("game.cfg cannot be read")) << "told";
+      continue;
+    }
+    EXPECT_TRUE(ReadFile(dir.file("o.wav")) == wav) << "the sound, and nothing but the sound";
+    EXPECT_TRUE(ReadFile(dir.file("o.rec")) == rec);
+    EXPECT_TRUE(ReadFile(dir.file("frames/frame01199.bmp")) == picture);
+    EXPECT_NE(std::string::npos, ReadFile(dir.file("log.txt")).find("game.cfg cannot be read"));
   }
 }
 
