@@ -1,5 +1,8 @@
 // The process entry, the core-event dispatcher and the call of the
 // application's factory.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "foundation/ymod_memory.h"
@@ -22,8 +25,17 @@ int ycMain(int argc, char** argv) {
   // The menu program gets the process as it came.
   ycExitIgnoreWriteSignals(true);
   int exitCode = 0;
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vostrel";
   argc = ycWinArguments(argc, argv, exitCode);
   if (argc < 0) {
+    // The help, on stdout: where that was a file that could not take it
+    // (a full disk), the help asked for is not there.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      const int error = errno;
+      std::fprintf(stderr, "%s: could not write to stdout: %s\n", program, std::strerror(error != 0 ? error : EIO));
+      if (exitCode == 0) exitCode = 1;
+    }
     ycExitIgnoreWriteSignals(false);
     return exitCode;
   }
