@@ -7,6 +7,7 @@
 #include "foundation/ymod_file.h"
 #include "foundation/records/yinputrecords.h"
 #include "framework/ymod_input.h"
+#include "platform/coutput.h"
 
 const GAMECFG_KEYMAPPING kGameCfgKeyMappingTable[kGameCfgKeyMappings] = {
     {0, CFG_KEY_UP},        {1, CFG_KEY_DOWN},      {2, CFG_KEY_LEFT},     {2, CFG_KEY_JUMPLEFT},
@@ -165,8 +166,14 @@ bool GameCfg_WriteTemp(uint8_t* cfg, const char* tempPath) {
   GameCfg_Sums(cfg, a, b);
   GameCfg_Set32(cfg, CFG_SUM_A, a);
   GameCfg_Set32(cfg, CFG_SUM_B, b);
-  char temp[YC_MAXPATH];
+  char temp[YC_MAXPATH], folder[YC_MAXPATH];
   if (!OwnTempName(temp, tempPath)) return false;
+  // A folder marked append-only takes the file but lets it be neither
+  // renamed over the saved game nor removed: one would be left behind at
+  // every run. The save fails as its rename would, with nothing made.
+  std::snprintf(folder, sizeof folder, "%s", temp);
+  ClassYFile::GetFolderName(folder);
+  if (ycOutFolderTakes(folder[0] != 0 ? folder : ".") != 0) return false;
   ClassYFile file;
   // Only a game that ended before it cleaned up, and that had this process's
   // id, left anything here: removed (a link is removed, never followed), and

@@ -3,7 +3,10 @@
 // files, what else may stand at the file's name, opens, status queries and
 // reads that fail on the medium, and the block a damaged file leaves.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -210,6 +213,39 @@ TEST(GameCfgFolder, OnlyTheTemporaryFilesOfGamesThatNoLongerRunAreRemoved) {
   EXPECT_EQ("the player's notes", ReadFile(notes));
   kill(alive, SIGKILL);
   waitpid(alive, nullptr, 0);
+}
+
+// A folder marked append-only takes a new file but never lets it be renamed
+// or removed: each save left its temporary file there for good, and failed.
+// The save fails before it makes anything, and succeeds once unmarked.
+TEST(GameCfgFolder, DeliberateASaveInAFolderThatLetsNoFileBeRenamedFailsAndLeavesNothing) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("kept").c_str(), 0755));
+  const std::string path = dir.file("kept/game.cfg"), temp = dir.file("kept/game.cfg.new");
+  Block old = WithProgress(1), cfg = WithProgress(2);
+  ASSERT_TRUE(GameCfg_Save(old.data(), path.c_str(), temp.c_str()));
+  const std::string before = ReadFile(path);
+  const int folder = open(dir.file("kept").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  int flags = 0, marked = 0;
+  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0 ||
+      ioctl(folder, FS_IOC_SETFLAGS, &(marked = flags | FS_APPEND_FL)) != 0) {
+    close(folder);
+    GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
+  }
+  const bool saved = GameCfg_Save(cfg.data(), path.c_str(), temp.c_str());
+  const std::vector<std::string> left = Entries(dir.file("kept"), "");
+  ioctl(folder, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
+  close(folder);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ((std::vector<std::string>{".", "..", "game.cfg"}), [&] {
+    std::vector<std::string> sorted = left;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }());
+  EXPECT_EQ(before, ReadFile(path));
+  EXPECT_TRUE(GameCfg_Save(cfg.data(), path.c_str(), temp.c_str()));
+  EXPECT_EQ(SavedImage(cfg), ReadFile(path));
 }
 
 // What may stand at "game.cfg", loaded, then saved over where that is
