@@ -53,12 +53,12 @@ size_t SyncMark() {
   return watch.synced.size();
 }
 
-bool SyncReached(SyncCall call, const std::string& path, size_t mark) {
+bool SyncReached(SyncCall call, const std::string& path, size_t from, size_t to) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return false;
   Watch& watch = TheWatch();
   std::lock_guard<std::mutex> hold(watch.lock);
-  for (size_t i = mark; i < watch.synced.size(); ++i) {
+  for (size_t i = from; i < to && i < watch.synced.size(); ++i) {
     const Synced& s = watch.synced[i];
     if (s.call == call && s.device == static_cast<uint64_t>(info.st_dev) &&
         s.inode == static_cast<uint64_t>(info.st_ino))

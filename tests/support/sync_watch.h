@@ -5,12 +5,14 @@
 // sync itself, not a note its caller keeps beside it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum class SyncCall { kData, kFull };  // fdatasync, fsync
 
 // How many syncs have been made so far: a mark, to ask only of those after it.
 size_t SyncMark();
-// Whether a sync of that kind, made after mark, reached what stands at path
-// now (a link followed): the same device and inode, not the same name.
-bool SyncReached(SyncCall call, const std::string& path, size_t mark = 0);
+// Whether a sync of that kind, made after mark from (and before mark to),
+// reached what stands at path now (a link followed): the same device and
+// inode, not the same name.
+bool SyncReached(SyncCall call, const std::string& path, size_t from = 0, size_t to = SIZE_MAX);
