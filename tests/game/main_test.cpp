@@ -566,6 +566,30 @@ TEST(GameShell, AFolderSyncThatFailsAfterTheRenameLeavesTheSaveDone) {
   EXPECT_EQ(0u, TempFiles(r.dir.path()));
 }
 
+// The new file's data reach the medium before it is renamed to "game.cfg":
+// a power cut just after the rename must not leave the name on a file whose
+// data were never written out.
+TEST(GameShell, TheSavedGameCfgHadItsDataSyncedBeforeItsRename) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  r.Start();
+  r.app->config[600] = 12;
+  struct RenameMark {
+    size_t mark = 0;
+    static void Hook(const char* call, void* data) {
+      if (std::strcmp(call, "rename") == 0) static_cast<RenameMark*>(data)->mark = SyncMark();
+    }
+  } rename;
+  const size_t before = SyncMark();
+  ycHostFileReset();
+  ycHostFileStep(&RenameMark::Hook, &rename);
+  EXPECT_TRUE(r.app->SaveCfg());
+  ycHostFileStep(nullptr, nullptr);
+  EXPECT_EQ(1u, ycHostFileRenames());
+  EXPECT_TRUE(SyncReached(SyncCall::kData, r.cfg, before, rename.mark)) << "no fdatasync before the rename";
+  EXPECT_EQ(12, SavedByte(r.cfg, 600));
+}
+
 // The save's own temporary file is created anew, never opened where
 // something already stands: a link planted at its name between the removal
 // of a leftover and the create (by another process of the same user) would

@@ -584,6 +584,7 @@ TEST(PlatformFile, CloseReportsWhatDidNotReachTheMedium) {
   TempDir dir;
   WriteFile(dir.file("read"), "read only");
   ycHostFileReset();
+  const size_t mark = SyncMark();
   YC_FILE* f = OpenFile(dir.wfile("read"), 1);
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(0u, ycFClose(f));
@@ -591,12 +592,14 @@ TEST(PlatformFile, CloseReportsWhatDidNotReachTheMedium) {
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(0u, ycFClose(f));
   EXPECT_EQ(0u, ycHostFileSyncs()) << "nothing written, nothing synced";
+  EXPECT_EQ(mark, SyncMark());
 
   f = OpenFile(dir.wfile("w"), 4);
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(1u, ycFWrite(f, "12345678", 8));
   EXPECT_EQ(0u, ycFClose(f));
   EXPECT_EQ(1u, ycHostFileSyncs());
+  EXPECT_TRUE(SyncReached(SyncCall::kData, dir.file("w"), mark)) << "the written file's data were synced";
 
   ycHostFileReset();
   ycHostFileFailSync(1);
