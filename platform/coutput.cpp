@@ -96,20 +96,9 @@ bool ClaimKey(const char* name, std::string& folderKey, std::string& leaf) {
   return true;
 }
 
-std::mutex g_syncedLock;
-bool g_synced = false;
-uint64_t g_syncedDevice = 0, g_syncedInode = 0;
-
-// Makes the file's data durable and notes which file that was.
+// Makes the file's data durable.
 int SyncData(int descriptor) {
   if (fdatasync(descriptor) != 0) return errno;
-  struct stat info {};
-  if (fstat(descriptor, &info) == 0) {
-    std::lock_guard<std::mutex> hold(g_syncedLock);
-    g_synced = true;
-    g_syncedDevice = static_cast<uint64_t>(info.st_dev);
-    g_syncedInode = static_cast<uint64_t>(info.st_ino);
-  }
   return 0;
 }
 
@@ -326,13 +315,6 @@ std::string ycOutClaimReason(const char* other, const std::string& clash) {
 void ycOutClaimsClear() {
   std::lock_guard<std::mutex> hold(g_claimsLock);
   g_claims.clear();
-}
-
-bool ycOutLastSynced(uint64_t* device, uint64_t* inode) {
-  std::lock_guard<std::mutex> hold(g_syncedLock);
-  if (device != nullptr) *device = g_syncedDevice;
-  if (inode != nullptr) *inode = g_syncedInode;
-  return g_synced;
 }
 
 void ycOutAbandon(YC_OUTFILE& out) {

@@ -104,9 +104,6 @@ int ycOutWriteAt(YC_OUTFILE& out, uint64_t offset, const void* data, size_t size
 // something other than a file or a link now stands there. On failure the
 // temporary file is removed and the name left as it was.
 int ycOutCommit(YC_OUTFILE& out);
-// The device and inode of the last temporary file whose data a commit made
-// durable (false when none has yet): for tests of what was synced.
-bool ycOutLastSynced(uint64_t* device, uint64_t* inode);
 // Closes and removes the temporary file; the name stays as it was.
 void ycOutAbandon(YC_OUTFILE& out);
 // The whole file at once: begin, write, commit.

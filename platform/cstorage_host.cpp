@@ -2,7 +2,6 @@
 // (host.h) in place of a full or failing disk.
 #include <fcntl.h>
 #include <stdio_ext.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,8 +37,6 @@ struct Injection {
   YC_HOSTFILE_STEP step = nullptr;
   void* stepData = nullptr;
   std::string folderSynced;
-  bool folderSyncedKnown = false;
-  uint64_t folderSyncedDevice = 0, folderSyncedInode = 0;
 };
 Injection gInjected;
 
@@ -84,13 +81,6 @@ uint32_t ycHostFileCloses() { return gInjected.closes.calls; }
 uint32_t ycHostFileRenames() { return gInjected.renames.calls; }
 uint32_t ycHostFileFolderSyncs() { return gInjected.folderSyncs.calls; }
 const char* ycHostFileFolderSynced() { return gInjected.folderSynced.c_str(); }
-
-bool ycHostFileFolderSyncedId(uint64_t* device, uint64_t* inode) {
-  if (!gInjected.folderSyncedKnown) return false;
-  if (device != nullptr) *device = gInjected.folderSyncedDevice;
-  if (inode != nullptr) *inode = gInjected.folderSyncedInode;
-  return true;
-}
 
 int ycStorageOpen(const char* name, int flags) {
   Step("open");
@@ -170,10 +160,6 @@ bool ycStorageClose(std::FILE* stream, bool written) {
 
 namespace {
 
-// Syncs the open folder and tells what it synced by the same descriptor, so
-// that a test sees the folder made durable, not the name it was opened by.
-bool SyncTold(int descriptor, struct stat* synced) { return fsync(descriptor) == 0 && fstat(descriptor, synced) == 0; }
-
 // Makes the folder that holds name durable, so that a rename into it
 // survives a power cut: open the folder read-only, fsync, close. The folder
 // part of name, "." when it has none.
@@ -186,13 +172,9 @@ bool SyncFolderOf(const char* name) {
   std::string folder = slash == nullptr ? "." : slash == name ? "/" : std::string(name, slash);
   const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return false;
-  struct stat synced;
-  const bool done = SyncTold(descriptor, &synced);
-  if (close(descriptor) != 0 || !done) return false;
+  const bool synced = fsync(descriptor) == 0;
+  if (close(descriptor) != 0 || !synced) return false;
   gInjected.folderSynced = folder;
-  gInjected.folderSyncedKnown = true;
-  gInjected.folderSyncedDevice = static_cast<uint64_t>(synced.st_dev);
-  gInjected.folderSyncedInode = static_cast<uint64_t>(synced.st_ino);
   return true;
 }
 

@@ -78,9 +78,6 @@ uint32_t ycHostFileRenames();
 uint32_t ycHostFileFolderSyncs();
 // The folder the last folder sync made durable ("" when none since the reset).
 const char* ycHostFileFolderSynced();
-// The device and inode of what that sync made durable, taken from the very
-// descriptor it synced; false when none since the reset.
-bool ycHostFileFolderSyncedId(uint64_t* device, uint64_t* inode);
 // Called before every open (ycFOpen), write, sync (with its flush), close
 // and rename with the call's name ("open", "write", "sync", "close",
 // "rename"), so that a test can put another process's work, or the end of

@@ -28,6 +28,7 @@
 #include "sound/yss_host_drivers.h"
 #include "tests/game/storage_faults.h"
 #include "tests/game/unprivileged.h"
+#include "tests/support/sync_watch.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -512,9 +513,12 @@ TEST(GameShell, DeliberateEverySaveSyncsTheFolderOfGameCfgAfterItsRename) {
   Seen().writeMessage = MSG_FRAME;
   struct RenameWatch {
     std::vector<uint32_t> folderSyncsAtRename;
+    std::vector<size_t> syncMarks;  // the syncs made so far, at each rename
     static void Hook(const char* call, void* data) {
-      if (std::strcmp(call, "rename") == 0)
+      if (std::strcmp(call, "rename") == 0) {
         static_cast<RenameWatch*>(data)->folderSyncsAtRename.push_back(ycHostFileFolderSyncs());
+        static_cast<RenameWatch*>(data)->syncMarks.push_back(SyncMark());
+      }
     }
   } watch;
   TempDir elsewhere;
@@ -531,13 +535,13 @@ TEST(GameShell, DeliberateEverySaveSyncsTheFolderOfGameCfgAfterItsRename) {
   EXPECT_EQ(3u, ycHostFileRenames());
   EXPECT_EQ(3u, ycHostFileFolderSyncs());
   EXPECT_EQ(r.dir.path(), ycHostFileFolderSynced());
-  // What was synced, by device and inode: game.cfg's folder itself.
-  uint64_t device = 0, inode = 0;
-  struct stat folder {};
-  EXPECT_TRUE(ycHostFileFolderSyncedId(&device, &inode));
-  EXPECT_EQ(0, stat(r.dir.path().c_str(), &folder));
-  EXPECT_EQ(static_cast<uint64_t>(folder.st_dev), device);
-  EXPECT_EQ(static_cast<uint64_t>(folder.st_ino), inode);
+  // What each fsync after a rename (and before the next) reached, by device
+  // and inode: game.cfg's folder itself.
+  ASSERT_EQ(3u, watch.syncMarks.size());
+  watch.syncMarks.push_back(SyncMark());
+  for (size_t save = 0; save < 3; ++save)
+    EXPECT_TRUE(SyncReached(SyncCall::kFull, r.dir.path(), watch.syncMarks[save], watch.syncMarks[save + 1]))
+        << "save " << save;
   ycHostFileReset();
   uint8_t saved[kGameCfgSize];
   EXPECT_EQ(GAMECFG_LOADED, GameCfg_Load(saved, r.cfg.c_str(), nullptr));
@@ -560,6 +564,30 @@ TEST(GameShell, AFolderSyncThatFailsAfterTheRenameLeavesTheSaveDone) {
   EXPECT_EQ(0u, LogCount("could not be saved"));
   EXPECT_EQ(11, SavedByte(r.cfg, 600));
   EXPECT_EQ(0u, TempFiles(r.dir.path()));
+}
+
+// The new file's data reach the medium before it is renamed to "game.cfg":
+// a power cut just after the rename must not leave the name on a file whose
+// data were never written out.
+TEST(GameShell, TheSavedGameCfgHadItsDataSyncedBeforeItsRename) {
+  ShellRig r;
+  InFolder here(r.dir.path());
+  r.Start();
+  r.app->config[600] = 12;
+  struct RenameMark {
+    size_t mark = 0;
+    static void Hook(const char* call, void* data) {
+      if (std::strcmp(call, "rename") == 0) static_cast<RenameMark*>(data)->mark = SyncMark();
+    }
+  } rename;
+  const size_t before = SyncMark();
+  ycHostFileReset();
+  ycHostFileStep(&RenameMark::Hook, &rename);
+  EXPECT_TRUE(r.app->SaveCfg());
+  ycHostFileStep(nullptr, nullptr);
+  EXPECT_EQ(1u, ycHostFileRenames());
+  EXPECT_TRUE(SyncReached(SyncCall::kData, r.cfg, before, rename.mark)) << "no fdatasync before the rename";
+  EXPECT_EQ(12, SavedByte(r.cfg, 600));
 }
 
 // The save's own temporary file is created anew, never opened where

@@ -24,6 +24,7 @@
 
 #include "platform/chelper.h"
 #include "platform/host.h"
+#include "tests/support/sync_watch.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -632,6 +633,7 @@ TEST(PlatformFile, CloseReportsWhatDidNotReachTheMedium) {
   TempDir dir;
   WriteFile(dir.file("read"), "read only");
   ycHostFileReset();
+  const size_t mark = SyncMark();
   YC_FILE* f = OpenFile(dir.wfile("read"), 1);
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(0u, ycFClose(f));
@@ -639,12 +641,14 @@ TEST(PlatformFile, CloseReportsWhatDidNotReachTheMedium) {
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(0u, ycFClose(f));
   EXPECT_EQ(0u, ycHostFileSyncs()) << "nothing written, nothing synced";
+  EXPECT_EQ(mark, SyncMark());
 
   f = OpenFile(dir.wfile("w"), 4);
   ASSERT_NE(nullptr, f);
   EXPECT_EQ(1u, ycFWrite(f, "12345678", 8));
   EXPECT_EQ(0u, ycFClose(f));
   EXPECT_EQ(1u, ycHostFileSyncs());
+  EXPECT_TRUE(SyncReached(SyncCall::kData, dir.file("w"), mark)) << "the written file's data were synced";
 
   ycHostFileReset();
   ycHostFileFailSync(1);
@@ -767,22 +771,28 @@ TEST(PlatformFile, DeliberateARenameSyncsTheFolderOfTheNewName) {
   ycHostFileReset();
 }
 
-// Whether the last folder sync made durable the folder at path (followed
-// when a link): the same device and inode, not the same name.
-::testing::AssertionResult SyncedFolderIs(const std::string& path) {
-  uint64_t device = 0, inode = 0;
-  if (!ycHostFileFolderSyncedId(&device, &inode)) return ::testing::AssertionFailure() << "no folder was synced";
+// The syncs made so far at the last rename: those after it are the rename's.
+struct RenameMark {
+  size_t mark = 0;
+  static void Hook(const char* call, void* data) {
+    if (std::strcmp(call, "rename") == 0) static_cast<RenameMark*>(data)->mark = SyncMark();
+  }
+};
+
+// Whether an fsync made after the last rename reached the folder at path
+// (followed when a link): the same device and inode, not the same name.
+::testing::AssertionResult SyncedFolderIs(const std::string& path, const RenameMark& rename) {
   struct stat folder {};
   if (stat(path.c_str(), &folder) != 0) return ::testing::AssertionFailure() << "no folder " << path;
-  if (device == static_cast<uint64_t>(folder.st_dev) && inode == static_cast<uint64_t>(folder.st_ino))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the folder synced is not " << path << " (inode " << inode << ", not "
-                                       << folder.st_ino << ")";
+  if (SyncReached(SyncCall::kFull, path, rename.mark)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no fsync after the rename reached " << path << " (inode " << folder.st_ino
+                                       << ")";
 }
 
 // The folder made durable is the one that holds the new name, told by what
-// was synced rather than by a name: not the working folder, not the old
-// name's folder, not the new one's parent; through a link, the real folder.
+// the fsync reached rather than by a name: not the working folder, not the
+// old name's folder, not the new one's parent; through a link, the real
+// folder.
 TEST(PlatformFile, ARenameSyncsTheVeryFolderThatHoldsTheNewName) {
   TempDir dir, elsewhere;
   for (const char* folder : {"old", "sub", "sub/inner"}) ASSERT_EQ(0, mkdir(dir.file(folder).c_str(), 0755));
@@ -792,23 +802,24 @@ TEST(PlatformFile, ARenameSyncsTheVeryFolderThatHoldsTheNewName) {
   const int here = open(".", O_RDONLY | O_DIRECTORY);
   ASSERT_EQ(0, chdir(dir.path().c_str()));
   ycHostFileReset();
-  uint64_t device, inode;
-  EXPECT_FALSE(ycHostFileFolderSyncedId(&device, &inode)) << "none since the reset";
+  RenameMark rename;
+  ycHostFileStep(&RenameMark::Hook, &rename);
   // By relative names, from the working folder above both.
   EXPECT_EQ(0u, ycFRename(u"sub/inner/b", u"old/a"));
-  EXPECT_TRUE(SyncedFolderIs(dir.file("sub/inner")));
+  EXPECT_TRUE(SyncedFolderIs(dir.file("sub/inner"), rename));
   // Into a folder reached through a link: the folder it leads to, elsewhere.
   EXPECT_EQ(0u, ycFRename(u"link/c", u"sub/inner/b"));
-  EXPECT_TRUE(SyncedFolderIs(elsewhere.file("real")));
+  EXPECT_TRUE(SyncedFolderIs(elsewhere.file("real"), rename));
   EXPECT_EQ(2u, ycHostFileFolderSyncs());
   ASSERT_EQ(0, fchdir(here));
   close(here);
   EXPECT_EQ("a", ReadFile(elsewhere.file("real/c")));
-  // A sync that fails tells of no folder made durable.
+  // A sync that fails makes no folder durable.
   ycHostFileReset();
   ycHostFileFailFolderSync(1);
+  ycHostFileStep(&RenameMark::Hook, &rename);
   EXPECT_EQ(0u, ycFRename(dir.wfile("old/d").c_str(), elsewhere.wfile("real/c").c_str()));
-  EXPECT_FALSE(ycHostFileFolderSyncedId(&device, &inode));
+  EXPECT_FALSE(SyncReached(SyncCall::kFull, dir.file("old"), rename.mark));
   ycHostFileReset();
 }
 

@@ -29,6 +29,7 @@
 
 #include "tests/game/unprivileged.h"
 #include "tests/support/rendezvous.h"
+#include "tests/support/sync_watch.h"
 #include "tests/support/temp_dir.h"
 
 namespace coutput_test {
@@ -414,7 +415,7 @@ TEST(PlatformOutput, AFilePlantedAtTheTemporaryNameIsNeverWrittenInto) {
 }
 
 // What a commit made durable is the file that then stands at the name,
-// also when the folder is reached through a link.
+// also when the folder is reached through a link: an fdatasync reached it.
 TEST(PlatformOutput, TheCommittedFileIsTheOneWhoseDataWereSynced) {
   TempDir dir;
   ASSERT_EQ(0, mkdir(dir.file("real").c_str(), 0755));
@@ -425,24 +426,20 @@ TEST(PlatformOutput, TheCommittedFileIsTheOneWhoseDataWereSynced) {
     const std::string name = dir.file(leaf);
     struct stat before {};
     const bool existed = stat(name.c_str(), &before) == 0;
+    const size_t mark = SyncMark();
     ASSERT_EQ(0, ycOutWriteWhole(name.c_str(), "picture", 7));
-    struct stat now {};
-    ASSERT_EQ(0, stat(name.c_str(), &now));
-    uint64_t device = 0, inode = 0;
-    ASSERT_TRUE(ycOutLastSynced(&device, &inode));
-    EXPECT_EQ(static_cast<uint64_t>(now.st_dev), device);
-    EXPECT_EQ(static_cast<uint64_t>(now.st_ino), inode);
+    EXPECT_TRUE(SyncReached(SyncCall::kData, name, mark)) << "the file now at the name had its data synced";
     if (existed) {
-      EXPECT_NE(static_cast<uint64_t>(before.st_ino), inode) << "a new file, not the old one";
+      struct stat now {};
+      ASSERT_EQ(0, stat(name.c_str(), &now));
+      EXPECT_NE(before.st_ino, now.st_ino) << "a new file, not the old one";
     }
   }
-  // A commit that fails before its sync notes nothing new.
-  uint64_t device = 0, inode = 0, after = 0;
-  ASSERT_TRUE(ycOutLastSynced(&device, &inode));
+  // A commit that fails before its sync syncs nothing.
+  const size_t mark = SyncMark();
   YC_OUTFILE out;
   EXPECT_EQ(EBADF, ycOutCommit(out));
-  ASSERT_TRUE(ycOutLastSynced(nullptr, &after));
-  EXPECT_EQ(inode, after);
+  EXPECT_EQ(mark, SyncMark());
 }
 
 // One run's outputs claim their names: the same file, however its folder

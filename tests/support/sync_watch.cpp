@@ -1,0 +1,68 @@
+#include "tests/support/sync_watch.h"
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Synced {
+  SyncCall call;
+  uint64_t device, inode;
+};
+
+struct Watch {
+  std::mutex lock;
+  std::vector<Synced> synced;
+};
+
+// Never destroyed: a sync made while the program ends is still noted.
+Watch& TheWatch() {
+  static Watch* watch = new Watch;
+  return *watch;
+}
+
+// The real sync, then a note of what the descriptor reached (none when it
+// names nothing); the sync's own result and error number are returned.
+int SyncAndNote(SyncCall call, int descriptor) {
+  const long result = syscall(call == SyncCall::kData ? SYS_fdatasync : SYS_fsync, descriptor);
+  const int error = errno;
+  struct stat info {};
+  if (fstat(descriptor, &info) == 0) {
+    Watch& watch = TheWatch();
+    std::lock_guard<std::mutex> hold(watch.lock);
+    watch.synced.push_back({call, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
+  }
+  errno = error;
+  return static_cast<int>(result);
+}
+
+}  // namespace
+
+extern "C" int fdatasync(int descriptor) { return SyncAndNote(SyncCall::kData, descriptor); }
+extern "C" int fsync(int descriptor) { return SyncAndNote(SyncCall::kFull, descriptor); }
+
+size_t SyncMark() {
+  Watch& watch = TheWatch();
+  std::lock_guard<std::mutex> hold(watch.lock);
+  return watch.synced.size();
+}
+
+bool SyncReached(SyncCall call, const std::string& path, size_t from, size_t to) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  Watch& watch = TheWatch();
+  std::lock_guard<std::mutex> hold(watch.lock);
+  for (size_t i = from; i < to && i < watch.synced.size(); ++i) {
+    const Synced& s = watch.synced[i];
+    if (s.call == call && s.device == static_cast<uint64_t>(info.st_dev) &&
+        s.inode == static_cast<uint64_t>(info.st_ino))
+      return true;
+  }
+  return false;
+}
