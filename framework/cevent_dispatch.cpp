@@ -17,7 +17,8 @@ int ycMain(int argc, char** argv) {
   // Without a stderr, the first output file opened would take its place
   // and every message would be written into it. No message can say why
   // the program stops here: nothing to say it on may be open.
-  if (!ycFOpenStandardDescriptors()) return 2;
+  const int nulled = ycFOpenStandardDescriptors();
+  if (nulled < 0) return 2;
   ycExitReset();
   // A write past the file size limit (ulimit -f), or into a pipe whose
   // reader has gone, fails and is told like any failed write, rather than
@@ -28,12 +29,13 @@ int ycMain(int argc, char** argv) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "vostrel";
   argc = ycWinArguments(argc, argv, exitCode);
   if (argc < 0) {
-    // The help, on stdout: where that was a file that could not take it
-    // (a full disk), the help asked for is not there.
+    // The help, on stdout: where that was closed, or a file that could not
+    // take it (a full disk), the help asked for is not there.
+    const bool closed = exitCode == 0 && (nulled & 2) != 0;
     errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-      const int error = errno;
-      std::fprintf(stderr, "%s: could not write to stdout: %s\n", program, std::strerror(error != 0 ? error : EIO));
+    if (closed || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      const int error = closed ? EBADF : errno != 0 ? errno : EIO;
+      std::fprintf(stderr, "%s: could not write to stdout: %s\n", program, std::strerror(error));
       if (exitCode == 0) exitCode = 1;
     }
     ycExitIgnoreWriteSignals(false);

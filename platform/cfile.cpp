@@ -234,19 +234,21 @@ uint32_t ycFLock(YC_FILE* file, uint8_t mode) {
   return 0;
 }
 
-bool ycFOpenStandardDescriptors() {
+int ycFOpenStandardDescriptors() {
+  int opened = 0;
   for (int standard = 0; standard <= 2; ++standard) {
     if (fcntl(standard, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor: this one, as those below it are open.
-    const int opened = open("/dev/null", standard == 0 ? O_RDONLY : O_WRONLY);
-    if (opened < 0) return false;
-    if (opened != standard) {
-      const bool moved = dup2(opened, standard) == standard;
-      close(opened);
-      if (!moved) return false;
+    const int null = open("/dev/null", standard == 0 ? O_RDONLY : O_WRONLY);
+    if (null < 0) return -1;
+    if (null != standard) {
+      const bool moved = dup2(null, standard) == standard;
+      close(null);
+      if (!moved) return -1;
     }
+    opened |= 1 << standard;
   }
-  return true;
+  return opened;
 }
 
 uint32_t ycFProcessId() { return static_cast<uint32_t>(getpid()); }

@@ -81,9 +81,10 @@ uint32_t ycFLock(YC_FILE* file, uint8_t mode);
 // Opens "/dev/null" on each of the standard descriptors 0, 1 and 2 that
 // the process was started without, before anything else opens a file:
 // otherwise the first file opened (an output's temporary file, a save)
-// becomes stdout or stderr, and every message printed lands in it. False
-// when one is closed and "/dev/null" does not open on it.
-bool ycFOpenStandardDescriptors();
+// becomes stdout or stderr, and every message printed lands in it. The
+// descriptors it opened, as bits (1 << descriptor); -1 when one is closed
+// and "/dev/null" does not open on it.
+int ycFOpenStandardDescriptors();
 
 // This process's id, and whether a process of the given id runs (a
 // file named after one that no longer runs is a leftover).

@@ -227,22 +227,28 @@ TEST(ProgramCommandLine, HelpSaysWhatFramesTakes) {
 }
 
 // The help is the output asked for: written into a file that cannot take
-// it (a full disk), it is told and the status is not 0.
+// it (a full disk), or to a stdout that was closed, it is told and the
+// status is not 0.
 TEST(ProgramCommandLine, HelpThatCannotBeWrittenIsAFailure) {
   TempDir dir;
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open("/dev/full", O_WRONLY);
-    const int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    execl(VOSTREL_PROGRAM, VOSTREL_PROGRAM, "--help", static_cast<char*>(nullptr));
-    _exit(127);
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "full");
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out = open("/dev/full", O_WRONLY);
+      const int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+      if (closed) close(1);
+      execl(VOSTREL_PROGRAM, VOSTREL_PROGRAM, "--help", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = -1;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(std::string(VOSTREL_PROGRAM) + ": could not write to stdout: " +
+                  (closed ? "Bad file descriptor\n" : "No space left on device\n"),
+              ReadFile(dir.file("stderr.txt")));
   }
-  int status = -1;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_EQ(std::string(VOSTREL_PROGRAM) + ": could not write to stdout: No space left on device\n",
-            ReadFile(dir.file("stderr.txt")));
 }
 
 TEST(ProgramCommandLine, MakesTheMissingFoldersOfItsPicturesAndSaysWhereTheyGo) {

@@ -603,7 +603,9 @@ TEST(PlatformFile, ClosedStandardDescriptorsAreOpenedOnNullAndOpenOnesKept) {
       }
       if (kept[0] > 2) close(kept[0]);
       if (kept[1] > 2) close(kept[1]);
-      if (!ycFOpenStandardDescriptors()) _exit(92);
+      int expected = 0;
+      for (int d : closed) expected |= 1 << d;
+      if (ycFOpenStandardDescriptors() != expected) _exit(92);
       for (int d = 0; d <= 2; ++d) {
         struct stat is {};
         if (fstat(d, &is) != 0) _exit(10 + d);
