@@ -64,17 +64,19 @@ int MayReplace(const std::string& name, const struct stat& info) {
   return S_ISLNK(info.st_mode) ? YC_OUT_NOT_OWNER_LINK : YC_OUT_NOT_OWNER;
 }
 
-// A file marked append-only or immutable may not be renamed over, by
-// anyone. Asked of the file itself (a regular one: opening it waits on
-// nothing); one that cannot be opened to ask, or a file system without
-// such marks, is taken as unmarked.
-int Marked(const char* name) {
-  const int descriptor = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return 0;
+// Whether a file or folder is marked append-only or immutable: a file so
+// marked may not be renamed over, and in a folder so marked no file may be
+// renamed or removed, by anyone. Asked of it opened read-only, with kind
+// O_NOFOLLOW (a regular file) or O_DIRECTORY: opening it waits on nothing.
+// One that cannot be opened to ask, or a file system without such marks,
+// is taken as unmarked.
+bool Marked(const char* name, int kind) {
+  const int descriptor = open(name, O_RDONLY | kind | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
   int flags = 0;
   const bool asked = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
   close(descriptor);
-  return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ? YC_OUT_KEPT : 0;
+  return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
 struct Claimed {
@@ -179,21 +181,13 @@ int ycOutMayReplace(const char* name) {
   if (lstat(name, &info) != 0) return errno == ENOENT ? 0 : errno;
   // Asked first: an immutable file is not writable either, and the
   // system's "Operation not permitted" would not say why.
-  const int marked = S_ISREG(info.st_mode) ? Marked(name) : 0;
-  if (marked != 0) return marked;
+  if (S_ISREG(info.st_mode) && Marked(name, O_NOFOLLOW)) return YC_OUT_KEPT;
   // A file that could not be written in place is not written over either.
   if (S_ISREG(info.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return errno;
   return MayReplace(name, info);
 }
 
-int ycOutFolderTakes(const char* folder) {
-  const int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return 0;
-  int flags = 0;
-  const bool asked = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-  close(descriptor);
-  return asked && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0 ? YC_OUT_FOLDER_KEPT : 0;
-}
+int ycOutFolderTakes(const char* folder) { return Marked(folder, O_DIRECTORY) ? YC_OUT_FOLDER_KEPT : 0; }
 
 int ycOutProbe(const char* name) {
   if (name == nullptr || *name == 0) return ENOENT;

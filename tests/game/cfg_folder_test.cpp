@@ -3,10 +3,7 @@
 // files, what else may stand at the file's name, opens, status queries and
 // reads that fail on the medium, and the block a damaged file leaves.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -27,6 +24,7 @@
 #include "platform/cfile.h"
 #include "platform/host.h"
 #include "tests/game/storage_faults.h"
+#include "tests/support/file_mark.h"
 #include "tests/support/temp_dir.h"
 
 namespace cfg_folder_test {
@@ -225,18 +223,11 @@ TEST(GameCfgFolder, DeliberateASaveInAFolderThatLetsNoFileBeRenamedFailsAndLeave
   Block old = WithProgress(1), cfg = WithProgress(2);
   ASSERT_TRUE(GameCfg_Save(old.data(), path.c_str(), temp.c_str()));
   const std::string before = ReadFile(path);
-  const int folder = open(dir.file("kept").c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(folder, 0);
-  int flags = 0, marked = 0;
-  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0 ||
-      ioctl(folder, FS_IOC_SETFLAGS, &(marked = flags | FS_APPEND_FL)) != 0) {
-    close(folder);
-    GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
-  }
+  FileMark marked(dir.file("kept"), FS_APPEND_FL);
+  if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
   const bool saved = GameCfg_Save(cfg.data(), path.c_str(), temp.c_str());
   const std::vector<std::string> left = Entries(dir.file("kept"), "");
-  ioctl(folder, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
-  close(folder);
+  marked.Clear();
   EXPECT_FALSE(saved);
   EXPECT_EQ((std::vector<std::string>{".", "..", "game.cfg"}), [&] {
     std::vector<std::string> sorted = left;

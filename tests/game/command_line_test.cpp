@@ -6,9 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +28,7 @@
 
 #include "tests/game/program_run.h"
 #include "tests/game/unprivileged.h"
+#include "tests/support/file_mark.h"
 #include "tests/support/rendezvous.h"
 #include "tests/support/temp_dir.h"
 
@@ -549,14 +548,8 @@ TEST(ProgramCommandLine, DeliberateAFolderThatLetsNoFileBeRenamedIsRefusedBefore
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("fa").c_str(), 0777));
   WriteFile(dir.file("fa/frame00009.bmp"), "the player's");
-  const int folder = open(dir.file("fa").c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(folder, 0);
-  int flags = 0, marked = 0;
-  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0 ||
-      ioctl(folder, FS_IOC_SETFLAGS, &(marked = flags | FS_APPEND_FL)) != 0) {
-    close(folder);
-    GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
-  }
+  FileMark marked(dir.file("fa"), FS_APPEND_FL);
+  if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
   const Refusal cases[] = {
       {{"--record", "fa/y.rec"}, "null", "cannot create the recording fa/y.rec: its folder lets no file made in it be"},
       {{"--dump-dir", "fa", "--frames", "10"}, "null",
@@ -569,8 +562,7 @@ TEST(ProgramCommandLine, DeliberateAFolderThatLetsNoFileBeRenamedIsRefusedBefore
     runs.push_back(RunToEnd(dir.path(), c.args, c.sound));
     left.push_back(Listing(dir.file("fa")));
   }
-  ioctl(folder, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
-  close(folder);
+  marked.Clear();
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(cases[i].said);
     SCOPED_TRACE("stderr:\n" + runs[i].err);

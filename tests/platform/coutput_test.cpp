@@ -28,6 +28,7 @@
 #include <string>
 
 #include "tests/game/unprivileged.h"
+#include "tests/support/file_mark.h"
 #include "tests/support/rendezvous.h"
 #include "tests/support/sync_watch.h"
 #include "tests/support/temp_dir.h"
@@ -319,21 +320,13 @@ TEST(PlatformOutput, AnAppendOnlyOrImmutableFileIsNotReplaced) {
     TempDir dir;
     const std::string name = dir.file("log.rec");
     WriteFile(name, "kept");
-    const int descriptor = open(name.c_str(), O_RDONLY);
-    ASSERT_GE(descriptor, 0);
-    int flags = 0, marked = 0;
-    const bool set = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
-                     ioctl(descriptor, FS_IOC_SETFLAGS, &(marked = flags | mark)) == 0;
-    int checked = 0, probed = 0, renamed = 0;
-    if (set) {
-      checked = ycOutMayReplace(name.c_str());
-      probed = ycOutProbe(name.c_str());
-      WriteFile(dir.file("scratch"), "new");
-      renamed = std::rename(dir.file("scratch").c_str(), name.c_str()) == 0 ? 0 : errno;
-      ioctl(descriptor, FS_IOC_SETFLAGS, &flags);  // before any check can end the test
-    }
-    close(descriptor);
-    if (!set) GTEST_SKIP() << "the file system or the user cannot mark a file";
+    FileMark marked(name, mark);
+    if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a file";
+    const int checked = ycOutMayReplace(name.c_str());
+    const int probed = ycOutProbe(name.c_str());
+    WriteFile(dir.file("scratch"), "new");
+    const int renamed = std::rename(dir.file("scratch").c_str(), name.c_str()) == 0 ? 0 : errno;
+    marked.Clear();
     EXPECT_EQ(EPERM, renamed) << "the system refuses the rename";
     EXPECT_EQ(YC_OUT_KEPT, checked);
     EXPECT_EQ(YC_OUT_KEPT, probed);
@@ -355,24 +348,15 @@ TEST(PlatformOutput, DeliberateAFolderWhereNoFileCanBeRenamedIsRefusedAndNothing
     const std::string folder = dir.file("kept");
     ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
     WriteFile(folder + "/old.rec", "old");
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(descriptor, 0);
-    int flags = 0, marked = 0;
-    const bool set = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
-                     ioctl(descriptor, FS_IOC_SETFLAGS, &(marked = flags | mark)) == 0;
-    int taken = 0, probedNew = 0, probedOld = 0, renamed = 0;
-    std::set<std::string> listed;
-    if (set) {
-      taken = ycOutFolderTakes(folder.c_str());
-      probedNew = ycOutProbe((folder + "/y.rec").c_str());
-      probedOld = ycOutProbe((folder + "/old.rec").c_str());
-      listed = Listing(folder);
-      // The system's own answer: a file made there does not take a name.
-      renamed = std::rename((folder + "/old.rec").c_str(), (folder + "/y.rec").c_str()) == 0 ? 0 : errno;
-      ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
-    }
-    close(descriptor);
-    if (!set) GTEST_SKIP() << "the file system or the user cannot mark a folder";
+    FileMark marked(folder, mark);
+    if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a folder";
+    const int taken = ycOutFolderTakes(folder.c_str());
+    const int probedNew = ycOutProbe((folder + "/y.rec").c_str());
+    const int probedOld = ycOutProbe((folder + "/old.rec").c_str());
+    const std::set<std::string> listed = Listing(folder);
+    // The system's own answer: a file there does not take another name.
+    const int renamed = std::rename((folder + "/old.rec").c_str(), (folder + "/y.rec").c_str()) == 0 ? 0 : errno;
+    marked.Clear();
     EXPECT_EQ(EPERM, renamed);
     EXPECT_EQ(YC_OUT_FOLDER_KEPT, taken);
     EXPECT_EQ(YC_OUT_FOLDER_KEPT, probedNew);
