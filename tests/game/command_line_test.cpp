@@ -761,6 +761,31 @@ TEST(ProgramCommandLine, ASoundFifoWhoseReaderLeavesEndsTheRunWithStatus1AndKeep
   EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
 }
 
+// Deliberate: a sound device named on purpose whose writes fail (full
+// here) once lost every fragment without a word, and the run ended with
+// status 0. It ends the run as a FIFO whose reader left does: told once
+// with the system's reason, status 1, the work kept, the run ended there.
+// The run is long enough for its sound to be written however slow the
+// machine, and short of what the recording holds.
+TEST(ProgramCommandLine, DeliberateANamedSoundDeviceWhoseWritesFailEndsTheRunWithStatus1AndKeepsItsWork) {
+  TempDir dir;
+  Prepare(dir);
+  const Outcome run = RunToEnd(dir.path(), {"--frames", "100000", "--record", "run.rec"}, "oss:/dev/full");
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+  const std::string said =
+      "vostrel: could not write to the sound device /dev/full: No space left on device; the run ends here\n";
+  const size_t at = run.err.find(said);
+  EXPECT_NE(std::string::npos, at) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("sound device", at + said.size())) << "told once\n" << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("headless run of 100000 frames")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
+  EXPECT_TRUE(Exists(dir.file("run.rec")));
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+  EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
+  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
+}
+
 // A FIFO read by a program that reads until the sound ends, as
 // `cat dsp > sound.raw` does: the start's check once opened and closed it,
 // which told the reader the sound had ended before it began, and the run

@@ -359,4 +359,28 @@ TEST_F(OssFifo, AReaderThatLeavesIsToldOnceAndNothingMoreIsWritten) {
   ycExitReset();
 }
 
+// Deliberate: a write that failed once lost its fragment without a word on
+// any device. A device the user named that fails its writes (full here) is
+// told once with the system's reason, fails the run, and is written no more
+// (another write would fail and be told again); the console's own device
+// plays on silent, as it always has.
+TEST(OssDevice, DeliberateOnlyANamedDeviceThatFailsItsWritesFailsTheRunToldOnce) {
+  for (const bool named : {false, true}) {
+    ycExitReset();
+    Mixed mixed;
+    AudioSpec spec{44100, 0x12, 2};
+    yssGP2X d("/dev/full", named);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(0, d.open(&spec, 2646, &Mixed::Fill, &mixed));  // 60 ms: 3 fragments
+    EXPECT_TRUE(WaitUntil([&] { return mixed.calls.load() >= 6; })) << "the thread mixes on";
+    d.close();
+    EXPECT_EQ(named ? "vostrel: could not write to the sound device /dev/full: No space left on device; the run "
+                      "ends here\n"
+                    : "",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(named, ycExitHasFailed());
+  }
+  ycExitReset();
+}
+
 }  // namespace
