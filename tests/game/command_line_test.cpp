@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -693,7 +695,8 @@ TEST(ProgramCommandLine, DeliberateAnOssDeviceIsAskedWithoutWaitingAndOnlyANamed
 // was once opened and written over with raw sound, and the run ended with
 // status 0 without a word. An OSS device is a character device, and a FIFO
 // may pipe the sound to another program; anything else is refused by its
-// type before the run, and never opened.
+// type before the run, and never opened: a disk (a free loop device, which
+// takes no write whatever happens) is watched for any open.
 TEST(ProgramCommandLine, DeliberateAnOssDeviceThatIsNoDeviceIsRefusedAndLeftAsItWas) {
   const char* const kNotes = "my notes, not sound\n";
   const Refusal cases[] = {
@@ -703,20 +706,41 @@ TEST(ProgramCommandLine, DeliberateAnOssDeviceThatIsNoDeviceIsRefusedAndLeftAsIt
                              "a file, not a device"},
       {{}, "oss:socket", "vostrel: VOSTREL_SOUND=oss:socket: cannot use socket as the sound device: it is a socket, "
                          "not a device"},
+      {{}, "oss:disk", "vostrel: VOSTREL_SOUND=oss:disk: cannot use disk as the sound device: it is a block device, "
+                       "not a sound device"},
+      {{}, "oss:folder", "vostrel: VOSTREL_SOUND=oss:folder: cannot open the sound device folder: Is a directory"},
   };
+  bool skipped = false;
   for (const Refusal& c : cases) {
     TempDir dir;
     Prepare(dir);
     WriteFile(dir.file("notes.txt"), kNotes);
     ASSERT_EQ(0, symlink("notes.txt", dir.file("notes.link").c_str()));
     ASSERT_TRUE(MakeSocket(dir.file("socket")));
+    ASSERT_EQ(0, mkdir(dir.file("folder").c_str(), 0755));
+    const bool disk = MakeFreeLoopDevice(dir.file("disk"));
+    if (!disk && std::string(c.sound) == "oss:disk") {
+      skipped = true;
+      continue;
+    }
+    const int watch = disk ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    if (disk) {
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(inotify_add_watch(watch, dir.file("disk").c_str(), IN_OPEN), 0);
+    }
     const Outcome run = RunToEnd(dir.path(), {"--frames", "10"}, c.sound);
     SCOPED_TRACE(c.sound);
     EXPECT_EQ(2, run.status) << run.err;
     EXPECT_EQ(std::string(c.said) + "\n", run.err);
     EXPECT_EQ(kNotes, ReadFile(dir.file("notes.txt")));
     EXPECT_FALSE(Exists(dir.file("game.cfg")));
+    if (disk) {
+      char event[sizeof(inotify_event) + NAME_MAX + 1];
+      EXPECT_LT(read(watch, event, sizeof event), 0) << "the disk was opened";
+      close(watch);
+    }
   }
+  if (skipped) GTEST_SKIP() << "no block device: only root makes one, where the loop driver is";
 }
 
 // The program reading the sound from a FIFO quits in the middle of the run:
