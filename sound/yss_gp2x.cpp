@@ -132,7 +132,10 @@ bool yssGP2X::writeDevice(const uint8_t* bytes, uint32_t count) {
       if (waitForRoom()) continue;
       return false;
     }
-    if (error == EPIPE) readerLeft();
+    // A reader gone ends the run whichever device it was; any other error
+    // only on a device the user named (the console's own device plays on
+    // silent, as it always has).
+    if (error == EPIPE || (error != 0 && named_)) writeFailed(error);
     return false;  // not retried: a failed write loses the rest of the fragment
   }
   return true;
@@ -154,14 +157,15 @@ bool yssGP2X::waitForRoom() {
   return false;
 }
 
-// The program reading the sound (a FIFO's reader) is gone: the sound the
-// user asked for can no longer go anywhere. Told once, and the run ends as
-// with any output that cannot be written; the thread mixes on at the pace
-// of a device that fails its writes, writing nothing.
-void yssGP2X::readerLeft() {
+// The sound can no longer go where it was asked to: the program reading it
+// (a FIFO's reader) is gone, or the device the user named fails its writes
+// (full, a disk error...). Told once with the system's reason, and the run
+// ends as with any output that cannot be written; the thread mixes on at
+// the pace of a device that fails its writes, writing nothing.
+void yssGP2X::writeFailed(int error) {
   broken_ = true;
   std::fprintf(stderr, "vostrel: could not write to the sound device %s: %s; the run ends here\n", path_.c_str(),
-               std::strerror(EPIPE));
+               std::strerror(error));
   ycExitFailed();
 }
 

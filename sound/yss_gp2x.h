@@ -14,8 +14,9 @@ class yssGP2X final : public yssFragmentDriver {
   // devicePath: "/dev/dsp" on the console; tests hand a FIFO in its place
   // (its sample-format requests then fail, and their results are never used).
   // named: the user asked for this device (VOSTREL_SOUND=oss:DEVICE), so one
-  // that does not open fails the run, said on stderr; the console's own
-  // device, when it is missing, leaves the game silent.
+  // that does not open, or fails a write, fails the run, said on stderr; the
+  // console's own device, missing or failing its writes, leaves the game
+  // silent. A FIFO whose reader left fails the run either way.
   explicit yssGP2X(const char* devicePath = "/dev/dsp", bool named = false);
   ~yssGP2X() override { shutdown(); }
 
@@ -41,10 +42,10 @@ class yssGP2X final : public yssFragmentDriver {
  private:
   int openFailed(const char* reason);
   bool waitForRoom();
-  void readerLeft();
+  void writeFailed(int error);
 
   std::string path_;
   bool named_;
-  bool broken_;  // the reader at the other end left: nothing more is written
+  bool broken_;  // a write failed for good (writeFailed): nothing more is written
   int fd_;
 };

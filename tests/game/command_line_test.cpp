@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -834,7 +836,8 @@ TEST(ProgramCommandLine, DeliberateAnOssDeviceIsAskedWithoutWaitingAndOnlyANamed
 // was once opened and written over with raw sound, and the run ended with
 // status 0 without a word. An OSS device is a character device, and a FIFO
 // may pipe the sound to another program; anything else is refused by its
-// type before the run, and never opened.
+// type before the run, and never opened: a disk (a free loop device, which
+// takes no write whatever happens) is watched for any open.
 TEST(ProgramCommandLine, DeliberateAnOssDeviceThatIsNoDeviceIsRefusedAndLeftAsItWas) {
   const char* const kNotes = "my notes, not sound\n";
   const Refusal cases[] = {
@@ -844,20 +847,41 @@ TEST(ProgramCommandLine, DeliberateAnOssDeviceThatIsNoDeviceIsRefusedAndLeftAsIt
                              "a file, not a device"},
       {{}, "oss:socket", "vostrel: VOSTREL_SOUND=oss:socket: cannot use socket as the sound device: it is a socket, "
                          "not a device"},
+      {{}, "oss:disk", "vostrel: VOSTREL_SOUND=oss:disk: cannot use disk as the sound device: it is a block device, "
+                       "not a sound device"},
+      {{}, "oss:folder", "vostrel: VOSTREL_SOUND=oss:folder: cannot open the sound device folder: Is a directory"},
   };
+  bool skipped = false;
   for (const Refusal& c : cases) {
     TempDir dir;
     Prepare(dir);
     WriteFile(dir.file("notes.txt"), kNotes);
     ASSERT_EQ(0, symlink("notes.txt", dir.file("notes.link").c_str()));
     ASSERT_TRUE(MakeSocket(dir.file("socket")));
+    ASSERT_EQ(0, mkdir(dir.file("folder").c_str(), 0755));
+    const bool disk = MakeFreeLoopDevice(dir.file("disk"));
+    if (!disk && std::string(c.sound) == "oss:disk") {
+      skipped = true;
+      continue;
+    }
+    const int watch = disk ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    if (disk) {
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(inotify_add_watch(watch, dir.file("disk").c_str(), IN_OPEN), 0);
+    }
     const Outcome run = RunToEnd(dir.path(), {"--frames", "10"}, c.sound);
     SCOPED_TRACE(c.sound);
     EXPECT_EQ(2, run.status) << run.err;
     EXPECT_EQ(std::string(c.said) + "\n", run.err);
     EXPECT_EQ(kNotes, ReadFile(dir.file("notes.txt")));
     EXPECT_FALSE(Exists(dir.file("game.cfg")));
+    if (disk) {
+      char event[sizeof(inotify_event) + NAME_MAX + 1];
+      EXPECT_LT(read(watch, event, sizeof event), 0) << "the disk was opened";
+      close(watch);
+    }
   }
+  if (skipped) GTEST_SKIP() << "no block device: only root makes one, where the loop driver is";
 }
 
 // The program reading the sound from a FIFO quits in the middle of the run:
@@ -895,6 +919,31 @@ TEST(ProgramCommandLine, ASoundFifoWhoseReaderLeavesEndsTheRunWithStatus1AndKeep
   const size_t at = run.err.find(said);
   EXPECT_NE(std::string::npos, at) << run.err;
   EXPECT_EQ(std::string::npos, run.err.find(said, at + 1)) << "told once\n" << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
+  EXPECT_TRUE(Exists(dir.file("run.rec")));
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+  EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
+  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
+}
+
+// Deliberate: a sound device named on purpose whose writes fail (full
+// here) once lost every fragment without a word, and the run ended with
+// status 0. It ends the run as a FIFO whose reader left does: told once
+// with the system's reason, status 1, the work kept, the run ended there.
+// The run is long enough for its sound to be written however slow the
+// machine, and short of what the recording holds.
+TEST(ProgramCommandLine, DeliberateANamedSoundDeviceWhoseWritesFailEndsTheRunWithStatus1AndKeepsItsWork) {
+  TempDir dir;
+  Prepare(dir);
+  const Outcome run = RunToEnd(dir.path(), {"--frames", "100000", "--record", "run.rec"}, "oss:/dev/full");
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+  const std::string said =
+      "vostrel: could not write to the sound device /dev/full: No space left on device; the run ends here\n";
+  const size_t at = run.err.find(said);
+  EXPECT_NE(std::string::npos, at) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("sound device", at + said.size())) << "told once\n" << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("headless run of 100000 frames")) << run.err;
   EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
   EXPECT_TRUE(Exists(dir.file("run.rec")));
   EXPECT_TRUE(Exists(dir.file("game.cfg")));

@@ -164,20 +164,28 @@ TEST(PullDriver, PullsFragmentsInRingOrderAndHonoursSuspend) {
   EXPECT_EQ(uint8_t(2), third[0]) << "the fragment holds what the callback wrote";
 }
 
-// What is no device is never opened for writing, let alone created or
-// written over with raw sound: the driver asks the open descriptor its type,
-// so a file put in a device's place after the start's check is left alone.
+// What is no device is never written over with raw sound, nor created: the
+// driver asks the open descriptor its type, so a file or a disk put in a
+// device's place after the start's check is left alone. A socket and a
+// folder the system itself will not open for writing.
 TEST(DriverOpen, ANameThatIsNoDeviceIsNeverWrittenOrMade) {
   TempDir dir;
   WriteFile(dir.file("notes.txt"), "my notes");
+  ASSERT_TRUE(MakeSocket(dir.file("socket")));
+  ASSERT_EQ(0, mkdir(dir.file("folder").c_str(), 0755));
+  const bool disk = MakeFreeLoopDevice(dir.file("disk"));
   const struct {
     std::string name;
     const char* said;
   } cases[] = {
       {"notes.txt", "it is a file, not a device"},
+      {"disk", "it is a block device, not a sound device"},
+      {"socket", "No such device or address"},
+      {"folder", "Is a directory"},
       {"missing", "No such file or directory"},
   };
   for (const auto& c : cases) {
+    if (c.name == "disk" && !disk) continue;
     ycExitReset();
     Calls calls;
     AudioSpec spec{44100, 0x12, 2};
@@ -193,6 +201,7 @@ TEST(DriverOpen, ANameThatIsNoDeviceIsNeverWrittenOrMade) {
   struct stat info {};
   EXPECT_NE(0, stat(dir.file("missing").c_str(), &info));
   ycExitReset();
+  if (!disk) GTEST_SKIP() << "no block device: only root makes one, where the loop driver is";
 }
 
 using Clock = std::chrono::steady_clock;
@@ -356,6 +365,30 @@ TEST_F(OssFifo, AReaderThatLeavesIsToldOnceAndNothingMoreIsWritten) {
   EXPECT_EQ("vostrel: could not write to the sound device " + path() + ": Broken pipe; the run ends here\n",
             testing::internal::GetCapturedStderr());
   sigaction(SIGPIPE, &before, nullptr);
+  ycExitReset();
+}
+
+// Deliberate: a write that failed once lost its fragment without a word on
+// any device. A device the user named that fails its writes (full here) is
+// told once with the system's reason, fails the run, and is written no more
+// (another write would fail and be told again); the console's own device
+// plays on silent, as it always has.
+TEST(OssDevice, DeliberateOnlyANamedDeviceThatFailsItsWritesFailsTheRunToldOnce) {
+  for (const bool named : {false, true}) {
+    ycExitReset();
+    Mixed mixed;
+    AudioSpec spec{44100, 0x12, 2};
+    yssGP2X d("/dev/full", named);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(0, d.open(&spec, 2646, &Mixed::Fill, &mixed));  // 60 ms: 3 fragments
+    EXPECT_TRUE(WaitUntil([&] { return mixed.calls.load() >= 6; })) << "the thread mixes on";
+    d.close();
+    EXPECT_EQ(named ? "vostrel: could not write to the sound device /dev/full: No space left on device; the run "
+                      "ends here\n"
+                    : "",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(named, ycExitHasFailed());
+  }
   ycExitReset();
 }
 

@@ -2,11 +2,13 @@
 // does not block, feeds the OSS driver's device (a FIFO here) with exactly the
 // bytes the mixer produced, and the WAV driver with a whole song.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/cexit.h"
 #include "sound/yss_gp2x.h"
 #include "tests/sound/yss_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -172,6 +175,7 @@ class Fifo {
     close(fd_);
   }
   const char* path() const { return path_.c_str(); }
+  int fd() const { return fd_; }
   Bytes read(size_t n) {
     Bytes out(n);
     size_t got = 0;
@@ -212,6 +216,45 @@ TEST(OssDriver, WritesEveryFragmentInOrderToTheDevice) {
   ASSERT_EQ(6u * frag, got.size());
   for (uint32_t n = 0; n < 6; ++n)
     for (uint32_t i = 0; i < frag; ++i) ASSERT_EQ(uint8_t(n * 7 + i), got[n * frag + i]) << n << " " << i;
+}
+
+// A reader slower than real time: the FIFO (room for one fragment) stays
+// full, and the writes find no room (EAGAIN) again and again. Each waits for
+// room: every fragment arrives whole and in order, none dropped. A device
+// named on purpose that is only full is no failure either.
+TEST(OssDriver, ASlowReaderGetsEveryFragmentWholeAndInOrder) {
+  Fifo fifo;
+  ASSERT_GE(fcntl(fifo.fd(), F_SETPIPE_SZ, 4096), 0);
+  ycExitReset();
+  yssGP2X d(fifo.path(), true);
+  Counter c;
+  AudioSpec spec{44100, 0x12, 2};
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(0, d.open(&spec, 2646, &Counter::Fill, &c));  // 60 ms: 3 fragments of 3528 bytes
+  const uint32_t frag = d.fragmentBytes();
+  // The first fragment fills the FIFO; the second is mixed, and its write
+  // finds no room.
+  int buffered = 0;
+  ASSERT_TRUE(WaitFor([&] { return ioctl(fifo.fd(), FIONREAD, &buffered) == 0 && buffered >= int(frag); }));
+  ASSERT_TRUE(WaitFor([&] { return c.calls.load() >= 2; }));
+  // 256 bytes every 2 ms: some 70% of real time.
+  const uint32_t fragments = 12;
+  Bytes got;
+  while (got.size() < fragments * frag) {
+    uint8_t chunk[256];
+    const ssize_t n = ::read(fifo.fd(), chunk, std::min<size_t>(sizeof chunk, fragments * frag - got.size()));
+    if (n <= 0) break;
+    got.insert(got.end(), chunk, chunk + n);
+    SleepMs(2);
+  }
+  fifo.drain();
+  d.close();
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_FALSE(ycExitHasFailed());
+  ASSERT_EQ(fragments * frag, got.size());
+  for (uint32_t n = 0; n < fragments; ++n)
+    for (uint32_t i = 0; i < frag; ++i)
+      ASSERT_EQ(uint8_t(n * 7 + i), got[n * frag + i]) << "fragment " << n << " byte " << i;
 }
 
 // The fragments the pull driver gets for the same start: the given count, or

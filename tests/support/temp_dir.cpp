@@ -1,6 +1,11 @@
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -54,4 +59,20 @@ bool MakeSocket(const std::string& path) {
   const bool bound = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   close(s);
   return bound;
+}
+
+bool MakeFreeLoopDevice(const std::string& path) {
+  const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  if (control < 0) return false;
+  const int index = ioctl(control, LOOP_CTL_GET_FREE);
+  close(control);
+  if (index < 0) return false;
+  // Its numbers as the system gives them (the minor depends on the driver's
+  // partitions per device).
+  unsigned major = 0, minor = 0;
+  std::FILE* numbers = std::fopen(("/sys/block/loop" + std::to_string(index) + "/dev").c_str(), "r");
+  if (numbers == nullptr) return false;
+  const bool found = std::fscanf(numbers, "%u:%u", &major, &minor) == 2;
+  std::fclose(numbers);
+  return found && mknod(path.c_str(), S_IFBLK | 0600, makedev(major, minor)) == 0;
 }

@@ -23,3 +23,7 @@ std::string ReadFile(const std::string& path);
 // A unix socket bound at path and closed: the name stays, a socket no one
 // listens at. False when the path does not fit or the bind fails.
 bool MakeSocket(const std::string& path);
+// A block device node at path for a loop device the loop driver finds free
+// (no file behind it): it opens, and every write to it fails. Only root
+// makes one, where the loop driver is; false when it cannot be made.
+bool MakeFreeLoopDevice(const std::string& path);
