@@ -44,6 +44,9 @@ bool ClassYarv::LogAfresh(const char* text, bool newline) {
   // name older games shared, go as well.
   ycOutRemoveLeftovers(kLogNameNarrow);
   ycFRemove(kOldFreshName);
+  // A folder marked append-only would take the file and keep it: renamed
+  // over the log or removed it could never be, one more left every run.
+  if (ycOutFolderTakes(".") != 0) return false;
   char16_t fresh[kFreshNameUnits];
   const std::string narrow = ycOutTemporaryName(kLogNameNarrow);
   if (narrow.size() >= kFreshNameUnits) return false;

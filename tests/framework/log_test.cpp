@@ -15,6 +15,7 @@
 
 #include "framework/yarvframe.h"
 #include "platform/host.h"
+#include "tests/support/file_mark.h"
 #include "tests/support/rendezvous.h"
 #include "tests/support/temp_dir.h"
 
@@ -100,6 +101,27 @@ TEST_F(LogTest, ALogThatCannotBeOpenedIsSkipped) {
   struct stat st;
   ASSERT_EQ(stat(dir_.file("log.txt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// In a folder marked append-only a file can be made but never renamed over
+// the log or removed: each run's fresh start once left its file there for
+// good. The fresh start makes nothing there, and the old log stays.
+TEST_F(LogTest, DeliberateAFreshLogInAFolderThatLetsNoFileBeRenamedLeavesNothing) {
+  WriteFile(dir_.file("log.txt"), "the last run's\r\n");
+  FileMark marked(dir_.path(), FS_APPEND_FL);
+  if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
+  EXPECT_FALSE(ClassYarv::LogAfresh("this run's", true));
+  std::set<std::string> names;
+  DIR* listing = opendir(".");
+  ASSERT_NE(listing, nullptr);
+  while (const dirent* e = readdir(listing))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+  closedir(listing);
+  marked.Clear();
+  EXPECT_EQ(names, std::set<std::string>{"log.txt"});
+  EXPECT_EQ(Text(), "the last run's\r\n");
+  EXPECT_TRUE(ClassYarv::LogAfresh("this run's", true)) << "unmarked";
+  EXPECT_EQ(Text(), "this run's\r\n");
 }
 
 // Two games in one folder that start their logs at the same moment: each
