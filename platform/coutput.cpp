@@ -119,16 +119,11 @@ const char* ycOutReason(int result) {
     case YC_OUT_FIFO: return "it is a FIFO, not a file";
     case YC_OUT_DEVICE: return "it is a device, not a file";
     case YC_OUT_SOCKET: return "it is a socket, not a file";
-    case YC_OUT_NOT_OWNER:
-      return "it is another user's file, in a folder where only its owner may "
-             "replace it";
+    case YC_OUT_NOT_OWNER: return "it is another user's file, in a folder where only its owner may replace it";
     case YC_OUT_KEPT: return "it is marked append-only or immutable, so it cannot be replaced";
-    case YC_OUT_NOT_OWNER_LINK:
-      return "it is another user's link, in a folder where only its owner may "
-             "replace it";
+    case YC_OUT_NOT_OWNER_LINK: return "it is another user's link, in a folder where only its owner may replace it";
     case YC_OUT_FOLDER_KEPT:
-      return "its folder lets no file made in it be renamed or removed (it is "
-             "marked append-only or immutable)";
+      return "its folder lets no file made in it be renamed or removed (it is marked append-only or immutable)";
     default: return std::strerror(result);
   }
 }
@@ -271,10 +266,11 @@ const char* Claim(const char* name, const char* what, bool input, std::string* c
       return g_claimPhrase.c_str();
     }
   }
-  // An earlier claim named as a temporary file of this one.
+  // An earlier claim named as a temporary file of this one (an input has
+  // none).
   for (auto c = g_claims.lower_bound(folderKey);
-       c != g_claims.end() && c->first.compare(0, folderKey.size(), folderKey) == 0; ++c) {
-    if (input || Owner(c->first.c_str() + folderKey.size(), base) == 0 || base != leaf) continue;
+       !input && c != g_claims.end() && c->first.compare(0, folderKey.size(), folderKey) == 0; ++c) {
+    if (Owner(c->first.c_str() + folderKey.size(), base) == 0 || base != leaf) continue;
     if (clash != nullptr) *clash = c->second.name;
     return c->second.what.c_str();
   }

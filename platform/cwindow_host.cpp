@@ -256,7 +256,7 @@ constexpr const char* kInputClaim = "an input of the run";
 // stands in the way with the picture it blocks in fault.
 int CheckPictures(const Runner& r, std::string& fault) {
   struct stat info {};
-  if (stat(r.dumpFolder.c_str(), &info) != 0) return 0;  // made by the run
+  if (r.dumps.empty() || stat(r.dumpFolder.c_str(), &info) != 0) return 0;  // none, or made by the run
   std::vector<std::string> leaves;
   for (uint32_t frame : r.dumps) {
     const std::string name = PictureName(r, frame);

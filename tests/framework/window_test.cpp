@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "framework_rig.h"
+#include "tests/support/temp_dir.h"
 #include "platform/cwindow_sdl.h"
 #include "sound/yss_driver.h"
 #include "sound/yss_sdl_driver.h"
@@ -196,6 +200,34 @@ TEST_F(Window, PcKeysAreTheKeypad) {
   for (const std::string& e : log)
     if (e.rfind("down", 0) == 0 || (e.rfind("up ", 0) == 0 && e != "up 1" && keys.size() > 0)) keys.push_back(e);
   EXPECT_EQ(keys, (Log{"down 7", "down 9", "down 13", "down 24", "up 7", "down 23"}));
+}
+
+// The program's own command line in a window, with no picture asked for
+// (a window keeps none unless --dump names it): the checks made before the
+// run once looked at the first picture of an empty list and crashed.
+TEST_F(Window, TheCommandLineOpensTheWindowWithNoPictureAsked) {
+  Log log;
+  g_makeApp = [&](YARVSTARTUP*) { return new LogApp(&log); };
+  TempDir dir;
+  char previous[PATH_MAX];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(0, chdir(dir.path().c_str()));
+  ASSERT_EQ(0, mkdir("frames", 0755));  // where pictures go, from an earlier run
+  testing::internal::CaptureStderr();
+#ifdef VOSTREL_ASAN
+  __lsan_disable();
+#endif
+  const int status = RunMain({"--window", "--frames", "3"});
+#ifdef VOSTREL_ASAN
+  __lsan_enable();
+#endif
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(0, chdir(previous));
+  EXPECT_EQ(0, status);
+  EXPECT_NE(said.find("vostrel: running in a window"), std::string::npos) << said;
+  EXPECT_EQ(3u, ycHostRunPasses());
+  EXPECT_EQ(0u, ycHostRunDumpsWritten());
+  EXPECT_NE(std::find(log.begin(), log.end(), "OnExit"), log.end());
 }
 
 TEST_F(Window, ClosingTheWindowEndsTheLoop) {
