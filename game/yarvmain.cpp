@@ -2,8 +2,8 @@
 // before any device opens. The game takes no arguments: whatever the back
 // end left of the command line is an option no one knows (a typing error
 // must not change a run without a word), and a sound output that cannot be
-// had as named, or an input or output named after the saved game or the
-// log, is refused the same way, with status 2.
+// had as named, or an input or output named after the saved game, the log
+// or a pack of the game, is refused the same way, with status 2.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -46,6 +46,14 @@ ClassYarv* YarvMain(YARVSTARTUP* startup) {
                       k.what);
       }
       break;
+    }
+    // The game's packs are read by every run: an output named after one
+    // would leave the next run without its pictures, sounds or levels.
+    const char* const packs[] = {"res/gfx.ypk", "res/misc.ypk", "res/levels.ypk",
+                                 "res/instant.ypk", "res/sfx.ypk", "res/bgm.ypk"};
+    for (const char* pack : packs) {
+      if (other != nullptr || (other = ycOutClaimInput(pack, "a pack of the game")) == nullptr) continue;
+      std::snprintf(message, sizeof message, "%s is both %s and a pack of the game", pack, other);
     }
     if (other == nullptr) return new (std::nothrow) ClassMain();
   }

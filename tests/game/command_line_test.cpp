@@ -541,6 +541,36 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
   }
 }
 
+// Deliberate: the game's packs are read by every run, and a recording or a
+// sound file named after one replaced it, status 0: the next run had no
+// pictures. Each pack the build makes (copied here: a run that took one
+// would spoil only the copy) is refused as an output, named as the game
+// names it or through a link to its folder.
+TEST(ProgramCommandLine, DeliberateAnOutputNamedAfterAPackOfTheGameIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(0, mkdir(dir.file("res").c_str(), 0755));
+  ASSERT_EQ(0, symlink("res", dir.file("via").c_str()));
+  std::vector<std::string> packs;
+  for (const std::string& name : Listing(VOSTREL_PACK_DIR)) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".ypk") != 0) continue;
+    WriteFile(dir.file("res/" + name), ReadFile(std::string(VOSTREL_PACK_DIR) + "/" + name));
+    packs.push_back(name);
+  }
+  ASSERT_GE(packs.size(), 6u);
+  for (const std::string& pack : packs) {
+    SCOPED_TRACE(pack);
+    const std::string before = ReadFile(dir.file("res/" + pack));
+    const Outcome recorded = RunToEnd(dir.path(), {"--frames", "3", "--record", "res/" + pack});
+    EXPECT_EQ(2, recorded.status) << recorded.err;
+    EXPECT_EQ("vostrel: res/" + pack + " is both the recording and a pack of the game\n", recorded.err);
+    const Outcome sounded = RunToEnd(dir.path(), {"--frames", "3"}, ("wav:via/" + pack).c_str());
+    EXPECT_EQ(2, sounded.status) << sounded.err;
+    EXPECT_EQ("vostrel: res/" + pack + " is both the sound file and a pack of the game\n", sounded.err);
+    EXPECT_TRUE(before == ReadFile(dir.file("res/" + pack)));
+  }
+  EXPECT_FALSE(Exists(dir.file("game.cfg"))) << "nothing ran";
+}
+
 // A folder marked append-only (or immutable) takes new files but lets none
 // be renamed or removed: the run was played whole, its output then lost
 // with an untrue reason, and the start's check left its temporary file
