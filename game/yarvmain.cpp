@@ -28,17 +28,27 @@ ClassYarv* YarvMain(YARVSTARTUP* startup) {
     // when the run ends, and an input (a recording played back) would be
     // replaced by it. So are their temporary files, which the start
     // removes as leftovers (the saves of older builds used "game.cfg.new").
+    // The packs are read by every run: an output named after one would
+    // leave the next run without its pictures, sounds or levels.
     const struct {
       const char* name;
       const char* what;
-    } kept[] = {{kGameCfgName, "the saved game"},
-                {kGameCfgBadName, "the saved game"},
-                {kGameCfgTempName, "a temporary file of the saved game"},
-                {ClassYarv::LogName(), "the log"}};
+      bool input;
+    } kept[] = {{kGameCfgName, "the saved game", false},
+                {kGameCfgBadName, "the saved game", false},
+                {kGameCfgTempName, "a temporary file of the saved game", false},
+                {ClassYarv::LogName(), "the log", false},
+                {"res/gfx.ypk", "a pack of the game", true},
+                {"res/misc.ypk", "a pack of the game", true},
+                {"res/levels.ypk", "a pack of the game", true},
+                {"res/instant.ypk", "a pack of the game", true},
+                {"res/sfx.ypk", "a pack of the game", true},
+                {"res/bgm.ypk", "a pack of the game", true}};
     const char* other = nullptr;
     for (const auto& k : kept) {
       std::string clash;
-      if ((other = ycOutClaim(k.name, k.what, &clash)) == nullptr) continue;
+      other = k.input ? ycOutClaimInput(k.name, k.what, &clash) : ycOutClaim(k.name, k.what, &clash);
+      if (other == nullptr) continue;
       if (clash.empty()) {
         std::snprintf(message, sizeof message, "%s is both %s and %s", k.name, other, k.what);
       } else {
@@ -46,14 +56,6 @@ ClassYarv* YarvMain(YARVSTARTUP* startup) {
                       k.what);
       }
       break;
-    }
-    // The game's packs are read by every run: an output named after one
-    // would leave the next run without its pictures, sounds or levels.
-    const char* const packs[] = {"res/gfx.ypk", "res/misc.ypk", "res/levels.ypk",
-                                 "res/instant.ypk", "res/sfx.ypk", "res/bgm.ypk"};
-    for (const char* pack : packs) {
-      if (other != nullptr || (other = ycOutClaimInput(pack, "a pack of the game")) == nullptr) continue;
-      std::snprintf(message, sizeof message, "%s is both %s and a pack of the game", pack, other);
     }
     if (other == nullptr) return new (std::nothrow) ClassMain();
   }

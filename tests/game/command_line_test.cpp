@@ -914,6 +914,21 @@ TEST(ProgramCommandLine, DeliberateAnOssDeviceThatIsNoDeviceIsRefusedAndLeftAsIt
   if (skipped) GTEST_SKIP() << "no block device: only root makes one, where the loop driver is";
 }
 
+// A run the sound device ended as any output that cannot be written ends
+// it: status 1, said once, its recording and saved game written whole.
+void EndedByTheSoundDevice(const TempDir& dir, const Outcome& run, const std::string& said) {
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Clean(run)) << run.err;
+  const size_t at = run.err.find(said);
+  EXPECT_NE(std::string::npos, at) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find(said, at + 1)) << "told once\n" << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
+  EXPECT_TRUE(Exists(dir.file("run.rec")));
+  EXPECT_TRUE(Exists(dir.file("game.cfg")));
+  EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
+  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
+}
+
 // The program reading the sound from a FIFO quits in the middle of the run:
 // the write fails (EPIPE), where it once killed the program (SIGPIPE) with
 // its recording and game unsaved. Now it ends the run as any output that
@@ -943,17 +958,7 @@ TEST(ProgramCommandLine, ASoundFifoWhoseReaderLeavesEndsTheRunWithStatus1AndKeep
   close(reader);
   const Outcome run = Finish(dir.path(), child);
   EXPECT_GE(heard, 64u * 1024);
-  EXPECT_EQ(1, run.status) << run.err;
-  EXPECT_TRUE(Clean(run)) << run.err;
-  const std::string said = "vostrel: could not write to the sound device dsp: Broken pipe; the run ends here\n";
-  const size_t at = run.err.find(said);
-  EXPECT_NE(std::string::npos, at) << run.err;
-  EXPECT_EQ(std::string::npos, run.err.find(said, at + 1)) << "told once\n" << run.err;
-  EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
-  EXPECT_TRUE(Exists(dir.file("run.rec")));
-  EXPECT_TRUE(Exists(dir.file("game.cfg")));
-  EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
-  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
+  EndedByTheSoundDevice(dir, run, "vostrel: could not write to the sound device dsp: Broken pipe; the run ends here\n");
 }
 
 // Deliberate: a sound device named on purpose whose writes fail (full
@@ -966,19 +971,12 @@ TEST(ProgramCommandLine, DeliberateANamedSoundDeviceWhoseWritesFailEndsTheRunWit
   TempDir dir;
   Prepare(dir);
   const Outcome run = RunToEnd(dir.path(), {"--frames", "100000", "--record", "run.rec"}, "oss:/dev/full");
-  EXPECT_EQ(1, run.status) << run.err;
-  EXPECT_TRUE(Clean(run)) << run.err;
   const std::string said =
       "vostrel: could not write to the sound device /dev/full: No space left on device; the run ends here\n";
-  const size_t at = run.err.find(said);
-  EXPECT_NE(std::string::npos, at) << run.err;
-  EXPECT_EQ(std::string::npos, run.err.find("sound device", at + said.size())) << "told once\n" << run.err;
+  EndedByTheSoundDevice(dir, run, said);
+  EXPECT_EQ(std::string::npos, run.err.find("sound device", run.err.find(said) + said.size())) << "told once\n"
+                                                                                                << run.err;
   EXPECT_EQ(std::string::npos, run.err.find("headless run of 100000 frames")) << run.err;
-  EXPECT_NE(std::string::npos, run.err.find("vostrel: input recorded in run.rec")) << run.err;
-  EXPECT_TRUE(Exists(dir.file("run.rec")));
-  EXPECT_TRUE(Exists(dir.file("game.cfg")));
-  EXPECT_FALSE(AnyNamed(dir, "run.rec.new"));
-  EXPECT_FALSE(AnyNamed(dir, "game.cfg.new"));
 }
 
 // A FIFO read by a program that reads until the sound ends, as
