@@ -3,6 +3,7 @@
 // files, what else may stand at the file's name, opens, status queries and
 // reads that fail on the medium, and the block a damaged file leaves.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -40,6 +41,28 @@ bool CanMakeDevices() {
   TempDir scratch;
   return MakeDeadDevice(scratch.file("device"));
 }
+
+// The working folder is folder while this lives (none: it stays as it is),
+// and the one before again after, however the test ends.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(previous_, 0);
+    EXPECT_EQ(0, chdir(folder.c_str()));
+  }
+  ~WorkingFolder() {
+    if (previous_ < 0) return;
+    EXPECT_EQ(0, fchdir(previous_));
+    close(previous_);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  int previous_ = -1;
+};
 
 }  // namespace cfg_folder_test
 
@@ -215,28 +238,35 @@ TEST(GameCfgFolder, OnlyTheTemporaryFilesOfGamesThatNoLongerRunAreRemoved) {
 
 // A folder marked append-only takes a new file but never lets it be renamed
 // or removed: each save left its temporary file there for good, and failed.
-// The save fails before it makes anything, and succeeds once unmarked.
+// The save fails before it makes anything, and succeeds once unmarked:
+// named with its folder, and by its bare name in the working folder, as the
+// game names it.
 TEST(GameCfgFolder, DeliberateASaveInAFolderThatLetsNoFileBeRenamedFailsAndLeavesNothing) {
-  TempDir dir;
-  ASSERT_EQ(0, mkdir(dir.file("kept").c_str(), 0755));
-  const std::string path = dir.file("kept/game.cfg"), temp = dir.file("kept/game.cfg.new");
-  Block old = WithProgress(1), cfg = WithProgress(2);
-  ASSERT_TRUE(GameCfg_Save(old.data(), path.c_str(), temp.c_str()));
-  const std::string before = ReadFile(path);
-  FileMark marked(dir.file("kept"), FS_APPEND_FL);
-  if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
-  const bool saved = GameCfg_Save(cfg.data(), path.c_str(), temp.c_str());
-  const std::vector<std::string> left = Entries(dir.file("kept"), "");
-  marked.Clear();
-  EXPECT_FALSE(saved);
-  EXPECT_EQ((std::vector<std::string>{".", "..", "game.cfg"}), [&] {
-    std::vector<std::string> sorted = left;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-  }());
-  EXPECT_EQ(before, ReadFile(path));
-  EXPECT_TRUE(GameCfg_Save(cfg.data(), path.c_str(), temp.c_str()));
-  EXPECT_EQ(SavedImage(cfg), ReadFile(path));
+  for (const bool bare : {false, true}) {
+    SCOPED_TRACE(bare ? "game.cfg in the working folder" : "kept/game.cfg");
+    TempDir dir;
+    ASSERT_EQ(0, mkdir(dir.file("kept").c_str(), 0755));
+    cfg_folder_test::WorkingFolder here(bare ? dir.file("kept") : std::string());
+    const std::string path = bare ? "game.cfg" : dir.file("kept/game.cfg");
+    const std::string temp = path + ".new";
+    Block old = WithProgress(1), cfg = WithProgress(2);
+    ASSERT_TRUE(GameCfg_Save(old.data(), path.c_str(), temp.c_str()));
+    const std::string before = ReadFile(path);
+    FileMark marked(dir.file("kept"), FS_APPEND_FL);
+    if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
+    const bool saved = GameCfg_Save(cfg.data(), path.c_str(), temp.c_str());
+    const std::vector<std::string> left = Entries(dir.file("kept"), "");
+    marked.Clear();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ((std::vector<std::string>{".", "..", "game.cfg"}), [&] {
+      std::vector<std::string> sorted = left;
+      std::sort(sorted.begin(), sorted.end());
+      return sorted;
+    }());
+    EXPECT_EQ(before, ReadFile(path));
+    EXPECT_TRUE(GameCfg_Save(cfg.data(), path.c_str(), temp.c_str()));
+    EXPECT_EQ(SavedImage(cfg), ReadFile(path));
+  }
 }
 
 // What may stand at "game.cfg", loaded, then saved over where that is

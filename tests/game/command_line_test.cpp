@@ -274,6 +274,21 @@ TEST(ProgramCommandLine, OneFrameIsOneFrame) {
   EXPECT_NE(std::string::npos, run.err.find("vostrel: headless run of 1 frame; 1 picture in frames/")) << run.err;
 }
 
+// A window run asks for no picture; beside the picture folder of an earlier
+// run, its check of that folder once looked at the first picture of the
+// empty list and crashed. Where no window can be had it runs headless.
+TEST(ProgramCommandLine, AWindowRunBesideAPictureFolderStarts) {
+  TempDir dir;
+  Prepare(dir);
+  ASSERT_EQ(0, mkdir(dir.file("frames").c_str(), 0755));
+  const pid_t child = Start(dir.path(), {"--window", "--frames", "3"});
+  const program_run::Ended ended = program_run::Wait(child);
+  const std::string err = ReadFile(dir.file("stderr.txt"));
+  EXPECT_TRUE(ended.exited) << "signal " << ended.signal << "\n" << err;
+  EXPECT_EQ(0, ended.status) << err;
+  EXPECT_NE(std::string::npos, err.find("vostrel: running ")) << err;
+}
+
 // Deliberate: a picture that could not be written was once told, and the run
 // went on to end with status 0, as if every picture were there.
 TEST(ProgramCommandLine, DeliberateAPictureThatCannotBeWrittenEndsTheRunThereWithStatus1) {
@@ -449,7 +464,10 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
   WriteFile(dir.file("game.cfg"), "the player's progress");
   WriteFile(dir.file("keys.txt"), "10 +A\n");
   ASSERT_EQ(0, symlink("keys.txt", dir.file("klink").c_str()));
-  WriteFile(dir.file("keys.txt.new.12"), "10 +A\n");  // a key script by that name
+  // A key script named as a temporary file of keys.txt, of an id above any
+  // system's limit (2^22), which never runs: a leftover to the sweep that
+  // clears the temporary files of an output's name.
+  WriteFile(dir.file("keys.txt.new.2147483000"), "10 +A\n");
   WriteFile(dir.file("pics/frame00009.bmp"), "10 +A\n");
   // A recording of the player's where the log goes: two frames.
   WriteFile(dir.file("log.txt"), std::string("\x10\0\0\0\0\x10\0\0\x02\0\0\0\x07\0\0\0\x00\x10", 18));
@@ -495,14 +513,17 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
        "vostrel: game.cfg.new is both the recording and a temporary file of the saved game"},
       {{"--record", "game.cfg.new.99999"}, "null", false,
        "vostrel: game.cfg.new.99999 is both the recording and a temporary file of the saved game"},
-      {{}, "wav:log.txt.new.12", false,
-       "vostrel: log.txt.new.12 is both the sound file and a temporary file of the log"},
-      {{"--record", "x.wav.new.12"}, "wav:x.wav", false,
-       "VOSTREL_SOUND=wav:x.wav: cannot create x.wav: x.wav.new.12, the recording, has the name of one of its "
-       "temporary files"},
-      {{"--keys", "keys.txt.new.12", "--record", "keys.txt"}, "null", false,
-       "cannot create the recording keys.txt: keys.txt.new.12, an input of the run, has the name of one of its "
-       "temporary files"},
+      {{}, "wav:log.txt.new.2147483000", false,
+       "vostrel: log.txt.new.2147483000 is both the sound file and a temporary file of the log"},
+      {{"--record", "x.wav.new.2147483000"}, "wav:x.wav", false,
+       "VOSTREL_SOUND=wav:x.wav: cannot create x.wav: x.wav.new.2147483000, the recording, has the name of one of "
+       "its temporary files"},
+      {{"--keys", "keys.txt.new.2147483000", "--record", "keys.txt"}, "null", false,
+       "cannot create the recording keys.txt: keys.txt.new.2147483000, an input of the run, has the name of one of "
+       "its temporary files"},
+      {{"--keys", "keys.txt.new.2147483000"}, "wav:keys.txt", false,
+       "VOSTREL_SOUND=wav:keys.txt: cannot create keys.txt: keys.txt.new.2147483000, an input of the run, has the "
+       "name of one of its temporary files"},
   };
   for (const Unreplaceable& c : cases) {
     if (c.unprivileged && geteuid() != 0) {
@@ -536,7 +557,7 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
     EXPECT_EQ("the player's progress", ReadFile(dir.file("game.cfg")));
     EXPECT_EQ("10 +A\n", ReadFile(dir.file("keys.txt")));
     EXPECT_EQ(18u, ReadFile(dir.file("log.txt")).size());
-    EXPECT_EQ("10 +A\n", ReadFile(dir.file("keys.txt.new.12")));
+    EXPECT_EQ("10 +A\n", ReadFile(dir.file("keys.txt.new.2147483000")));
     EXPECT_TRUE(AnyNamed(dir, "x.rec.new") == false);
   }
 }
@@ -545,7 +566,8 @@ TEST(ProgramCommandLine, DeliberateANameTheRunMayNotReplaceIsRefusedBeforeItRuns
 // sound file named after one replaced it, status 0: the next run had no
 // pictures. Each pack the build makes (copied here: a run that took one
 // would spoil only the copy) is refused as an output, named as the game
-// names it or through a link to its folder.
+// names it or through a link to its folder; and a pack installed as a link
+// to a file elsewhere, named at that file.
 TEST(ProgramCommandLine, DeliberateAnOutputNamedAfterAPackOfTheGameIsRefused) {
   TempDir dir;
   ASSERT_EQ(0, mkdir(dir.file("res").c_str(), 0755));
@@ -557,17 +579,25 @@ TEST(ProgramCommandLine, DeliberateAnOutputNamedAfterAPackOfTheGameIsRefused) {
     packs.push_back(name);
   }
   ASSERT_GE(packs.size(), 6u);
-  for (const std::string& pack : packs) {
-    SCOPED_TRACE(pack);
-    const std::string before = ReadFile(dir.file("res/" + pack));
-    const Outcome recorded = RunToEnd(dir.path(), {"--frames", "3", "--record", "res/" + pack});
+  // The recording named record, the sound file sound: both refused as pack,
+  // whose file is kept (at kept).
+  const auto refused = [&](const std::string& pack, const std::string& record, const std::string& sound,
+                           const std::string& kept) {
+    SCOPED_TRACE(pack + " as " + record);
+    const std::string before = ReadFile(dir.file(kept));
+    const Outcome recorded = RunToEnd(dir.path(), {"--frames", "3", "--record", record});
     EXPECT_EQ(2, recorded.status) << recorded.err;
     EXPECT_EQ("vostrel: res/" + pack + " is both the recording and a pack of the game\n", recorded.err);
-    const Outcome sounded = RunToEnd(dir.path(), {"--frames", "3"}, ("wav:via/" + pack).c_str());
+    const Outcome sounded = RunToEnd(dir.path(), {"--frames", "3"}, ("wav:" + sound).c_str());
     EXPECT_EQ(2, sounded.status) << sounded.err;
     EXPECT_EQ("vostrel: res/" + pack + " is both the sound file and a pack of the game\n", sounded.err);
-    EXPECT_TRUE(before == ReadFile(dir.file("res/" + pack)));
-  }
+    EXPECT_TRUE(before == ReadFile(dir.file(kept)));
+  };
+  for (const std::string& pack : packs) refused(pack, "res/" + pack, "via/" + pack, "res/" + pack);
+  ASSERT_EQ(0, mkdir(dir.file("store").c_str(), 0755));
+  ASSERT_EQ(0, rename(dir.file("res/gfx.ypk").c_str(), dir.file("store/gfx.ypk").c_str()));
+  ASSERT_EQ(0, symlink("../store/gfx.ypk", dir.file("res/gfx.ypk").c_str()));
+  refused("gfx.ypk", "store/gfx.ypk", "store/gfx.ypk", "store/gfx.ypk");
   EXPECT_FALSE(Exists(dir.file("game.cfg"))) << "nothing ran";
 }
 
@@ -579,6 +609,7 @@ TEST(ProgramCommandLine, DeliberateAFolderThatLetsNoFileBeRenamedIsRefusedBefore
   TempDir dir;
   Prepare(dir);
   ASSERT_EQ(0, mkdir(dir.file("fa").c_str(), 0777));
+  ASSERT_EQ(0, symlink("fa", dir.file("via").c_str()));
   WriteFile(dir.file("fa/frame00009.bmp"), "the player's");
   FileMark marked(dir.file("fa"), FS_APPEND_FL);
   if (!marked.set()) GTEST_SKIP() << "the file system or the user cannot mark a folder append-only";
@@ -587,6 +618,8 @@ TEST(ProgramCommandLine, DeliberateAFolderThatLetsNoFileBeRenamedIsRefusedBefore
       {{"--dump-dir", "fa", "--frames", "10"}, "null",
        "no pictures can go to fa: cannot write fa/frame00009.bmp: its folder lets no file made in it be"},
       {{}, "wav:fa/y.wav", "VOSTREL_SOUND=wav:fa/y.wav: cannot create fa/y.wav: its folder lets no file made in it be"},
+      // The folder reached through a link is the one asked.
+      {{"--record", "via/y.rec"}, "null", "cannot create the recording via/y.rec: its folder lets no file made in it be"},
   };
   std::vector<Outcome> runs;
   std::vector<std::set<std::string>> left;

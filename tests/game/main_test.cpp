@@ -417,7 +417,8 @@ size_t LogCount(const std::string& text) {
 // Every way the game saves (a screen's request: the title leaving its
 // options or high scores, the map after a reveal or a level's result; the
 // quitting frame; OnExit; the first save, with no file yet), failing at
-// each write, flush, sync, close and rename: the last saved game stays byte
+// each write, flush, sync, close and rename, and where the medium's own
+// fdatasync answers EIO (a failing card): the last saved game stays byte
 // for byte, no temporary file is left, and the failure is told once.
 TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
   const struct {
@@ -430,12 +431,16 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
       {"exit", true, [](ShellRig& r) { r.app->OnExit(0); }},
       {"first save", false, [](ShellRig& r) { r.app->mainData.saveRequest = 1; r.Frame(20); }},
   };
+  // Each sync of the storage layer makes one fdatasync, after the sync
+  // the layer's injected failures stand for.
+  std::vector<StorageCall> calls(std::begin(kStorageCalls), std::end(kStorageCalls));
+  calls.push_back({"fdatasync", ycHostFileSyncs, [](uint32_t n, bool every) { SyncFail(SyncCall::kData, n, every); }});
   uint8_t old[kGameCfgSize] = {};
   GameCfg_Reset(old, nullptr);
   old[600] = 7;
   for (const auto& trigger : triggers) {
     // One run that succeeds counts the calls the save makes.
-    uint32_t counts[5];
+    std::vector<uint32_t> counts(calls.size());
     {
       ShellRig r;
       if (trigger.fileBefore) {
@@ -446,15 +451,15 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
       r.app->config[600] = 42;
       ycHostFileReset();
       trigger.save(r);
-      for (size_t k = 0; k < 5; ++k) counts[k] = kStorageCalls[k].count();
+      for (size_t k = 0; k < calls.size(); ++k) counts[k] = calls[k].count();
       ycHostFileReset();
       EXPECT_EQ(42, SavedByte(r.cfg, 600)) << trigger.name;
     }
-    for (size_t k = 0; k < 5; ++k) {
-      EXPECT_GE(counts[k], 1u) << trigger.name << ": " << kStorageCalls[k].name;
+    for (size_t k = 0; k < calls.size(); ++k) {
+      EXPECT_GE(counts[k], 1u) << trigger.name << ": " << calls[k].name;
       for (uint32_t n = 1; n <= counts[k]; ++n)
         for (bool every : {false, true}) {
-          const std::string what = std::string(trigger.name) + ", " + kStorageCalls[k].name + " " + std::to_string(n) +
+          const std::string what = std::string(trigger.name) + ", " + calls[k].name + " " + std::to_string(n) +
                                    (every ? " and after" : "");
           ShellRig r;
           InFolder here(r.dir.path());
@@ -466,9 +471,10 @@ TEST(GameShell, DeliberateAFailedSaveKeepsTheLastSavedGame) {
           Seen().writeMessage = MSG_FRAME;
           r.app->config[600] = 42;
           ycHostFileReset();
-          kStorageCalls[k].fail(n, every);
+          calls[k].fail(n, every);
           trigger.save(r);
           ycHostFileReset();
+          SyncFailNone();
           if (trigger.fileBefore)
             EXPECT_EQ(before, ReadFile(r.cfg)) << what;
           else

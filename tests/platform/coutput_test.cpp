@@ -184,6 +184,14 @@ TEST(PlatformOutput, AFailureAnywhereLeavesTheNameAsItWas) {
   }));
   EXPECT_EQ("old", ReadFile(name));
   EXPECT_EQ(std::set<std::string>{"run.rec"}, Listing(dir.path()));
+  // Every write went through, but the medium did not take the data (a
+  // failing card, a network folder): only the sync tells.
+  SyncFail(SyncCall::kData, 1);
+  const int synced = ycOutWriteWhole(name.c_str(), "new", 3);
+  SyncFailNone();
+  EXPECT_EQ(EIO, synced);
+  EXPECT_EQ("old", ReadFile(name));
+  EXPECT_EQ(std::set<std::string>{"run.rec"}, Listing(dir.path()));
 
   // Something that is no file comes to stand at the name while the output
   // is written: left as it is, never written into or replaced.

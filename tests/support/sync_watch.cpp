@@ -16,9 +16,19 @@ struct Synced {
   uint64_t device, inode;
 };
 
+// The syncs a test has fail: of one kind, the nth since it was armed.
+struct Failing {
+  bool armed = false;
+  SyncCall call = SyncCall::kData;
+  uint32_t nth = 0, seen = 0;
+  bool every = false;
+  int error = 0;
+};
+
 struct Watch {
   std::mutex lock;
   std::vector<Synced> synced;
+  Failing failing;
 };
 
 // Never destroyed: a sync made while the program ends is still noted.
@@ -28,15 +38,23 @@ Watch& TheWatch() {
 }
 
 // The real sync, then a note of what the descriptor reached (none when it
-// names nothing); the sync's own result and error number are returned.
+// names nothing); the sync's own result and error number are returned,
+// unless the test has this one fail.
 int SyncAndNote(SyncCall call, int descriptor) {
-  const long result = syscall(call == SyncCall::kData ? SYS_fdatasync : SYS_fsync, descriptor);
-  const int error = errno;
+  long result = syscall(call == SyncCall::kData ? SYS_fdatasync : SYS_fsync, descriptor);
+  int error = errno;
   struct stat info {};
-  if (fstat(descriptor, &info) == 0) {
-    Watch& watch = TheWatch();
-    std::lock_guard<std::mutex> hold(watch.lock);
-    watch.synced.push_back({call, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
+  const bool reached = fstat(descriptor, &info) == 0;
+  Watch& watch = TheWatch();
+  std::lock_guard<std::mutex> hold(watch.lock);
+  if (reached) watch.synced.push_back({call, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
+  Failing& f = watch.failing;
+  if (f.armed && f.call == call) {
+    const uint32_t seen = ++f.seen;
+    if (seen == f.nth || (f.every && seen > f.nth)) {
+      result = -1;
+      error = f.error;
+    }
   }
   errno = error;
   return static_cast<int>(result);
@@ -66,3 +84,11 @@ bool SyncReached(SyncCall call, const std::string& path, size_t from, size_t to)
   }
   return false;
 }
+
+void SyncFail(SyncCall call, uint32_t nth, bool every, int error) {
+  Watch& watch = TheWatch();
+  std::lock_guard<std::mutex> hold(watch.lock);
+  watch.failing = Failing{nth != 0, call, nth, 0, every, error};
+}
+
+void SyncFailNone() { SyncFail(SyncCall::kData, 0); }
