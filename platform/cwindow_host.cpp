@@ -848,7 +848,20 @@ int32_t ycWinOpenFramebuffer(const char16_t* caption) {
     std::fprintf(stderr, "vostrel: no window can be opened; running headless\n");
     ycHostClockSetVirtual(true, ycClockMicros());
     if (r.fromCommandLine && r.frameLimit == 0) r.frameLimit = kDefaultHeadlessFrames;
-    if (r.fromCommandLine && r.dumps.empty() && r.frameLimit != 0) ycHostRunDump(r.frameLimit - 1);
+    if (r.fromCommandLine && r.dumps.empty() && r.frameLimit != 0) {
+      ycHostRunDump(r.frameLimit - 1);
+      // The last frame, which the checks before the run did not see (an
+      // input or a FIFO may stand at its name): checked as those were, and
+      // left out, told, where it cannot be written.
+      std::string fault;
+      int error = CheckFolders(r.dumpFolder, fault);
+      if (error == 0) error = CheckPictures(r, fault);
+      if (error != 0) {
+        std::fprintf(stderr, "vostrel: no picture of the last frame can go to %s: %s\n", r.dumpFolder.c_str(),
+                     fault.c_str());
+        r.dumps.clear();
+      }
+    }
   }
   if (r.fromCommandLine) TellRun(r);
   return kFramebufferDescriptor;

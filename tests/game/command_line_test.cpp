@@ -274,19 +274,41 @@ TEST(ProgramCommandLine, OneFrameIsOneFrame) {
   EXPECT_NE(std::string::npos, run.err.find("vostrel: headless run of 1 frame; 1 picture in frames/")) << run.err;
 }
 
-// A window run asks for no picture; beside the picture folder of an earlier
+// A window run asks for no picture. Beside the picture folder of an earlier
 // run, its check of that folder once looked at the first picture of the
-// empty list and crashed. Where no window can be had it runs headless.
-TEST(ProgramCommandLine, AWindowRunBesideAPictureFolderStarts) {
-  TempDir dir;
-  Prepare(dir);
-  ASSERT_EQ(0, mkdir(dir.file("frames").c_str(), 0755));
-  const pid_t child = Start(dir.path(), {"--window", "--frames", "3"});
-  const program_run::Ended ended = program_run::Wait(child);
-  const std::string err = ReadFile(dir.file("stderr.txt"));
-  EXPECT_TRUE(ended.exited) << "signal " << ended.signal << "\n" << err;
-  EXPECT_EQ(0, ended.status) << err;
-  EXPECT_NE(std::string::npos, err.find("vostrel: running ")) << err;
+// empty list and crashed. Deliberate: where no window can be had it runs
+// headless and keeps its last frame, a picture no check before the run had
+// seen; it once replaced the run's own key script standing at that name,
+// status 0. That picture is checked as a headless run's are, and left out,
+// told, where it cannot be written.
+TEST(ProgramCommandLine, DeliberateAWindowRunBesideAPictureFolderKeepsWhatStandsThere) {
+  const struct {
+    std::vector<std::string> args;
+    const char* said;  // when it ran headless
+  } cases[] = {
+      {{"--window", "--frames", "3"}, "vostrel: running headless on the virtual clock for 3 frames; pictures go to /"},
+      {{"--window", "--frames", "3", "--keys", "frames/frame00002.bmp"},
+       "vostrel: no picture of the last frame can go to frames: cannot write frames/frame00002.bmp: it is also an "
+       "input of the run\nvostrel: running headless on the virtual clock for 3 frames\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDir dir;
+    Prepare(dir);
+    ASSERT_EQ(0, mkdir(dir.file("frames").c_str(), 0755));
+    WriteFile(dir.file("frames/frame00002.bmp"), "10 +A\n");
+    const program_run::Ended ended = program_run::Wait(Start(dir.path(), c.args));
+    const std::string err = ReadFile(dir.file("stderr.txt"));
+    EXPECT_TRUE(ended.exited) << "signal " << ended.signal << "\n" << err;
+    EXPECT_EQ(0, ended.status) << err;
+    EXPECT_NE(std::string::npos, err.find("vostrel: running ")) << err;
+    if (err.find("vostrel: no window can be opened; running headless\n") != std::string::npos) {
+      EXPECT_NE(std::string::npos, err.find(c.said)) << err;
+    }
+    if (c.args.size() > 3) {
+      EXPECT_TRUE(ReadFile(dir.file("frames/frame00002.bmp")) == "10 +A\n") << "the key script kept";
+    }
+  }
 }
 
 // Deliberate: a picture that could not be written was once told, and the run
