@@ -282,6 +282,13 @@ int CheckPictures(const Runner& r, std::string& fault) {
   return error;
 }
 
+// The pictures' folders, then each picture: 0, or what stands in the way in
+// fault.
+int CheckDumps(const Runner& r, std::string& fault) {
+  const int error = r.dumps.empty() ? 0 : CheckFolders(r.dumpFolder, fault);
+  return error != 0 ? error : CheckPictures(r, fault);
+}
+
 // SIGINT and SIGTERM end a run of the program as quitting does: the handler
 // only notes the signal, and the pass that sees it is the last. From the
 // first one on both take their default action again, so that a second one
@@ -740,8 +747,7 @@ int ycWinArguments(int argc, char** argv, int& exitCode) {
   // What the run is to write must be writable before it starts, not found
   // unwritable after it; nothing that is not a file is ever waited on.
   std::string fault;
-  int error = r.dumps.empty() ? 0 : CheckFolders(r.dumpFolder, fault);
-  if (error == 0) error = CheckPictures(r, fault);
+  int error = CheckDumps(r, fault);
   if (error != 0) {
     std::fprintf(stderr, "%s: no pictures can go to %s: %s\n", argc > 0 ? argv[0] : "vostrel", r.dumpFolder.c_str(),
                  fault.c_str());
@@ -854,9 +860,7 @@ int32_t ycWinOpenFramebuffer(const char16_t* caption) {
       // input or a FIFO may stand at its name): checked as those were, and
       // left out, told, where it cannot be written.
       std::string fault;
-      int error = CheckFolders(r.dumpFolder, fault);
-      if (error == 0) error = CheckPictures(r, fault);
-      if (error != 0) {
+      if (CheckDumps(r, fault) != 0) {
         std::fprintf(stderr, "vostrel: no picture of the last frame can go to %s: %s\n", r.dumpFolder.c_str(),
                      fault.c_str());
         r.dumps.clear();

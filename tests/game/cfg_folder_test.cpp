@@ -3,7 +3,6 @@
 // files, what else may stand at the file's name, opens, status queries and
 // reads that fail on the medium, and the block a damaged file leaves.
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 #include "platform/host.h"
 #include "tests/game/storage_faults.h"
 #include "tests/support/file_mark.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace cfg_folder_test {
@@ -41,28 +41,6 @@ bool CanMakeDevices() {
   TempDir scratch;
   return MakeDeadDevice(scratch.file("device"));
 }
-
-// The working folder is folder while this lives (none: it stays as it is),
-// and the one before again after, however the test ends.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::string& folder) {
-    if (folder.empty()) return;
-    previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_GE(previous_, 0);
-    EXPECT_EQ(0, chdir(folder.c_str()));
-  }
-  ~WorkingFolder() {
-    if (previous_ < 0) return;
-    EXPECT_EQ(0, fchdir(previous_));
-    close(previous_);
-  }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
- private:
-  int previous_ = -1;
-};
 
 }  // namespace cfg_folder_test
 
@@ -246,7 +224,7 @@ TEST(GameCfgFolder, DeliberateASaveInAFolderThatLetsNoFileBeRenamedFailsAndLeave
     SCOPED_TRACE(bare ? "game.cfg in the working folder" : "kept/game.cfg");
     TempDir dir;
     ASSERT_EQ(0, mkdir(dir.file("kept").c_str(), 0755));
-    cfg_folder_test::WorkingFolder here(bare ? dir.file("kept") : std::string());
+    InFolder here(bare ? dir.file("kept") : dir.path());
     const std::string path = bare ? "game.cfg" : dir.file("kept/game.cfg");
     const std::string temp = path + ".new";
     Block old = WithProgress(1), cfg = WithProgress(2);

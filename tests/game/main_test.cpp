@@ -28,6 +28,7 @@
 #include "sound/yss_host_drivers.h"
 #include "tests/game/storage_faults.h"
 #include "tests/game/unprivileged.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/sync_watch.h"
 #include "tests/support/temp_dir.h"
 
@@ -394,17 +395,6 @@ TEST(GameShell, AModuleAsksToBeMinimised) {
   EXPECT_EQ(1, r.app->minimized);
   EXPECT_EQ(1, r.app->pendingMinimize);
 }
-
-// The folder made the current one for the life of the object: the game
-// writes "log.txt" there.
-struct InFolder {
-  char previous[4096] = {};
-  explicit InFolder(const std::string& path) {
-    EXPECT_NE(nullptr, getcwd(previous, sizeof previous));
-    EXPECT_EQ(0, chdir(path.c_str()));
-  }
-  ~InFolder() { EXPECT_EQ(0, chdir(previous)); }
-};
 
 // How often text occurs in the log of the current folder.
 size_t LogCount(const std::string& text) {

@@ -18,21 +18,21 @@
 namespace {
 
 // A scratch folder as the current one: the log goes there.
-struct InFolder {
+struct InScratchFolder {
   TempDir dir;
   char previous[4096] = {};
-  InFolder() {
+  InScratchFolder() {
     EXPECT_NE(nullptr, getcwd(previous, sizeof previous));
     EXPECT_EQ(0, chdir(dir.path().c_str()));
   }
-  ~InFolder() { EXPECT_EQ(0, chdir(previous)); }
+  ~InScratchFolder() { EXPECT_EQ(0, chdir(previous)); }
 };
 
 // The file beside the log that this process writes a fresh log into.
 std::string OwnFreshLog() { return "log.txt.new." + std::to_string(getpid()); }
 
 TEST(GameReport, EachTextOnceARunInALogThatTheRunStartsAfresh) {
-  InFolder here;
+  InScratchFolder here;
   WriteFile("log.txt", "a line of an earlier run\r\n");
   GameReport_NewRun();
   testing::internal::CaptureStderr();
@@ -57,7 +57,7 @@ TEST(GameReport, EachTextOnceARunInALogThatTheRunStartsAfresh) {
 // the medium; a failure at any step of writing the first line leaves it
 // byte for byte, and nothing beside it.
 TEST(GameReport, ALogThatCannotBeWrittenKeepsTheOldOne) {
-  InFolder here;
+  InScratchFolder here;
   const std::string old = "a line of an earlier run\r\n";
   for (const StorageCall& call : kStorageCalls) {
     if (std::string(call.name) == "rename") continue;  // counted below
@@ -102,7 +102,7 @@ TEST(GameReport, ALinkLeftBesideTheLogIsNeverFollowed) {
   const std::string own = "log.txt.new." + std::to_string(getpid());
   for (const std::string& planted : {std::string("log.txt.new"), own}) {
     SCOPED_TRACE(planted);
-    InFolder here;
+    InScratchFolder here;
     TempDir outside;
     WriteFile(outside.file("notes.txt"), "notes");
     ASSERT_EQ(0, symlink(outside.file("notes.txt").c_str(), planted.c_str()));
@@ -122,7 +122,7 @@ TEST(GameReport, ALinkLeftBesideTheLogIsNeverFollowed) {
 }
 
 TEST(GameReport, APackLineNamesThePackAsOnDiskTheEntryTheFaultAndWhatFollows) {
-  InFolder here;
+  InScratchFolder here;
   GameReport_NewRun();
   const struct {
     const char* entry;
@@ -163,7 +163,7 @@ TEST(GameReport, APackLineNamesThePackAsOnDiskTheEntryTheFaultAndWhatFollows) {
 // An entity table cut short keeps the records it holds, and says how many
 // of its count are missing; a whole one says nothing.
 TEST(GameReport, AnEntityTableCutShortIsTold) {
-  InFolder here;
+  InScratchFolder here;
   GameReport_NewRun();
   std::string table(2 + 44 * 3, '\0');
   table[0] = 10;  // ten records counted, three there
