@@ -284,10 +284,12 @@ TEST(ProgramCommandLine, OneFrameIsOneFrame) {
 TEST(ProgramCommandLine, DeliberateAWindowRunBesideAPictureFolderKeepsWhatStandsThere) {
   const struct {
     std::vector<std::string> args;
+    bool keys;         // the file at the last frame's name is the key script
     const char* said;  // when it ran headless
   } cases[] = {
-      {{"--window", "--frames", "3"}, "vostrel: running headless on the virtual clock for 3 frames; pictures go to /"},
-      {{"--window", "--frames", "3", "--keys", "frames/frame00002.bmp"},
+      {{"--window", "--frames", "3"}, false,
+       "vostrel: running headless on the virtual clock for 3 frames; pictures go to /"},
+      {{"--window", "--frames", "3", "--keys", "frames/frame00002.bmp"}, true,
        "vostrel: no picture of the last frame can go to frames: cannot write frames/frame00002.bmp: it is also an "
        "input of the run\nvostrel: running headless on the virtual clock for 3 frames\n"},
   };
@@ -305,7 +307,7 @@ TEST(ProgramCommandLine, DeliberateAWindowRunBesideAPictureFolderKeepsWhatStands
     if (err.find("vostrel: no window can be opened; running headless\n") != std::string::npos) {
       EXPECT_NE(std::string::npos, err.find(c.said)) << err;
     }
-    if (c.args.size() > 3) {
+    if (c.keys) {
       EXPECT_TRUE(ReadFile(dir.file("frames/frame00002.bmp")) == "10 +A\n") << "the key script kept";
     }
   }
@@ -602,24 +604,23 @@ TEST(ProgramCommandLine, DeliberateAnOutputNamedAfterAPackOfTheGameIsRefused) {
   }
   ASSERT_GE(packs.size(), 6u);
   // The recording named record, the sound file sound: both refused as pack,
-  // whose file is kept (at kept).
-  const auto refused = [&](const std::string& pack, const std::string& record, const std::string& sound,
-                           const std::string& kept) {
+  // whose file (at record) is kept.
+  const auto refused = [&](const std::string& pack, const std::string& record, const std::string& sound) {
     SCOPED_TRACE(pack + " as " + record);
-    const std::string before = ReadFile(dir.file(kept));
+    const std::string before = ReadFile(dir.file(record));
     const Outcome recorded = RunToEnd(dir.path(), {"--frames", "3", "--record", record});
     EXPECT_EQ(2, recorded.status) << recorded.err;
     EXPECT_EQ("vostrel: res/" + pack + " is both the recording and a pack of the game\n", recorded.err);
     const Outcome sounded = RunToEnd(dir.path(), {"--frames", "3"}, ("wav:" + sound).c_str());
     EXPECT_EQ(2, sounded.status) << sounded.err;
     EXPECT_EQ("vostrel: res/" + pack + " is both the sound file and a pack of the game\n", sounded.err);
-    EXPECT_TRUE(before == ReadFile(dir.file(kept)));
+    EXPECT_TRUE(before == ReadFile(dir.file(record)));
   };
-  for (const std::string& pack : packs) refused(pack, "res/" + pack, "via/" + pack, "res/" + pack);
+  for (const std::string& pack : packs) refused(pack, "res/" + pack, "via/" + pack);
   ASSERT_EQ(0, mkdir(dir.file("store").c_str(), 0755));
   ASSERT_EQ(0, rename(dir.file("res/gfx.ypk").c_str(), dir.file("store/gfx.ypk").c_str()));
   ASSERT_EQ(0, symlink("../store/gfx.ypk", dir.file("res/gfx.ypk").c_str()));
-  refused("gfx.ypk", "store/gfx.ypk", "store/gfx.ypk", "store/gfx.ypk");
+  refused("gfx.ypk", "store/gfx.ypk", "store/gfx.ypk");
   EXPECT_FALSE(Exists(dir.file("game.cfg"))) << "nothing ran";
 }
 
